@@ -1,0 +1,85 @@
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "failure.h"
+
+namespace fs = std::filesystem;
+
+bool canOpenForReading(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) {
+        bool same = fs::equivalent(a, b, ec);
+        if (!ec) return same;
+    }
+    fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && ca == cb;
+}
+
+void removeQuietly(const std::string& path) { std::remove(path.c_str()); }
+
+namespace {
+
+std::string temporaryBeside(const std::string& path) {
+    std::random_device rd;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(rd()));
+        std::string name = path + suffix;
+        if (!fs::exists(name, ec)) return name;
+    }
+    errno = EEXIST;
+    fail(systemError("cannot create", path));
+}
+
+}  // namespace
+
+namespace {
+
+// A new file named through a symbolic link replaces the file the link points
+// to, and the link stays.
+std::string renameTarget(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        fs::path target = fs::weakly_canonical(path, ec);
+        if (!ec) return target.string();
+    }
+    return path;
+}
+
+}  // namespace
+
+NewFile::NewFile(const std::string& path)
+    : path_(path), target_(renameTarget(path)), temp_(temporaryBeside(target_)) {
+    out_ = std::make_unique<TextOut>(temp_, path_);
+}
+
+NewFile::~NewFile() {
+    if (!done_) {
+        out_.reset();
+        removeQuietly(temp_);
+    }
+}
+
+void NewFile::commit() {
+    out_->close();
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec) fail("cannot create " + path_ + ": " + ec.message());
+    done_ = true;
+}

@@ -1,0 +1,28 @@
+#include "run_guard.h"
+
+#include "failure.h"
+#include "files.h"
+#include "textfile.h"
+
+void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
+                const std::vector<std::string>& workingFiles) {
+    for (const std::string& in : inputs)
+        if (sameFile(in, output))
+            fail("the new MCS file " + output + " is the input file " + in + "; name another new MCS file");
+    std::vector<std::string> args = inputs;
+    args.push_back(output);
+    for (const std::string& arg : args)
+        for (const std::string& w : workingFiles)
+            if (sameFile(arg, w))
+                fail(arg + " is the working file " + w +
+                     " of this run, which it overwrites and removes; rename it or run in another folder");
+}
+
+void removeAll(const std::vector<std::string>& files) {
+    for (const std::string& f : files) removeQuietly(f);
+}
+
+int reportFailure(const std::string& what) {
+    say("ERROR: %s\n", what.c_str());
+    return 1;
+}

@@ -1,0 +1,183 @@
+#include "textfile.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "failure.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kInSize = 1 << 18;
+constexpr char kCtrlZ = 26;
+
+int seekTo(std::FILE* f, std::uint64_t pos) {
+#ifdef _WIN32
+    return _fseeki64(f, static_cast<__int64>(pos), SEEK_SET);
+#else
+    return std::fseek(f, static_cast<long>(pos), SEEK_SET);
+#endif
+}
+
+// Drops every CR of p[0..n) in place; returns the new length.
+std::size_t dropCarriageReturns(char* p, std::size_t n) {
+    char* cr = static_cast<char*>(std::memchr(p, '\r', n));
+    if (!cr) return n;
+    char* dst = cr;
+    const char* src = cr + 1;
+    const char* end = p + n;
+    while (src < end) {
+        const char* next = static_cast<const char*>(std::memchr(src, '\r', static_cast<std::size_t>(end - src)));
+        const char* stop = next ? next : end;
+        std::size_t run = static_cast<std::size_t>(stop - src);
+        std::memmove(dst, src, run);
+        dst += run;
+        src = stop + 1;
+    }
+    return static_cast<std::size_t>(dst - p);
+}
+
+}  // namespace
+
+std::string systemError(const std::string& action, const std::string& name) {
+    int err = errno;
+    std::string text = action + " " + name;
+    if (err != 0) text += std::string(": ") + std::strerror(err);
+    return text;
+}
+
+TextIn::TextIn(const std::string& path) : name_(path), buf_(new char[kInSize]) {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) fail(systemError("cannot open", path));
+}
+
+TextIn::~TextIn() { std::fclose(file_); }
+
+bool TextIn::refill() {
+    while (!stopped_) {
+        errno = 0;
+        std::size_t n = std::fread(buf_.get(), 1, kInSize, file_);
+        if (n < kInSize) {
+            if (std::ferror(file_)) fail(systemError("cannot read", name_));
+            stopped_ = true;
+        }
+        if (const void* z = std::memchr(buf_.get(), kCtrlZ, n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
+            stopped_ = true;
+        }
+        pos_ = 0;
+        len_ = dropCarriageReturns(buf_.get(), n);
+        if (len_ > 0) return true;
+    }
+    return false;
+}
+
+std::size_t TextIn::piece(char* out, std::size_t max) {
+    std::size_t got = 0;
+    while (got < max) {
+        if (pos_ == len_ && !refill()) {
+            eof_ = true;
+            break;
+        }
+        const char* start = buf_.get() + pos_;
+        std::size_t avail = len_ - pos_;
+        if (avail > max - got) avail = max - got;
+        const void* nl = std::memchr(start, '\n', avail);
+        std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : avail;
+        std::memcpy(out + got, start, n);
+        got += n;
+        pos_ += n;
+        if (nl) break;
+    }
+    return got;
+}
+
+TextOut::TextOut(const std::string& path, const std::string& shownName)
+    : name_(shownName.empty() ? path : shownName), buf_(new char[kSize]) {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) fail(systemError("cannot create", name_));
+}
+
+TextOut::~TextOut() {
+    if (file_) std::fclose(file_);
+}
+
+void TextOut::write(const char* s, std::size_t n) {
+    const char* end = s + n;
+    while (s < end) {
+        const char* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+        const char* stop = nl ? nl : end;
+        while (s < stop) {
+            if (used_ == kSize) flush();
+            std::size_t run = static_cast<std::size_t>(stop - s);
+            if (run > kSize - used_) run = kSize - used_;
+            std::memcpy(buf_.get() + used_, s, run);
+            used_ += run;
+            pos_ += run;
+            s += run;
+        }
+        if (nl) {
+            put('\n');
+            ++s;
+        }
+    }
+}
+
+void TextOut::flush() {
+    if (used_ == 0) return;
+    errno = 0;
+    if (std::fwrite(buf_.get(), 1, used_, file_) != used_) fail(systemError("cannot write", name_));
+    used_ = 0;
+}
+
+void TextOut::seek(std::uint64_t pos) {
+    flush();
+    errno = 0;
+    if (seekTo(file_, pos) != 0) fail(systemError("cannot write", name_));
+    pos_ = pos;
+}
+
+void TextOut::close() {
+    flush();
+    std::FILE* f = file_;
+    file_ = nullptr;
+    errno = 0;
+    bool ok = std::fflush(f) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) fail(systemError("cannot write", name_));
+}
+
+void consoleStart() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+void say(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        std::vector<char> text(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        std::string out;
+        out.reserve(text.size() + 8);
+        for (int i = 0; i < n; ++i) {
+            if (text[static_cast<std::size_t>(i)] == '\n') out += '\r';
+            out += text[static_cast<std::size_t>(i)];
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    va_end(again);
+}

@@ -1,0 +1,105 @@
+// mcsboot: appends a boot image, framed from a memory file and bit-reversed,
+// to an MCS file.
+#include <string>
+#include <vector>
+
+#include "build_date.h"
+#include "failure.h"
+#include "files.h"
+#include "hex.h"
+#include "run_guard.h"
+#include "stages.h"
+#include "textfile.h"
+
+namespace {
+
+const char* const kDefaultSync = "9F8FAFBF";
+
+// Removed by main at the end of a run, in this order; check_mcs.txt is
+// removed by its own stage.
+const std::vector<std::string> kWorkingFiles = {"program.txt", "program2.txt", "program_mcs_format.txt",
+                                                "program_swapped.txt"};
+
+void intro() {
+    say("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n");
+    say("MCS file update utility to append software code to MCS files.\r\n");
+    say("Version 1.1\nBuild date %s\r\n", buildDate());
+    say("\nmcsboot <input.mem> <input.mcs> <new.mcs> [SYNCWORD]\r\n");
+    say("\nExample:\n");
+    say("mcsboot program.mem input.mcs output.mcs\n");
+    say("or\n");
+    say("mcsboot program.mem input.mcs output.mcs 9F8FAFBF\n\n");
+    say("If a SYNCWORD is not specifed a default SYNCWORD of 9F8FAFBF will be used.\n");
+    say("Note that the SYNCWORD must be 8 HEX characters and must be in CAPITOL letters.\n\n\n");
+}
+
+void header() {
+    say("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n");
+    say("MCS file update utility to append software code to MCS files.\r\n");
+    say("Version 1.0\nBuild date %s\r\n\n\n", buildDate());
+}
+
+void checkSyncWord(const std::string& sync) {
+    for (char c : sync)
+        if (!isHexDigit(static_cast<unsigned char>(c)))
+            fail("the SYNCWORD " + sync + " holds a character that is no hex digit");
+}
+
+int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
+    std::vector<std::string> all = kWorkingFiles;
+    all.push_back("check_mcs.txt");
+    try {
+        guardFiles({mem, mcs}, out, all);
+        checkSyncWord(sync);
+    } catch (const Failure& f) {
+        return reportFailure(f.what());
+    }
+    try {
+        mcsboot::checkMCS(mcs, sync);
+        mcsboot::erase_comments_mem(mem);
+        mcsboot::reading_mem(sync, mem);
+        mcsboot::swapprog();
+        mcsboot::format4MCS();
+        mcsboot::populateMCS(mcs, out);
+    } catch (const Failure& f) {
+        removeAll(all);
+        return reportFailure(f.what());
+    }
+    removeAll(kWorkingFiles);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    consoleStart();
+    int status = 0;
+    if (argc < 4 || argc > 5) {
+        intro();
+        say("ERROR: Invalid Command\n\r");
+    } else {
+        header();
+        const std::string mem = argv[1], mcs = argv[2], out = argv[3];
+        const std::string sync = argc == 5 ? argv[4] : kDefaultSync;
+        bool openFailed = false;
+        if (!canOpenForReading(mem)) {
+            say("File output error - cannot open %s", mem.c_str());
+            openFailed = true;
+        }
+        if (!canOpenForReading(mcs)) {
+            say("File output error - cannot open %s", mcs.c_str());
+            openFailed = true;
+        }
+        if (openFailed) {
+            status = 1;
+        } else {
+            say("Input MEM File: %s\n", mem.c_str());
+            say("Input MCS File: %s\n", mcs.c_str());
+            say("Output MCS File: %s\n", out.c_str());
+            say("SYNCWORD: %s\n\n", sync.c_str());
+            status = run(mem, mcs, out, sync);
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}

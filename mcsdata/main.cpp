@@ -1,0 +1,95 @@
+// mcsdata: appends user data from a commented hex text file to an MCS file,
+// bit-reversed or (with -noswap) as they stand.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "build_date.h"
+#include "failure.h"
+#include "files.h"
+#include "run_guard.h"
+#include "stages.h"
+#include "textfile.h"
+
+namespace {
+
+void intro() {
+    say("\nMCSDATA - Reading User Data from Configuration PROMs \r\n");
+    say("MCS file update utility to append user data to MCS files.\r\n");
+    say("Version 1.0\nBuild date %s\r\n", buildDate());
+    say("\nmcsdata <user_data.txt> <input.mcs> <new.mcs> [-noswap]\r\n");
+    say("\nExample:\n");
+    say("mcsdata data.txt input.mcs output.mcs\n");
+}
+
+void header() {
+    say("\nMCSDATA - Reading User Data from Configuration PROMs \r\n");
+    say("MCS file update utility to append user data to MCS files.\r\n");
+    say("Version 1.0\nBuild date %s\r\n", buildDate());
+}
+
+// The working files of a run, in the order they are removed.
+std::vector<std::string> workingFiles(bool noswap) {
+    if (noswap) return {"program2.txt", "program.txt"};
+    return {"program3.txt", "program2.txt", "program.txt"};
+}
+
+int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
+    const std::vector<std::string> working = workingFiles(noswap);
+    try {
+        guardFiles({data, mcs}, out, working);
+    } catch (const Failure& f) {
+        return reportFailure(f.what());
+    }
+    try {
+        mcsdata::erase_comments(data);
+        mcsdata::clean(data);
+        if (noswap) {
+            mcsdata::populateMCS(mcs, "program2.txt", out);
+        } else {
+            mcsdata::swapprog();
+            mcsdata::populateMCS(mcs, "program3.txt", out);
+        }
+    } catch (const Failure& f) {
+        if (!debug) removeAll(working);
+        return reportFailure(f.what());
+    }
+    if (!debug) removeAll(working);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    consoleStart();
+    int status = 0;
+    if (argc < 4 || argc > 7) {
+        intro();
+        say("ERROR: Invalid Command\n\r");
+    } else {
+        header();
+        const std::string data = argv[1], mcs = argv[2], out = argv[3];
+        const bool noswap = argc > 4 && std::strcmp(argv[4], "-noswap") == 0;
+        const bool debug = argc > 5 && std::strcmp(argv[5], "-debug") == 0;
+        bool openFailed = false;
+        if (!canOpenForReading(data)) {
+            say("File output error - cannot open %s", data.c_str());
+            openFailed = true;
+        }
+        if (!canOpenForReading(mcs)) {
+            say("File output error - cannot open %s", mcs.c_str());
+            openFailed = true;
+        }
+        if (openFailed) {
+            status = 1;
+        } else {
+            say("\nInput Data File: %s\n", data.c_str());
+            say("Input MCS File: %s\n", mcs.c_str());
+            say("Output MCS File: %s\n", out.c_str());
+            say(noswap ? "User Data will not be swapped.\n\n" : "User Data will be swapped.\n\n");
+            status = run(data, mcs, out, noswap, debug);
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
