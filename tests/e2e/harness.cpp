@@ -1,0 +1,168 @@
+#include "harness.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "build_date.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+std::string toolCommand(const char* envName, const char* builtPath) {
+    const char* cmd = std::getenv(envName);
+    return cmd && *cmd ? std::string(cmd) : quote(builtPath);
+}
+
+Result runTool(const TempDir& dir, const std::string& tool, const std::vector<std::string>& args) {
+    std::string command = tool;
+    for (const std::string& a : args) command += " " + quote(a);
+    return runCommand(dir.path(), command);
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::random_device rd;
+    fs::path base = fs::temp_directory_path();
+    for (;;) {
+        fs::path p = base / ("mcs-e2e-" + std::to_string(rd()) + std::to_string(rd()));
+        if (fs::create_directory(p)) {
+            path_ = p.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // A test may have taken the write permission away; give it back first.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write test file " + name);
+}
+
+std::string TempDir::read(const std::string& name) const { return slurp(file(name)); }
+
+bool TempDir::exists(const std::string& name) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file(name), ec));
+}
+
+std::vector<std::string> TempDir::list() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Result runCommand(const std::string& dir, const std::string& command) {
+    std::string outFile = dir + "/../" + fs::path(dir).filename().string() + ".stdout";
+    std::string full = "cd " + quote(dir) + " && " + command + " > " + quote(outFile) + " 2>&1 < /dev/null";
+    int raw = std::system(full.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.output = slurp(outFile);
+    std::remove(outFile.c_str());
+    return r;
+}
+
+Result runMcsboot(const TempDir& dir, const std::vector<std::string>& args) {
+    return runTool(dir, toolCommand("MCSBOOT_CMD", MCSBOOT_BIN), args);
+}
+
+Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args) {
+    return runTool(dir, toolCommand("MCSDATA_CMD", MCSDATA_BIN), args);
+}
+
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string independentCheck(const std::string& mcsPath) {
+    Result r = runCommand(fs::path(mcsPath).parent_path().string(),
+                          "srec_cat " + quote(mcsPath) + " -Intel -o /dev/null");
+    if (r.status == 0 && r.output.empty()) return "";
+    return "srec_cat status " + std::to_string(r.status) + ": " + r.output;
+}
+
+std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length) {
+    fs::path bin = fs::path(mcsPath).string() + ".bytes";
+    char range[96];
+    std::snprintf(range, sizeof range, "-fill 0xFF 0x%llX 0x%llX -crop 0x%llX 0x%llX -offset -0x%llX",
+                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
+                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
+                  static_cast<unsigned long long>(address));
+    Result r = runCommand(fs::path(mcsPath).parent_path().string(),
+                          "srec_cat " + quote(mcsPath) + " -Intel " + range + " -o " + quote(bin.string()) +
+                              " -Binary");
+    if (r.status != 0) throw std::runtime_error("srec_cat failed: " + r.output);
+    std::string bytes = slurp(bin.string());
+    fs::remove(bin);
+    return bytes;
+}
+
+std::string mcsbootBanner() {
+    return crlf(std::string("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n") +
+                "MCS file update utility to append software code to MCS files.\r\n" + "Version 1.0\nBuild date " +
+                buildDate() + "\r\n\n\n");
+}
+
+std::string mcsbootUsage() {
+    return crlf(std::string("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n") +
+                "MCS file update utility to append software code to MCS files.\r\n" + "Version 1.1\nBuild date " +
+                buildDate() + "\r\n" + "\nmcsboot <input.mem> <input.mcs> <new.mcs> [SYNCWORD]\r\n" +
+                "\nExample:\n" + "mcsboot program.mem input.mcs output.mcs\n" + "or\n" +
+                "mcsboot program.mem input.mcs output.mcs 9F8FAFBF\n\n" +
+                "If a SYNCWORD is not specifed a default SYNCWORD of 9F8FAFBF will be used.\n" +
+                "Note that the SYNCWORD must be 8 HEX characters and must be in CAPITOL letters.\n\n\n");
+}
+
+std::string mcsdataBanner() {
+    return crlf(std::string("\nMCSDATA - Reading User Data from Configuration PROMs \r\n") +
+                "MCS file update utility to append user data to MCS files.\r\n" + "Version 1.0\nBuild date " +
+                buildDate() + "\r\n");
+}
+
+std::string mcsdataUsage() {
+    return mcsdataBanner() + crlf("\nmcsdata <user_data.txt> <input.mcs> <new.mcs> [-noswap]\r\n" +
+                                  std::string("\nExample:\n") + "mcsdata data.txt input.mcs output.mcs\n");
+}
+
+}  // namespace e2e

@@ -1,0 +1,58 @@
+// End-to-end test harness: runs the built tools as users do, in a fresh
+// temporary folder, and reads back what they leave.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    std::vector<std::string> list() const;  // names in the folder, sorted
+
+private:
+    std::string path_;
+};
+
+struct Result {
+    int status = -1;     // exit status of the tool
+    std::string output;  // everything it wrote to standard output, byte for byte
+};
+
+// Runs a tool with its arguments in folder dir. The tool is the built binary,
+// or the command in $MCSBOOT_CMD / $MCSDATA_CMD (for example a Windows build
+// under wine) when set.
+Result runMcsboot(const TempDir& dir, const std::vector<std::string>& args);
+Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args);
+Result runCommand(const std::string& dir, const std::string& command);  // through /bin/sh
+
+// Turns "\n" into CR LF: files and console text as the tools write them.
+std::string crlf(const std::string& text);
+
+// An independent Intel HEX reader (srec_cat) reads the file without complaint.
+// Returns "" when it does, else what it said.
+std::string independentCheck(const std::string& mcsPath);
+
+// The bytes that an independent reader finds at [address, address + length);
+// addresses without data read as 0xFF.
+std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length);
+
+// The run banners and report lines of the tools, as they reach the console.
+std::string mcsbootBanner();
+std::string mcsdataBanner();
+std::string mcsbootUsage();
+std::string mcsdataUsage();
+
+}  // namespace e2e

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "hex.h"
+
+namespace {
+
+TEST(Hex, CharacterHelpersAgreeWithTheDigitTable) {
+    const char* digits = "0123456789ABCDEF";
+    const char* swapped = "084C2A6E195D3B7F";
+    for (int v = 0; v < 16; ++v) {
+        int upper = digits[v];
+        int lower = v < 10 ? upper : upper + ('a' - 'A');
+        for (int c : {upper, lower}) {
+            EXPECT_EQ(char2int(c), v) << char(c);
+            EXPECT_EQ(isHEX(c), 1) << char(c);
+            EXPECT_EQ(bitswap(c), swapped[v]) << char(c);
+        }
+        EXPECT_EQ(hex2char(v), upper);
+    }
+}
+
+TEST(Hex, AnythingElseIsNoDigit) {
+    for (int c : std::initializer_list<int>{'G', 'g', ' ', ':', '/', '\n', '!', 'x', 0, 255, -1, -128}) {
+        EXPECT_EQ(char2int(c), 33) << c;
+        EXPECT_EQ(isHEX(c), 0) << c;
+        EXPECT_EQ(bitswap(c), '!') << c;
+    }
+    for (int v : {16, -1, 33, 1 << 20, -2147483647 - 1}) EXPECT_EQ(hex2char(v), '!') << v;
+}
+
+TEST(Hex, OnlyTheLowByteOfACharacterCounts) {
+    EXPECT_EQ(bitswap(0x131), '8');
+    EXPECT_EQ(char2int(0x141), 10);
+    EXPECT_EQ(isHEX(0x166), 1);
+}
+
+TEST(Hex, PadzeroCountsTheZerosToEightDigits) {
+    const struct {
+        std::uint32_t value;
+        int zeros;
+    } cases[] = {{0, 7},        {0xF, 7},       {0x10, 6},        {0xFF, 6},        {0x100, 5},
+                 {0xFFF, 5},    {0x1000, 4},    {0xFFFF, 4},      {0x10000, 3},     {0xFFFFF, 3},
+                 {0x100000, 2}, {0x1000000, 1}, {0xFFFFFFF, 1},   {0x10000000, 0},  {0xFFFFFFFF, 0}};
+    for (const auto& c : cases) EXPECT_EQ(padzero(c.value), c.zeros) << std::hex << c.value;
+}
+
+}  // namespace
