@@ -20,3 +20,6 @@ test: build
 
 clean:
 	rm -rf $(BUILD) build-asan demo
+
+# Further targets, one file a concern: mk/*.mk
+-include mk/*.mk
