@@ -112,7 +112,7 @@ public:
             ++line_;
             while (k < kGroup) {
                 int c = in_.get();
-                if (in_.eof()) return finish(0);
+                if (in_.eof()) return finish(g, 0);
                 g[k++] = static_cast<char>(c);
             }
             in_.get();  // the line end of the line, not used
@@ -121,7 +121,7 @@ public:
             line_ = 1;
             while (k < kGroup) {
                 int c = in_.get();
-                if (in_.eof() || c == '\n') return finish(s_.shortLastRecord ? k : 0);
+                if (in_.eof() || c == '\n') return finish(g, s_.shortLastRecord ? k : 0);
                 g[k++] = static_cast<char>(c);
             }
         }
@@ -130,14 +130,14 @@ public:
     }
 
 private:
-    std::size_t finish(std::size_t k) {
+    std::size_t finish(const char* g, std::size_t k) {
         done_ = true;
-        if (k > 0) check(nullptr, k);
+        check(g, k);
         return k;
     }
     void check(const char* g, std::size_t k) {
         if (k % 2 != 0) fail(in_.name() + ": the data end with half a byte: an odd number of hex digits");
-        for (std::size_t i = 0; g && i < k; ++i)
+        for (std::size_t i = 0; i < k; ++i)
             if (!isHexDigit(static_cast<unsigned char>(g[i])))
                 fail(in_.name() + " line " + std::to_string(line_) + ": a character that is no hex digit"
                      " would go into the new MCS file");
