@@ -1,0 +1,169 @@
+// The stages of mcsdata that turn a user data file into the hex text stream
+// of the merge: erase_comments, clean and swapprog. They work in the current
+// folder, so every test runs in a temporary folder of its own.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "failure.h"
+#include "../../mcsdata/stages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class McsdataStages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("mcsdata-stages-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directory(dir_);
+        back_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(back_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << name;
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        EXPECT_TRUE(in.good()) << name << " does not exist";
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    fs::path dir_;
+    fs::path back_;
+};
+
+TEST_F(McsdataStages, EraseCommentsDropsOnlyLinesThatBeginWithAHash) {
+    const std::string longComment = "#" + std::string(3200, 'A') + "\n";
+    // A data line of 3000 characters whose second piece (from character 999
+    // on) begins with "#": judged as one line, by its start.
+    const std::string longData = std::string(999, '1') + "#" + std::string(2000, '2') + "\n";
+    const struct {
+        const char* what;
+        std::string user;
+        std::string programTxt;
+    } cases[] = {
+        {"worked example", "#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n",
+         "01 23 45 67 89 AB CD EF\r\nfe dc ba 98\r\n"},
+        {"last line without line end", "#c\n01\nab", "01\r\nab"},
+        {"last line with line end", "ab\n", "ab\r\n"},
+        {"last line a comment without line end", "ab\n#c", "ab\r\n"},
+        {"empty file", "", ""},
+        {"comments only", "#a\n#b\n", ""},
+        {"blank before the hash", " #note\n\t#x\n", " #note\r\n\t#x\r\n"},
+        {"empty lines are data lines", "\n\n#c\n\n", "\r\n\r\n\r\n"},
+        {"CR LF read as one line end", "a\r\n#b\r\nc\r\n", "a\r\nc\r\n"},
+        {"long comment line dropped whole", longComment + "12\n", "12\r\n"},
+        {"long data line kept whole", longData + "#c\n", longData.substr(0, longData.size() - 1) + "\r\n"},
+        {"Ctrl-Z ends the file", "01\n\x1A#x\n23\n", "01\r\n"},
+    };
+    for (const auto& c : cases) {
+        put("user.txt", c.user);
+        EXPECT_EQ(mcsdata::erase_comments("user.txt"), 1) << c.what;
+        EXPECT_EQ(get("program.txt"), c.programTxt) << c.what;
+    }
+}
+
+TEST_F(McsdataStages, CleanKeepsTheHexDigitsAsFoundOnOneLine) {
+    const struct {
+        const char* what;
+        std::string user;
+        std::string program2;
+    } cases[] = {
+        {"worked example", "#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n",
+         "0123456789ABCDEFfedcba98\r\n"},
+        {"words count", "Serial 12\n", "ea12\r\n"},
+        {"0x prefix gives its 0", "0x1F2\n", "01F2\r\n"},
+        {"case kept", "aB,cD;\n", "aBcD\r\n"},
+        {"a byte over two lines", "0\n1\n", "01\r\n"},
+        {"blank before the hash is data", " #note 0\n", "e0\r\n"},
+        {"LF line ends", "01\n23\n", "0123\r\n"},
+        {"CR LF line ends", "01\r\n23\r\n", "0123\r\n"},
+        {"Ctrl-Z ends the data", "01\x1A" "23\n", "01\r\n"},
+        {"byte 255 skipped", "0\xFF" "1\xFF\n\xFF" "23", "0123\r\n"},
+        {"no data digit", "#only a comment\nxyz\n", "\r\n"},
+        {"empty file", "", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        put("user.txt", c.user);
+        mcsdata::erase_comments("user.txt");
+        mcsdata::clean("user.txt");
+        EXPECT_EQ(get("program2.txt"), c.program2) << c.what;
+    }
+}
+
+TEST_F(McsdataStages, CleanRefusesAnOddDigitCount) {
+    for (const char* user : {"012\n", "a", "Serial 1\n", "01 23 4\n#5\n"}) {
+        put("user.txt", user);
+        mcsdata::erase_comments("user.txt");
+        try {
+            mcsdata::clean("user.txt");
+            ADD_FAILURE() << "accepted " << user;
+        } catch (const Failure& f) {
+            std::string what = f.what();
+            EXPECT_NE(what.find("user.txt"), std::string::npos) << what;
+            EXPECT_NE(what.find("odd"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(McsdataStages, SwapprogReversesTheBitsOfEveryByte) {
+    const struct {
+        std::string program2;
+        std::string program3;
+    } cases[] = {
+        {"0123456789ABCDEFfedcba98\r\n", "80C4A2E691D5B3F77F3B5D19\r\n"},
+        {"ab\r\n", "D5\r\n"},
+        {"0F10FF00\r\n", "F008FF00\r\n"},
+        {"\r\n", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        put("program2.txt", c.program2);
+        mcsdata::swapprog();
+        EXPECT_EQ(get("program3.txt"), c.program3) << c.program2;
+    }
+}
+
+TEST_F(McsdataStages, TheWorkedExampleThroughAllThreeStages) {
+    put("user.txt", "#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n");
+    mcsdata::erase_comments("user.txt");
+    mcsdata::clean("user.txt");
+    mcsdata::swapprog();
+    EXPECT_EQ(get("program.txt"), "01 23 45 67 89 AB CD EF\r\nfe dc ba 98\r\n");
+    EXPECT_EQ(get("program2.txt"), "0123456789ABCDEFfedcba98\r\n");
+    EXPECT_EQ(get("program3.txt"), "80C4A2E691D5B3F77F3B5D19\r\n");
+}
+
+TEST_F(McsdataStages, LongDataStaysOneStreamLine) {
+    // 3000 digits over lines of 1500 characters each: one line of digits.
+    std::string digits;
+    for (int i = 0; i < 1500; ++i) digits += "0123456789abcdef"[i % 16];
+    put("user.txt", digits + "\n" + digits + "\n");
+    mcsdata::erase_comments("user.txt");
+    mcsdata::clean("user.txt");
+    mcsdata::swapprog();
+    EXPECT_EQ(get("program2.txt"), digits + digits + "\r\n");
+    std::string swapped = get("program3.txt");
+    ASSERT_EQ(swapped.size(), 3002u);
+    EXPECT_EQ(swapped.substr(0, 16), "80C4A2E691D5B3F7");
+    EXPECT_EQ(swapped.substr(2984), "B3F780C4A2E691D5\r\n");  // ... cdef0123456789ab
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The merge with the settings of mcsdata: the data stream is one line of
+// digits, 32 digits a record, the last bytes in one shorter record; only
+// type 04 records set the upper address.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "failure.h"
+#include "../../mcsdata/stages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An Intel HEX record with its checksum, for building inputs.
+std::string record(unsigned type, unsigned offset, const std::string& data) {
+    unsigned count = static_cast<unsigned>(data.size() / 2);
+    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
+    for (std::size_t i = 0; i < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
+    char head[16], tail[8];
+    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset, type);
+    std::snprintf(tail, sizeof tail, "%02X\r\n", (256 - (sum & 0xFF)) & 0xFF);
+    return head + data + tail;
+}
+
+// An extended linear address record for upper, then n data records of 16
+// bytes FF from offset 0 on.
+std::string segment(unsigned upper, unsigned n) {
+    char u[8];
+    std::snprintf(u, sizeof u, "%04X", upper);
+    std::string s = record(4, 0, u);
+    for (unsigned i = 0; i < n; ++i) s += record(0, 16 * i, std::string(32, 'F'));
+    return s;
+}
+
+const std::string kEnd = ":00000001FF\r\n";
+
+// The worked input: data up to offset 0020 under upper address 0000.
+const std::string kBody = ":020000040000FA\r\n"
+                          ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+                          ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
+
+class MergeMcsdata : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("mcsdata-merge-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directory(dir_);
+        back_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(back_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << name;
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the merge on image and the stream file content; returns the new
+    // MCS file, or "REFUSED: " and the message.
+    static std::string merge(const std::string& image, const std::string& stream) {
+        put("in.mcs", image);
+        put("stream.txt", stream);
+        std::remove("out.mcs");
+        ::testing::internal::CaptureStdout();
+        try {
+            mcsdata::populateMCS("in.mcs", "stream.txt", "out.mcs");
+        } catch (const Failure& f) {
+            std::string said = ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(said, "");
+            EXPECT_FALSE(fs::exists("out.mcs")) << "a refused merge left a new MCS file";
+            for (const auto& e : fs::directory_iterator("."))
+                EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+            return std::string("REFUSED: ") + f.what();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Completed MCS update\r\n\r");
+        return get("out.mcs");
+    }
+
+private:
+    fs::path dir_;
+    fs::path back_;
+};
+
+TEST_F(MergeMcsdata, TheWorkedRecords) {
+    const struct {
+        const char* what;
+        std::string stream;
+        std::string record;
+    } cases[] = {
+        {"no-swap", "0123456789ABCDEF0123456789ABCDEF", ":100020000123456789ABCDEF0123456789ABCDEF50"},
+        {"swap", "80C4A2E691D5B3F780C4A2E691D5B3F7", ":1000200080C4A2E691D5B3F780C4A2E691D5B3F718"},
+        {"lower case", "0123456789abcdef0123456789abcdef", ":100020000123456789abcdef0123456789abcdef50"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(merge(kBody + kEnd, c.stream + "\r\n"), kBody + c.record + "\r\n" + kEnd) << c.what;
+}
+
+TEST_F(MergeMcsdata, TheLastBytesGoIntoOneShorterRecord) {
+    const std::string d15 = "00112233445566778899AABBCCDDEE";
+    const std::string d31 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E";
+    const std::string d40 =
+        "00070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D9E0E7EEF5FC030A11";
+    const struct {
+        const char* what;
+        std::string stream;
+        std::string appended;
+    } cases[] = {
+        {"16 bytes", "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A\r\n", ":100020005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A30\r\n"},
+        {"15 bytes", d15 + "\r\n", ":0F00200000112233445566778899AABBCCDDEED8\r\n"},
+        {"31 bytes", d31 + "\r\n",
+         ":10002000000102030405060708090A0B0C0D0E0F58\r\n"
+         ":0F003000101112131415161718191A1B1C1D1E68\r\n"},
+        {"40 bytes", d40 + "\r\n",
+         ":1000200000070E151C232A31383F464D545B626988\r\n"
+         ":1000300070777E858C939AA1A8AFB6BDC4CBD2D978\r\n"
+         ":08004000E0E7EEF5FC030A11F4\r\n"},
+        {"one byte", "a5\r\n", ":01002000a53A\r\n"},
+        {"stream without its line end", d15, ":0F00200000112233445566778899AABBCCDDEED8\r\n"},
+        {"no data", "\r\n", ""},
+        {"empty stream file", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(merge(kBody + kEnd, c.stream), kBody + c.appended + kEnd) << c.what;
+}
+
+TEST_F(MergeMcsdata, AShorterRecordAfterAFilledSegmentComesAfterItsAddressRecord) {
+    const std::string d15 = "00112233445566778899AABBCCDDEE";
+    const std::string d31 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E";
+    // Data up to FFF0: the first record fills the segment, the shorter one
+    // opens the next.
+    std::string body = segment(3, 4095);
+    EXPECT_EQ(merge(body + kEnd, d31 + "\r\n"),
+              body +
+                  ":10FFF000000102030405060708090A0B0C0D0E0F89\r\n"
+                  ":020000040004F6\r\n"
+                  ":0F000000101112131415161718191A1B1C1D1E98\r\n" +
+                  kEnd);
+    // 15 bytes at FFF0 fit the segment: no address record after them.
+    EXPECT_EQ(merge(body + kEnd, d15 + "\r\n"), body + ":0FFFF00000112233445566778899AABBCCDDEE09\r\n" + kEnd);
+    // Data that end exactly at the top of the segment: its address record
+    // follows at once.
+    EXPECT_EQ(merge(body + kEnd, std::string(32, '0') + "\r\n"),
+              body + ":10FFF0000000000000000000000000000000000001\r\n:020000040004F6\r\n" + kEnd);
+    // The input fills its segment: the address record comes first.
+    body = segment(3, 4096);
+    EXPECT_EQ(merge(body + kEnd, d15 + "\r\n"),
+              body + ":020000040004F6\r\n:0F00000000112233445566778899AABBCCDDEEF8\r\n" + kEnd);
+}
+
+TEST_F(MergeMcsdata, AType02RecordIsCopiedAndTheOffsetCountsOn) {
+    const std::string body = ":020000040000FA\r\n"
+                             ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+                             ":020000021000EC\r\n"
+                             ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
+    EXPECT_EQ(merge(body + kEnd, "0123456789ABCDEF0123456789ABCDEF\r\n"),
+              body + ":100020000123456789ABCDEF0123456789ABCDEF50\r\n" + kEnd);
+}
+
+TEST_F(MergeMcsdata, ACount02Type01LineIsTheEndOfFileRecord) {
+    // What follows it is not copied.
+    EXPECT_EQ(merge(kBody + ":020000010000FD\r\n:10003000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0\r\n" + kEnd,
+                    "0123456789ABCDEF0123456789ABCDEF\r\n"),
+              kBody + ":100020000123456789ABCDEF0123456789ABCDEF50\r\n:020000010000FD\r\n");
+}
+
+TEST_F(MergeMcsdata, RefusesWhatWouldMakeAnInvalidRecord) {
+    const struct {
+        const char* what;
+        std::string stream;
+    } cases[] = {
+        {"odd digit count", "0123456789ABCDEF0\r\n"},
+        {"odd digit count past a full record", "0123456789ABCDEF0123456789ABCDEF012\r\n"},
+        {"no hex digit in a full record", "0123456789ABCDEF!123456789ABCDEF\r\n"},
+        {"no hex digit in the shorter record", "0123456789ABCDEF0123456789ABCDEF01!3\r\n"},
+        {"no hex digit in a lone shorter record", "01!3\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string r = merge(kBody + kEnd, c.stream);
+        EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << c.what << ": " << r;
+        EXPECT_NE(r.find("stream.txt"), std::string::npos) << c.what << ": " << r;
+    }
+}
+
+TEST_F(MergeMcsdata, RefusesAppendingOverInputData) {
+    // Under the type 02 record at segment 0002 the last data record lies at
+    // 0020, where the running offset puts the appended data.
+    const std::string image = ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+                              ":020000020002FA\r\n"
+                              ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n" +
+                              kEnd;
+    std::string r = merge(image, "0123456789ABCDEF\r\n");
+    EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << r;
+    EXPECT_NE(r.find("overlap"), std::string::npos) << r;
+    // A record of 32 bytes at 0010 reaches into the appended data at 0020.
+    r = merge(":100000000123456789ABCDEF0123456789ABCDEF70\r\n" + record(0, 0x10, std::string(64, 'F')) + kEnd,
+              "0123456789ABCDEF\r\n");
+    EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << r;
+}
+
+TEST_F(MergeMcsdata, RefusesAnInputWithoutEndOfFileRecord) {
+    for (const std::string& image : {kBody, std::string()}) {
+        std::string r = merge(image, "0123456789ABCDEF\r\n");
+        EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << r;
+        EXPECT_NE(r.find("in.mcs"), std::string::npos) << r;
+    }
+}
+
+}  // namespace
