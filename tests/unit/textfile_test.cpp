@@ -1,0 +1,260 @@
+// The text-file layer: line ends, Ctrl-Z, the end-of-file state, pieces and
+// the back-fill by tell/seek, through files in a folder of the test's own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "failure.h"
+#include "textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        std::string tmpl = (fs::temp_directory_path() / "mcs-unit-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good());
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Every character that TextIn::get delivers, up to EOF.
+    static std::string chars(const std::string& name) {
+        TextIn in(name);
+        std::string got;
+        for (int c = in.get(); c != EOF; c = in.get()) got += static_cast<char>(c);
+        return got;
+    }
+
+private:
+    fs::path home_, dir_;
+};
+
+TEST_F(TextFile, WritingTurnsLineEndsIntoCrLfAndLeavesALoneCr) {
+    {
+        TextOut out("t.txt");
+        out.write("a\nb\rc");
+        out.put('\n');
+        out.put('\r');
+        out.put('d');
+        out.close();
+    }
+    EXPECT_EQ(get("t.txt"), "a\r\nb\rc\r\n\rd");
+}
+
+TEST_F(TextFile, WritingReplacesAnExistingFile) {
+    put("t.txt", "an older and longer content\r\n");
+    {
+        TextOut out("t.txt");
+        out.write("new");
+        out.close();
+    }
+    EXPECT_EQ(get("t.txt"), "new");
+}
+
+TEST_F(TextFile, ReadingDropsEveryCr) {
+    put("t.txt", "ab\r\ncd\ref\r\r\ng\n");
+    EXPECT_EQ(chars("t.txt"), "ab\ncdef\ng\n");
+}
+
+TEST_F(TextFile, CtrlZEndsTheFile) {
+    put("t.txt", std::string("ab\r\nc\x1a" "de\r\n", 9));
+    EXPECT_EQ(chars("t.txt"), "ab\nc");
+    // Also far behind the first buffer load, and for pieces.
+    std::string big(300000, '5');
+    put("big.txt", big + "\x1a" + "tail\n");
+    EXPECT_EQ(chars("big.txt"), big);
+    TextIn in("big.txt");
+    char piece[kPieceMax + 1];
+    std::size_t total = 0;
+    while (std::size_t n = in.piece(piece, kPieceMax)) total += n;
+    EXPECT_EQ(total, big.size());
+}
+
+TEST_F(TextFile, CrLfSplitAcrossABufferLoadStillReadsAsOneLineEnd) {
+    // Whatever size the reading buffer has: a CR LF straddles every power of
+    // two from 512 to 512 KiB, and a Ctrl-Z-free lone CR sits just behind each.
+    std::string text(600000, 'A');
+    for (std::size_t b = 512; b < text.size(); b *= 2) {
+        text[b - 1] = '\r';
+        text[b] = '\n';
+        text[b + 1] = '\r';
+    }
+    put("t.txt", text);
+    std::string expected;
+    for (char c : text)
+        if (c != '\r') expected += c;
+    EXPECT_EQ(chars("t.txt"), expected);
+    TextIn in("t.txt");
+    char p[kPieceMax + 1];
+    std::string pieces;
+    while (std::size_t n = in.piece(p, kPieceMax)) {
+        ASSERT_LE(n, kPieceMax);
+        pieces.append(p, n);
+    }
+    EXPECT_EQ(pieces, expected);
+}
+
+TEST_F(TextFile, EndOfFileIsSetByTheReadThatMeetsTheEnd) {
+    put("t.txt", "ab");
+    TextIn in("t.txt");
+    EXPECT_FALSE(in.eof());
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_FALSE(in.eof()) << "the last character read is no end yet";
+    EXPECT_EQ(in.get(), EOF);
+    EXPECT_TRUE(in.eof());
+    EXPECT_EQ(in.get(), EOF);
+    EXPECT_TRUE(in.eof());
+}
+
+TEST_F(TextFile, APieceIsALineWithItsLineEnd) {
+    put("t.txt", "ab\r\n\r\ncd");
+    TextIn in("t.txt");
+    char p[kPieceMax + 1];
+    ASSERT_EQ(in.piece(p, kPieceMax), 3u);
+    EXPECT_EQ(std::string(p, 3), "ab\n");
+    EXPECT_FALSE(in.eof());
+    ASSERT_EQ(in.piece(p, kPieceMax), 1u);
+    EXPECT_EQ(p[0], '\n');
+    EXPECT_FALSE(in.eof());
+    // A last line without a line end: delivered, and that read met the end.
+    ASSERT_EQ(in.piece(p, kPieceMax), 2u);
+    EXPECT_EQ(std::string(p, 2), "cd");
+    EXPECT_TRUE(in.eof());
+    // A read at the end delivers nothing and leaves the buffer as it was.
+    std::memcpy(p, "XYZ", 3);
+    EXPECT_EQ(in.piece(p, kPieceMax), 0u);
+    EXPECT_EQ(std::string(p, 3), "XYZ");
+    EXPECT_TRUE(in.eof());
+}
+
+TEST_F(TextFile, APieceHoldsAtMost999Characters) {
+    const struct {
+        std::size_t length;  // characters before the line end
+        std::vector<std::size_t> pieces;
+    } cases[] = {
+        {998, {999}},             // fits with its line end
+        {999, {999, 1}},          // the line end comes alone
+        {2500, {999, 999, 503}},  // the rest with its line end
+    };
+    for (const auto& c : cases) {
+        put("t.txt", std::string(c.length, 'x') + "\r\nnext\r\n");
+        TextIn in("t.txt");
+        char p[kPieceMax + 1];
+        std::vector<std::size_t> got;
+        std::string line;
+        for (;;) {
+            std::size_t n = in.piece(p, kPieceMax);
+            ASSERT_GT(n, 0u);
+            got.push_back(n);
+            line.append(p, n);
+            if (p[n - 1] == '\n') break;
+        }
+        EXPECT_EQ(got, c.pieces) << c.length;
+        EXPECT_EQ(line, std::string(c.length, 'x') + "\n");
+        std::size_t n = in.piece(p, kPieceMax);
+        EXPECT_EQ(std::string(p, n), "next\n") << c.length;
+    }
+}
+
+TEST_F(TextFile, RestOfLineDeliversTheLineEndAndStopsThere) {
+    std::string longLine(5000, 'y');
+    put("t.txt", "ab" + longLine + "\r\nnext");
+    TextIn in("t.txt");
+    char p[3];
+    ASSERT_EQ(in.piece(p, 2), 2u);
+    std::string rest;
+    in.restOfLine([&](const char* s, std::size_t n) { rest.append(s, n); });
+    EXPECT_EQ(rest, longLine + "\n");
+    EXPECT_FALSE(in.eof());
+    ASSERT_EQ(in.piece(p, 2), 2u);
+    EXPECT_EQ(std::string(p, 2), "ne");
+}
+
+TEST_F(TextFile, TellAndSeekFillInAPlaceholderAndCountStoredBytes) {
+    {
+        TextOut out("t.txt");
+        out.write("AB\n");
+        EXPECT_EQ(out.tell(), 4u) << "the line end is stored as two bytes";
+        std::uint64_t at = out.tell();
+        out.write("        ");
+        out.write("CD");
+        std::uint64_t end = out.tell();
+        out.seek(at);
+        out.write("0000001a");
+        out.seek(end);
+        out.write("EF\n");
+        out.close();
+    }
+    EXPECT_EQ(get("t.txt"), "AB\r\n0000001aCDEF\r\n");
+}
+
+TEST_F(TextFile, BackFillBehindMoreThanABufferOfOutput) {
+    std::string body(700000, '7');
+    {
+        TextOut out("t.txt");
+        out.write("S");
+        std::uint64_t at = out.tell();
+        out.write("        ");
+        out.write(body);
+        std::uint64_t end = out.tell();
+        out.seek(at);
+        out.write("00054321");
+        out.seek(end);
+        out.write("00000000");
+        out.close();
+    }
+    EXPECT_EQ(get("t.txt"), "S00054321" + body + "00000000");
+}
+
+TEST_F(TextFile, OpenFailuresAreReportedWithTheName) {
+    try {
+        TextIn in("missing.txt");
+        FAIL() << "a missing file was opened";
+    } catch (const Failure& f) {
+        EXPECT_NE(std::string(f.what()).find("missing.txt"), std::string::npos) << f.what();
+    }
+    try {
+        TextOut out("no-such-folder/new.txt", "new.mcs");
+        FAIL() << "a file in a missing folder was created";
+    } catch (const Failure& f) {
+        EXPECT_NE(std::string(f.what()).find("new.mcs"), std::string::npos) << f.what();
+    }
+}
+
+TEST_F(TextFile, ConsoleOutputFollowsTheSameConvention) {
+    testing::internal::CaptureStdout();
+    say("Completed MCS update\n\r");
+    say("%s:%d\r\n", "x", 5);
+    say("File output error - cannot open %s", "a.mem");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Completed MCS update\r\n\rx:5\r\r\nFile output error - cannot open a.mem");
+}
+
+}  // namespace
