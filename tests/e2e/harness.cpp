@@ -138,6 +138,22 @@ std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint
     return bytes;
 }
 
+std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length) {
+    // Moved down first: the reader cannot crop a range that ends at 2^32.
+    fs::path bin = fs::path(mcsPath).string() + ".top";
+    char range[96];
+    std::snprintf(range, sizeof range, "-offset -0x%llX -crop 0 0x%llX -fill 0xFF 0 0x%llX",
+                  static_cast<unsigned long long>(0x100000000ULL - length), static_cast<unsigned long long>(length),
+                  static_cast<unsigned long long>(length));
+    Result r = runCommand(fs::path(mcsPath).parent_path().string(),
+                          "srec_cat " + quote(mcsPath) + " -Intel " + range + " -o " + quote(bin.string()) +
+                              " -Binary");
+    if (r.status != 0) throw std::runtime_error("srec_cat failed: " + r.output);
+    std::string bytes = slurp(bin.string());
+    fs::remove(bin);
+    return bytes;
+}
+
 std::string mcsbootBanner() {
     return crlf(std::string("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n") +
                 "MCS file update utility to append software code to MCS files.\r\n" + "Version 1.0\nBuild date " +

@@ -49,6 +49,10 @@ std::string independentCheck(const std::string& mcsPath);
 // addresses without data read as 0xFF.
 std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length);
 
+// The last length bytes below the top of the 32-bit address space (up to and
+// including address FFFFFFFF), read as bytesAt does.
+std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length);
+
 // The run banners and report lines of the tools, as they reach the console.
 std::string mcsbootBanner();
 std::string mcsdataBanner();
