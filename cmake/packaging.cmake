@@ -1,0 +1,50 @@
+# Installation beyond the programs (which the top CMakeLists.txt installs to
+# ${CMAKE_INSTALL_BINDIR}), reproducible-build flags, and the Debian package.
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
+
+# Manual pages, section 1. Installed gzip-compressed (without a time stamp in
+# the gzip header) where gzip exists, as Debian expects; plain otherwise.
+set(MCS_MAN_PAGES mcsboot.1 mcsdata.1)
+find_program(MCS_GZIP gzip)
+if(MCS_GZIP AND NOT WIN32)
+  set(man_outputs)
+  foreach(page IN LISTS MCS_MAN_PAGES)
+    set(src ${CMAKE_SOURCE_DIR}/man/${page})
+    set(gz ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${gz}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${MCS_GZIP} -9 -n -c ${src} > ${gz}
+      DEPENDS ${src}
+      COMMENT "Compressing manual page ${page}"
+      VERBATIM)
+    list(APPEND man_outputs ${gz})
+  endforeach()
+  add_custom_target(man_pages ALL DEPENDS ${man_outputs})
+  install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  list(TRANSFORM MCS_MAN_PAGES PREPEND ${CMAKE_SOURCE_DIR}/man/ OUTPUT_VARIABLE man_sources)
+  install(FILES ${man_sources} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# Debian package: `cpack -G DEB` in the build folder (`make package`).
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME mcstools)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "mcstools")
+  set(CPACK_PACKAGE_CONTACT "mcstools maintainers <maintainers@mcstools.invalid>")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "append boot images and user data to FPGA PROM images (MCS files)")
+  set(CPACK_PACKAGE_DESCRIPTION
+"mcsboot appends the software of a boot loader, framed from a memory file
+and bit-reversed, behind the configuration data of an MCS (Intel HEX) PROM
+image; mcsdata appends user data from a commented hex text file.")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+endif()

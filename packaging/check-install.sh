@@ -1,0 +1,59 @@
+#!/bin/sh
+# Checks `cmake --install` from a build folder (default build-release): the
+# installation into a scratch prefix, through DESTDIR as a distribution does
+# it, holds the two programs and their manual pages and nothing else; the
+# installed programs run the sample files; man renders the installed pages
+# without warnings; and the sources' pages render without warnings too.
+set -eu
+
+build=${1:-build-release}
+top=$(cd "$(dirname "$0")/.." && pwd)
+case $build in /*) ;; *) build=$top/$build ;; esac
+
+say() { echo "check-install: $*"; }
+die() { say "FAILED: $*"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+# The manual pages as written, in the terminal width most people use.
+for page in "$top"/man/*.1; do
+    warnings=$( { MANWIDTH=80 man --warnings -l "$page" >/dev/null; } 2>&1)
+    [ -z "$warnings" ] || die "man -l $page warns: $warnings"
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || die "groff -ww $page warns: $warnings"
+done
+say "man -l and groff -ww render man/*.1 without warnings"
+
+prefix=/opt/mcstools-check
+DESTDIR="$work/stage" cmake --install "$build" --prefix "$prefix" > "$work/install.log" ||
+    { cat "$work/install.log"; die "cmake --install"; }
+root=$work/stage$prefix
+found=$(cd "$root" && find . -type f | sort)
+expected="./bin/mcsboot
+./bin/mcsdata
+./share/man/man1/mcsboot.1.gz
+./share/man/man1/mcsdata.1.gz"
+[ "$found" = "$expected" ] || die "installed files differ from the expected ones:
+$found"
+say "installed under $prefix (DESTDIR $work/stage): $(echo $found)"
+
+mkdir "$work/run"
+cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" "$work/run/"
+cd "$work/run"
+"$root/bin/mcsboot" boot.mem prom.mcs boot.mcs > boot.console || die "installed mcsboot failed"
+"$root/bin/mcsdata" userdata.txt boot.mcs final.mcs > data.console || die "installed mcsdata failed"
+grep -q 'Completed MCS update' boot.console || die "installed mcsboot: no 'Completed MCS update'"
+grep -q 'Completed MCS update' data.console || die "installed mcsdata: no 'Completed MCS update'"
+[ "$(tail -n 1 final.mcs)" = "$(printf ':00000001FF\r')" ] || die "final.mcs does not end in the end-of-file record"
+say "installed mcsboot and mcsdata ran the samples (boot image, then user data)"
+
+for page in mcsboot mcsdata; do
+    file=$root/share/man/man1/$page.1.gz
+    warnings=$( { MANWIDTH=80 man --warnings -l "$file" >/dev/null; } 2>&1)
+    [ -z "$warnings" ] || die "man -l $file warns: $warnings"
+    MANWIDTH=80 MANPATH=$root/share/man man "$page" 2>/dev/null | grep -q '^SYNOPSIS' ||
+        die "man $page with MANPATH=$root/share/man shows no SYNOPSIS"
+done
+say "man finds and renders the installed pages without warnings"
+say "OK"
