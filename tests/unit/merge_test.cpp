@@ -1,0 +1,332 @@
+// The merge with the mcsboot settings: the input MCS file copied, the
+// 32-digit lines of the data stream appended as 16-byte data records before
+// the end-of-file record, segment crossings, and the inputs it refuses.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "mcs_merge.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string hex(unsigned v, int digits) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%0*X", digits, v);
+    return s;
+}
+
+// An Intel HEX record with its checksum, CR LF.
+std::string rec(unsigned type, unsigned offset, const std::string& data) {
+    unsigned count = static_cast<unsigned>(data.size() / 2);
+    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
+    return ":" + hex(count, 2) + hex(offset, 4) + hex(type, 2) + data + hex((256 - sum % 256) % 256, 2) + "\r\n";
+}
+
+std::string ela(unsigned upper) { return rec(4, 0, hex(upper, 4)); }
+
+// n data records of sixteen bytes FF from offset 0 on.
+std::string fill(unsigned n) {
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) s += rec(0, 16 * i, std::string(32, 'F'));
+    return s;
+}
+
+const std::string kEnd = ":00000001FF\r\n";
+const std::string kG1 = "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A";
+const std::string kG2 = "00112233445566778899AABBCCDDEEFF";
+
+class Merge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        std::string tmpl = (fs::temp_directory_path() / "mcs-unit-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good());
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::vector<std::string> files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The 32-digit lines as format4MCS writes them.
+    static std::string groups(const std::vector<std::string>& gs) {
+        std::string s;
+        for (const std::string& g : gs) s += g + "\r\n";
+        return s;
+    }
+    // Runs the merge; returns the new MCS file. Fails the test unless the
+    // completion line, and only it, was printed.
+    static std::string merge(const std::string& input, const std::string& stream) {
+        put("in.mcs", input);
+        put("stream.txt", stream);
+        testing::internal::CaptureStdout();
+        try {
+            populateMCS("in.mcs", "stream.txt", "out.mcs", kMcsbootMerge);
+        } catch (const Failure& f) {
+            testing::internal::GetCapturedStdout();
+            ADD_FAILURE() << "refused: " << f.what();
+            return "";
+        }
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Completed MCS update\r\n\r");
+        return get("out.mcs");
+    }
+    // Runs the merge expecting a refusal; returns its message. A new MCS file
+    // that stood before stays as it was, and no other file is left.
+    static std::string refused(const std::string& input, const std::string& stream) {
+        put("in.mcs", input);
+        put("stream.txt", stream);
+        put("out.mcs", "the old new MCS file\r\n");
+        testing::internal::CaptureStdout();
+        std::string what;
+        try {
+            populateMCS("in.mcs", "stream.txt", "out.mcs", kMcsbootMerge);
+            ADD_FAILURE() << "accepted";
+        } catch (const Failure& f) {
+            what = f.what();
+        }
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(get("out.mcs"), "the old new MCS file\r\n");
+        EXPECT_EQ(get("in.mcs"), input);
+        EXPECT_EQ(files(), (std::vector<std::string>{"in.mcs", "out.mcs", "stream.txt"}));
+        return what;
+    }
+
+private:
+    fs::path home_, dir_;
+};
+
+const std::string kWorkedInput = ":020000040000FA\r\n"
+                                 ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+                                 ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n" + kEnd;
+
+TEST_F(Merge, TheWorkedMerge) {
+    EXPECT_EQ(merge(kWorkedInput, groups({kG1, kG2})),
+              ":020000040000FA\r\n"
+              ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+              ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n"
+              ":100020005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A30\r\n"
+              ":1000300000112233445566778899AABBCCDDEEFFC8\r\n"
+              ":00000001FF\r\n");
+}
+
+TEST_F(Merge, TheTestRecordsAgreeWithTheWorkedExamples) {
+    EXPECT_EQ(rec(0, 0x1230, std::string(32, 'F')), ":10123000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBE\r\n");
+    EXPECT_EQ(ela(1), ":020000040001F9\r\n");
+}
+
+TEST_F(Merge, SegmentCrossingsWriteTheirExtendedLinearAddressRecords) {
+    const struct {
+        const char* what;
+        std::string input;  // without the end-of-file record
+        std::vector<std::string> groups;
+        std::string appended;
+    } cases[] = {
+        {"crossing while appending", ":020000040003F7\r\n" + fill(4095), {kG1, kG2},
+         ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
+         ":020000040004F6\r\n"
+         ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
+        {"input data fill their segment", ":020000040003F7\r\n" + fill(4096), {kG1, kG2},
+         ":020000040004F6\r\n"
+         ":100000005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A50\r\n"
+         ":1000100000112233445566778899AABBCCDDEEFFE8\r\n"},
+        {"upper address 1000", ":020000041000EA\r\n" + fill(4095), {kG1, kG2},
+         ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
+         ":020000041001E9\r\n"
+         ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
+        {"no extended address record in the input", fill(4095), {kG1, kG2},
+         ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
+         ":020000040001F9\r\n"
+         ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
+        {"appended data end at the top of the segment", ":020000040003F7\r\n" + fill(4095), {kG1},
+         ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
+         ":020000040004F6\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(merge(c.input + kEnd, groups(c.groups)), c.input + c.appended + kEnd) << c.what;
+}
+
+TEST_F(Merge, AppendedDataCrossSeveralSegments) {
+    // 8193 groups from offset 0: crossings after 4096 and 8192 records.
+    std::vector<std::string> gs(8193, std::string(32, '0'));
+    std::string out = merge(kEnd, groups(gs));
+    const std::string zeros = std::string(32, '0');
+    EXPECT_EQ(out.substr(0, 45), ":10000000" + zeros + "F0\r\n");
+    std::size_t first = out.find(":020000040001F9\r\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(first, 4096u * 45);
+    EXPECT_EQ(out.substr(first + 17, 45), ":10000000" + zeros + "F0\r\n");
+    std::size_t second = out.find(":020000040002F8\r\n");
+    EXPECT_EQ(second, 8192u * 45 + 17);
+    EXPECT_EQ(out.substr(second + 17), ":10000000" + zeros + "F0\r\n" + kEnd);
+}
+
+TEST_F(Merge, RecordsOfCount08And20AdvanceTheOffsetBy16) {
+    // 32 + 8 + 8 bytes end at 0030, where three records of 16 would end.
+    std::string input = rec(0, 0x0000, std::string(64, '1')) + rec(0, 0x0020, std::string(16, '2')) +
+                        rec(0, 0x0028, std::string(16, '3'));
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + ":1000300000112233445566778899AABBCCDDEEFFC8\r\n" + kEnd);
+}
+
+TEST_F(Merge, AnExtendedSegmentAddressRecordActsAsUpperAddress) {
+    // Offset 0 and upper address 1000; the one data record after it moves
+    // the offset to 0010.
+    std::string input = ":020000021000EC\r\n" + rec(0, 0, std::string(32, 'F'));
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x10, kG2) + kEnd);
+    // A crossing then writes the extended linear address record of 1001.
+    std::string full = ":020000021000EC\r\n" + fill(4095);
+    EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})),
+              full + rec(0, 0xFFF0, kG1) + ":020000041001E9\r\n" + rec(0, 0, kG2) + kEnd);
+}
+
+TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
+    // Count 02, type 00: data. Count 02, type 01: an extended address record.
+    std::string input = ":020000011000ED\r\n";
+    EXPECT_EQ(merge(input + kEnd, groups({kG1, kG2})), input + rec(0, 0, kG1) + rec(0, 0x10, kG2) + kEnd);
+    std::string data = ":02000000ABCD86\r\n";
+    EXPECT_EQ(merge(data + kEnd, groups({kG2})), data + rec(0, 0x10, kG2) + kEnd);
+}
+
+TEST_F(Merge, StartAddressRecordsAreCopiedAndChangeNothing) {
+    std::string input = ":020000040000FA\r\n" + fill(2) + ":0400000300001000E9\r\n" + ":04000005000000C037\r\n";
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x20, kG2) + kEnd);
+}
+
+TEST_F(Merge, NothingAfterTheEndOfFileRecordIsCopied) {
+    std::string input = fill(1);
+    EXPECT_EQ(merge(input + kEnd + "\r\n" + rec(0, 0x10, kG1) + kEnd + "junk", groups({kG2})),
+              input + rec(0, 0x10, kG2) + kEnd);
+}
+
+TEST_F(Merge, AnEndOfFileRecordWithoutLineEndIsWrittenLastWithoutOne) {
+    EXPECT_EQ(merge(fill(1) + ":00000001FF", groups({kG2})), fill(1) + rec(0, 0x10, kG2) + ":00000001FF");
+}
+
+TEST_F(Merge, ChecksumsAndDigitsOfTheAppendedRecords) {
+    EXPECT_EQ(merge(kEnd, groups({"F0" + std::string(30, '0')})),
+              ":10000000F000000000000000000000000000000000\r\n" + kEnd);
+    // Lower-case digits stay lower case; the checksum is that of upper case.
+    EXPECT_EQ(merge(kWorkedInput, groups({"5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"})),
+              kWorkedInput.substr(0, kWorkedInput.size() - kEnd.size()) +
+                  ":100020005a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a30\r\n" + kEnd);
+}
+
+TEST_F(Merge, ShortLinesAreCopiedAndCountForNothing) {
+    std::string input = fill(1) + "\r\n" + ":0000\r\n" + "x\r\n" + ":1000000\r\n" + fill(2).substr(45);
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x20, kG2) + kEnd);
+}
+
+TEST_F(Merge, TheDataStreamGivesOneRecordPerCompleteLine) {
+    // The last line of 32 digits without a line end still gives a record.
+    EXPECT_EQ(merge(kEnd, kG1 + "\r\n" + kG2), rec(0, 0, kG1) + rec(0, 0x10, kG2) + kEnd);
+    // Without one complete group nothing is appended.
+    EXPECT_EQ(merge(fill(1) + kEnd, ""), fill(1) + kEnd);
+    EXPECT_EQ(merge(fill(1) + kEnd, "0123"), fill(1) + kEnd);
+}
+
+TEST_F(Merge, AnOverLongLineIsJudgedByItsStartAndCopiedWhole) {
+    // Its second piece would look like a data record, its third like the
+    // end-of-file record.
+    std::string line = ":04000005" + std::string(990, 'A') + ":10001000" + std::string(990, 'B') + kEnd.substr(0, 11) +
+                       std::string(500, 'C') + "\r\n";
+    std::string input = fill(1) + line;
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x10, kG2) + kEnd);
+    // A data record of 3000 characters advances the offset once.
+    std::string longData = ":10002000" + std::string(990, 'D') + ":10003000" + std::string(1991, 'D') + "\r\n";
+    EXPECT_EQ(merge(fill(2) + longData + kEnd, groups({kG2})), fill(2) + longData + rec(0, 0x30, kG2) + kEnd);
+}
+
+// ---- refused inputs ---------------------------------------------------------
+
+TEST_F(Merge, AnInputWithoutEndOfFileRecordIsRefused) {
+    EXPECT_NE(refused(fill(2), groups({kG2})).find("in.mcs"), std::string::npos);
+    EXPECT_NE(refused("", groups({kG2})).find("no end-of-file record"), std::string::npos);
+}
+
+TEST_F(Merge, AppendedRecordsThatWouldOverlapTheInputAreRefused) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::string where;  // named in the message
+    } cases[] = {
+        {"a record of 32 bytes", rec(0, 0, std::string(64, '1')), "line 1"},
+        {"a gap at the start of the segment", rec(0, 0x20, kG1) + rec(0, 0x30, kG1), "line 1"},
+        {"segments out of order", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + rec(0, 0x40, kG1), "line 3"},
+        {"a record beyond a gap", fill(2) + rec(0, 0x40, kG1), "line 3"},
+        {"data under a later extended segment address",
+         ela(1) + fill(1) + ":020000021000EC\r\n", "line 2"},
+    };
+    for (const auto& c : cases) {
+        std::string m = refused(c.input + kEnd, groups({kG1, kG2}));
+        EXPECT_NE(m.find("overlap"), std::string::npos) << c.what << ": " << m;
+        EXPECT_NE(m.find(c.where), std::string::npos) << c.what << ": " << m;
+    }
+}
+
+TEST_F(Merge, OddLayoutsThatDoNotOverlapGiveTheUsualOutput) {
+    const struct {
+        const char* what;
+        std::string input;
+        unsigned offset;  // where the first appended record goes
+    } cases[] = {
+        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), 0x30},
+        {"records out of order", rec(0, 0x20, kG1) + rec(0, 0, kG1) + rec(0, 0x10, kG1), 0x30},
+        {"a gap behind the running offset", fill(2) + rec(0, 0x80, kG1), 0x30},
+        {"short records", rec(0, 0, "0102") + rec(0, 0x02, "0304"), 0x20},
+        {"data in a segment above", ela(2) + fill(1) + ela(1), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(merge(c.input + kEnd, groups({kG1, kG2})),
+                  c.input + rec(0, c.offset, kG1) + rec(0, c.offset + 16, kG2) + kEnd)
+            << c.what;
+}
+
+TEST_F(Merge, TheTopOfTheAddressSpace) {
+    // Data that end exactly at FFFFFFFF fit; no record for a segment past FFFF follows.
+    std::string input = ela(0xFFFF) + fill(4095);
+    EXPECT_EQ(merge(input + kEnd, groups({kG1})), input + rec(0, 0xFFF0, kG1) + kEnd);
+    // One record more would pass the top.
+    EXPECT_NE(refused(input + kEnd, groups({kG1, kG2})).find("FFFFFFFF"), std::string::npos);
+    // The input fills the last segment: nothing fits.
+    EXPECT_NE(refused(ela(0xFFFF) + fill(4096) + kEnd, groups({kG1})).find("FFFFFFFF"), std::string::npos);
+}
+
+TEST_F(Merge, ANonHexCharacterInAGroupIsRefused) {
+    std::string m = refused(fill(1) + kEnd, groups({kG1, "!0" + kG2.substr(2)}));
+    EXPECT_NE(m.find("stream.txt line 2"), std::string::npos) << m;
+}
+
+TEST_F(Merge, AnExtendedAddressRecordWithoutItsAddressIsRefused) {
+    std::string m = refused(fill(1) + ":0200000400\r\n" + kEnd, groups({kG1}));
+    EXPECT_NE(m.find("in.mcs line 2"), std::string::npos) << m;
+}
+
+}  // namespace
