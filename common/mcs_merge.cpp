@@ -174,6 +174,9 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     std::uint64_t upper = 0;   // bits 31-16 of the appended records' addresses
     InputAddresses where;
     DataSpan span;
+    // Where a reader puts offset 0 of the appended records: as the upper
+    // address says, but segment << 4 under an extended segment address record.
+    std::uint64_t base = 0;
 
     bool endFound = false;
     while (in.next()) {
@@ -193,6 +196,9 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
                      ": an extended address record without four hex digits of address");
             offset = 0;
             upper = v;
+            base = std::uint64_t{v} << (typeIs(line, n, '0', '2') ? 4 : 16);
+        } else if (std::uint32_t v = 0; typeIs(line, n, '0', '2') && hexField(line, n, 9, 4, v)) {
+            base = std::uint64_t{v} << 4;
         }
         std::uint64_t lo = 0, hi = 0;
         if (where.dataRange(line, n, lo, hi)) span.add(lo, hi);
@@ -201,6 +207,12 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
 
     TextOut& o = out.out();
+    // Where a reader puts the appended records: from base until our own first
+    // extended linear address record, under that from then on. Two ranges.
+    struct Range {
+        std::uint64_t lo = 0, hi = 0;
+    } placed[2];
+    int part = 0;
     bool atTop = false;  // the appended data have reached address FFFFFFFF
     auto cross = [&] {
         if (upper == kTopUpper) {
@@ -210,26 +222,29 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
         offset = 0;
         ++upper;
         writeExtendedLinearAddress(o, static_cast<unsigned>(upper));
+        base = upper << 16;
+        if (placed[0].hi > placed[0].lo) part = 1;
     };
 
     char g[kGroup];
     bool first = true;
-    std::uint64_t start = 0, bytes = 0;
     while (std::size_t k = groups.next(g)) {
         if (first) {
             if (offset >= kSegment) cross();
-            start = (upper << 16) + offset;
             first = false;
         }
         if (atTop) fail("the appended data would pass the top of the 32-bit address space (FFFFFFFF)");
         writeDataRecord(o, static_cast<unsigned>(offset), g, static_cast<unsigned>(k / 2));
-        bytes += k / 2;
+        Range& r = placed[part];
+        if (r.hi == r.lo) r.lo = r.hi = base + offset;
+        r.hi += k / 2;
         offset += k / 2;
         if (offset > 0xFFFF) cross();
     }
     in.copyTo(o);  // the end-of-file record
 
-    if (bytes > 0 && span.meets(start, start + bytes)) refuseOverlap(inputMcs, start, start + bytes);
+    for (const Range& r : placed)
+        if (r.hi > r.lo && span.meets(r.lo, r.hi)) refuseOverlap(inputMcs, r.lo, r.hi);
     out.commit();
     say("Completed MCS update\n\r");
 }
