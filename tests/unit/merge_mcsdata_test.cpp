@@ -197,15 +197,20 @@ TEST_F(MergeMcsdata, RefusesWhatWouldMakeAnInvalidRecord) {
 }
 
 TEST_F(MergeMcsdata, RefusesAppendingOverInputData) {
-    // Under the type 02 record at segment 0002 the last data record lies at
-    // 0020, where the running offset puts the appended data.
-    const std::string image = ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
-                              ":020000020002FA\r\n"
-                              ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n" +
-                              kEnd;
+    // The appended record follows the type 02 record for segment 1000, so a
+    // reader puts it at 10000 + 0020, on the input's last data record.
+    const std::string image = kBody.substr(0, 17 + 45) + ":020000021000EC\r\n" +
+                              record(0, 0x20, std::string(32, 'F')) + kEnd;
     std::string r = merge(image, "0123456789ABCDEF\r\n");
     EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << r;
     EXPECT_NE(r.find("overlap"), std::string::npos) << r;
+    EXPECT_NE(r.find("00010020"), std::string::npos) << r;
+    // Under the type 02 record for segment 0002 a reader puts the appended
+    // record at 0020 + 0020, behind the input's data at 0020: accepted.
+    const std::string apart = ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+                              ":020000020002FA\r\n"
+                              ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n";
+    EXPECT_EQ(merge(apart + kEnd, "0123456789ABCDEF\r\n"), apart + ":080020000123456789ABCDEF18\r\n" + kEnd);
     // A record of 32 bytes at 0010 reaches into the appended data at 0020.
     r = merge(":100000000123456789ABCDEF0123456789ABCDEF70\r\n" + record(0, 0x10, std::string(64, 'F')) + kEnd,
               "0123456789ABCDEF\r\n");
