@@ -38,6 +38,17 @@ Result runMcsboot(const TempDir& dir, const std::vector<std::string>& args);
 Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args);
 Result runCommand(const std::string& dir, const std::string& command);  // through /bin/sh
 
+// True when $MCS_E2E_WINDOWS is set to a non-empty value other than 0: the
+// tools under test are Windows programs run under wine (make test-windows).
+// Such a program does not see symbolic links, hard links and POSIX
+// permissions as a Linux program does; tests of those begin with
+// SKIP_FOR_WINDOWS_BINARIES("why"), which reports them as skipped.
+bool windowsBinaries();
+#define SKIP_FOR_WINDOWS_BINARIES(why)                                                 \
+    do {                                                                               \
+        if (::e2e::windowsBinaries()) GTEST_SKIP() << "MCS_E2E_WINDOWS is set: " << (why); \
+    } while (0)
+
 // Turns "\n" into CR LF: files and console text as the tools write them.
 std::string crlf(const std::string& text);
 
@@ -52,6 +63,13 @@ std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint
 // The last length bytes below the top of the 32-bit address space (up to and
 // including address FFFFFFFF), read as bytesAt does.
 std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length);
+
+// One Intel HEX record with its checksum and a CR LF: data are hex digits.
+std::string intelRecord(unsigned type, unsigned offset, const std::string& data);
+
+// The run banner of mcsboot and its four report lines, as they reach the console.
+std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,
+                          const std::string& sync = "9F8FAFBF");
 
 // The run banners and report lines of the tools, as they reach the console.
 std::string mcsbootBanner();
