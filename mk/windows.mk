@@ -1,0 +1,18 @@
+# make windows: mcsboot.exe and mcsdata.exe for 64-bit Windows, cross-built
+# with Debian's mingw-w64 (cmake/mingw-w64.cmake) in $(WIN_BUILD).
+# make test-windows: the end-to-end tests, built for Linux in $(WIN_HOST_BUILD),
+# run against the Windows binaries under wine (packaging/test-windows.sh).
+WIN_BUILD ?= build-win
+WIN_HOST_BUILD ?= $(WIN_BUILD)/host
+
+.PHONY: windows test-windows
+
+windows:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows: windows
+	cmake -S . -B $(WIN_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WIN_HOST_BUILD) -j $(JOBS) --target e2e_tests mcsboot mcsdata
+	sh packaging/test-windows.sh $(WIN_HOST_BUILD) $(WIN_BUILD)
