@@ -1,0 +1,180 @@
+// mcsdata refuses what would lose data or write an invalid MCS file: one
+// "ERROR:" line after the report, exit status 1, no "Completed MCS update",
+// the input files and a new MCS file that stood before left as they were,
+// the working files removed (kept with -debug).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kImage = crlf(
+    ":020000040000FA\n"
+    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
+    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n"
+    ":00000001FF\n");
+const std::string kUser = crlf("# serial\n0123456789ABCDEF 0123456789ABCDEF\n");
+const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
+
+std::string record(unsigned type, unsigned offset, const std::string& data) {
+    unsigned count = static_cast<unsigned>(data.size() / 2);
+    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
+    for (std::size_t i = 0; i < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
+    char head[16], tail[8];
+    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset, type);
+    std::snprintf(tail, sizeof tail, "%02X\r\n", (256 - (sum & 0xFF)) & 0xFF);
+    return head + data + tail;
+}
+
+// Data records up to FFF0 of the topmost segment.
+std::string topSegment() {
+    std::string s = record(4, 0, "FFFF");
+    for (unsigned i = 0; i < 4095; ++i) s += record(0, 16 * i, std::string(32, 'C'));
+    return s + crlf(":00000001FF\n");
+}
+
+std::string report(const Names& args) {
+    bool swapped = !(args.size() > 3 && args[3] == "-noswap");
+    return mcsdataBanner() + crlf("\nInput Data File: " + args[0] + "\nInput MCS File: " + args[1] +
+                                  "\nOutput MCS File: " + args[2] + "\n") +
+           crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n");
+}
+
+struct Refusal {
+    const char* what;
+    std::string setup;  // shell commands run in the folder first
+    std::string user;   // d.txt
+    std::string mcs;    // in.mcs
+    Names args;
+    std::string mention;  // the message names it
+    Names left;           // the folder afterwards
+};
+
+void expectRefused(const Refusal& c) {
+    TempDir dir;
+    dir.write("d.txt", c.user);
+    dir.write("in.mcs", c.mcs);
+    dir.write("out.mcs", kPrevious);
+    if (!c.setup.empty()) {
+        ASSERT_EQ(runCommand(dir.path(), c.setup).status, 0) << c.what;
+    }
+    Names before = dir.list();
+    Result r = runMcsdata(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+    const std::string head = report(c.args);
+    ASSERT_EQ(r.output.substr(0, head.size()), head) << c.what << "\n" << r.output;
+    const std::string said = r.output.substr(head.size());
+    EXPECT_EQ(said.rfind("ERROR: ", 0), 0u) << c.what << ": " << said;
+    EXPECT_EQ(said.find("\r\n"), said.size() - 2) << c.what << ": one line: " << said;
+    EXPECT_NE(said.find(c.mention), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(r.output.find("Completed"), std::string::npos) << c.what;
+    EXPECT_EQ(dir.read("d.txt"), c.user) << c.what;
+    EXPECT_EQ(dir.read("in.mcs"), c.mcs) << c.what;
+    EXPECT_EQ(dir.read("out.mcs"), kPrevious) << c.what;
+    EXPECT_EQ(dir.list(), c.left.empty() ? before : c.left) << c.what;
+}
+
+const Names kArgs{"d.txt", "in.mcs", "out.mcs"};
+
+Names with(Names args, const Names& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(McsdataRefusals, TheNewMcsFileMustNotBeAnInputFile) {
+    // Refused before anything is written: no working file, even with -debug.
+    const Refusal cases[] = {
+        {"same name", "", kUser, kImage, {"d.txt", "in.mcs", "in.mcs"}, "in.mcs", {}},
+        {"another path", "mkdir sub", kUser, kImage, {"d.txt", "in.mcs", "sub/../in.mcs", "-noswap", "-debug"},
+         "in.mcs", {}},
+        {"./ path", "", kUser, kImage, {"d.txt", "in.mcs", "./in.mcs"}, "in.mcs", {}},
+        {"symbolic link", "ln -s in.mcs link.mcs", kUser, kImage, {"d.txt", "in.mcs", "link.mcs", "x", "-debug"},
+         "link.mcs", {}},
+        {"hard link", "ln in.mcs hard.mcs", kUser, kImage, {"d.txt", "in.mcs", "hard.mcs"}, "hard.mcs", {}},
+        {"the user data file", "", kUser, kImage, {"d.txt", "in.mcs", "d.txt", "-noswap"}, "d.txt", {}},
+        {"a link to the user data file", "ln -s d.txt link.txt", kUser, kImage, {"d.txt", "in.mcs", "link.txt"},
+         "link.txt", {}},
+    };
+    for (const auto& c : cases) expectRefused(c);
+}
+
+TEST(McsdataRefusals, AFileArgumentMustNotBeAWorkingFile) {
+    const Refusal cases[] = {
+        {"user data named program.txt", "cp d.txt program.txt", kUser, kImage, {"program.txt", "in.mcs", "out.mcs"},
+         "program.txt", {}},
+        {"input MCS file named program2.txt", "cp in.mcs program2.txt", kUser, kImage,
+         {"d.txt", "program2.txt", "out.mcs", "-noswap", "-debug"}, "program2.txt", {}},
+        {"new MCS file named program3.txt in swap mode", "", kUser, kImage, {"d.txt", "in.mcs", "program3.txt"},
+         "program3.txt", {}},
+        {"by another path", "cp d.txt program.txt", kUser, kImage, {"./program.txt", "in.mcs", "out.mcs"},
+         "program.txt", {}},
+        {"through a link", "cp d.txt program2.txt && ln -s program2.txt user.txt", kUser, kImage,
+         {"user.txt", "in.mcs", "out.mcs"}, "program2.txt", {}},
+    };
+    for (const auto& c : cases) expectRefused(c);
+    // The user's own files are left as they were.
+    TempDir dir;
+    dir.write("program.txt", kUser);
+    dir.write("in.mcs", kImage);
+    runMcsdata(dir, {"program.txt", "in.mcs", "out.mcs"});
+    EXPECT_EQ(dir.read("program.txt"), kUser);
+    EXPECT_EQ(dir.list(), (Names{"in.mcs", "program.txt"}));
+}
+
+TEST(McsdataRefusals, ProgramThreeIsNoWorkingFileInNoSwapMode) {
+    TempDir dir;
+    dir.write("d.txt", kUser);
+    dir.write("in.mcs", kImage);
+    Result r = runMcsdata(dir, {"d.txt", "in.mcs", "program3.txt", "-noswap"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(dir.read("program3.txt"), kImage.substr(0, kImage.size() - 13) +
+                                            crlf(":100020000123456789ABCDEF0123456789ABCDEF50\n:00000001FF\n"));
+    EXPECT_EQ(independentCheck(dir.file("program3.txt")), "");
+    EXPECT_EQ(bytesAt(dir.file("program3.txt"), 0x20, 2), "\x01\x23");
+}
+
+TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
+    const std::string noEnd = kImage.substr(0, kImage.size() - 13);
+    const Names all{"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt", "program3.txt"};
+    const Names plain{"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt"};
+    const Refusal cases[] = {
+        {"no end-of-file record", "", kUser, noEnd, kArgs, "in.mcs", {}},
+        {"no end-of-file record, -debug", "", kUser, noEnd, with(kArgs, {"x", "-debug"}), "in.mcs", all},
+        {"empty input MCS file", "", kUser, "", with(kArgs, {"-noswap"}), "in.mcs", {}},
+        {"odd digit count, swap mode", "", crlf("0123456789ABCDEF0\n"), kImage, kArgs, "d.txt", {}},
+        {"odd digit count, no-swap mode", "", crlf("01 23 4\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
+        {"odd digit count over lines", "", crlf("Serial 1\n#2\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
+        {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", plain},
+        // A record of 32 bytes: the running offset 0010 lies inside it.
+        {"overlap", "", kUser, record(0, 0, std::string(64, 'E')) + crlf(":00000001FF\n"), kArgs, "overlap", {}},
+        // Behind the type 02 record a reader puts the appended record at
+        // 10000 + 0020, where the input's last record lies.
+        {"overlap under a type 02 record", "", kUser,
+         crlf(":020000040000FA\n:100000000123456789ABCDEF0123456789ABCDEF70\n:020000021000EC\n"
+              ":10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0\n:00000001FF\n"),
+         with(kArgs, {"-noswap"}), "overlap", {}},
+        {"past the top of the address space", "", crlf(std::string(34, '1') + "\n"), topSegment(), kArgs,
+         "FFFFFFFF", {}},
+        {"past the top, -debug", "", kUser + kUser, topSegment(), with(kArgs, {"", "-debug"}), "FFFFFFFF", all},
+    };
+    for (const auto& c : cases) expectRefused(c);
+}
+
+TEST(McsdataRefusals, AWorkingFileOfAnEarlierRunStaysInNoSwapModeAfterAFailure) {
+    TempDir dir;
+    dir.write("d.txt", crlf("012\n"));
+    dir.write("in.mcs", kImage);
+    dir.write("program3.txt", "kept\r\n");
+    Result r = runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs", "-noswap"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.read("program3.txt"), "kept\r\n");
+    EXPECT_EQ(dir.list(), (Names{"d.txt", "in.mcs", "program3.txt"}));
+}
+
+}  // namespace
