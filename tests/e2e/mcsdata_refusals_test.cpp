@@ -22,20 +22,10 @@ const std::string kImage = crlf(
 const std::string kUser = crlf("# serial\n0123456789ABCDEF 0123456789ABCDEF\n");
 const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
 
-std::string record(unsigned type, unsigned offset, const std::string& data) {
-    unsigned count = static_cast<unsigned>(data.size() / 2);
-    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
-    for (std::size_t i = 0; i < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
-    char head[16], tail[8];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset, type);
-    std::snprintf(tail, sizeof tail, "%02X\r\n", (256 - (sum & 0xFF)) & 0xFF);
-    return head + data + tail;
-}
-
 // Data records up to FFF0 of the topmost segment.
 std::string topSegment() {
-    std::string s = record(4, 0, "FFFF");
-    for (unsigned i = 0; i < 4095; ++i) s += record(0, 16 * i, std::string(32, 'C'));
+    std::string s = intelRecord(4, 0, "FFFF");
+    for (unsigned i = 0; i < 4095; ++i) s += intelRecord(0, 16 * i, std::string(32, 'C'));
     return s + crlf(":00000001FF\n");
 }
 
@@ -94,12 +84,21 @@ TEST(McsdataRefusals, TheNewMcsFileMustNotBeAnInputFile) {
         {"another path", "mkdir sub", kUser, kImage, {"d.txt", "in.mcs", "sub/../in.mcs", "-noswap", "-debug"},
          "in.mcs", {}},
         {"./ path", "", kUser, kImage, {"d.txt", "in.mcs", "./in.mcs"}, "in.mcs", {}},
+        {"the user data file", "", kUser, kImage, {"d.txt", "in.mcs", "d.txt", "-noswap"}, "d.txt", {}},
+    };
+    for (const auto& c : cases) expectRefused(c);
+}
+
+TEST(McsdataRefusals, LinksAreSeenThrough) {
+    SKIP_FOR_WINDOWS_BINARIES("symbolic and hard links");
+    const Refusal cases[] = {
         {"symbolic link", "ln -s in.mcs link.mcs", kUser, kImage, {"d.txt", "in.mcs", "link.mcs", "x", "-debug"},
          "link.mcs", {}},
         {"hard link", "ln in.mcs hard.mcs", kUser, kImage, {"d.txt", "in.mcs", "hard.mcs"}, "hard.mcs", {}},
-        {"the user data file", "", kUser, kImage, {"d.txt", "in.mcs", "d.txt", "-noswap"}, "d.txt", {}},
         {"a link to the user data file", "ln -s d.txt link.txt", kUser, kImage, {"d.txt", "in.mcs", "link.txt"},
          "link.txt", {}},
+        {"through a link", "cp d.txt program2.txt && ln -s program2.txt user.txt", kUser, kImage,
+         {"user.txt", "in.mcs", "out.mcs"}, "program2.txt", {}},
     };
     for (const auto& c : cases) expectRefused(c);
 }
@@ -114,8 +113,6 @@ TEST(McsdataRefusals, AFileArgumentMustNotBeAWorkingFile) {
          "program3.txt", {}},
         {"by another path", "cp d.txt program.txt", kUser, kImage, {"./program.txt", "in.mcs", "out.mcs"},
          "program.txt", {}},
-        {"through a link", "cp d.txt program2.txt && ln -s program2.txt user.txt", kUser, kImage,
-         {"user.txt", "in.mcs", "out.mcs"}, "program2.txt", {}},
     };
     for (const auto& c : cases) expectRefused(c);
     // The user's own files are left as they were.
@@ -152,7 +149,7 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
         {"odd digit count over lines", "", crlf("Serial 1\n#2\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
         {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", plain},
         // A record of 32 bytes: the running offset 0010 lies inside it.
-        {"overlap", "", kUser, record(0, 0, std::string(64, 'E')) + crlf(":00000001FF\n"), kArgs, "overlap", {}},
+        {"overlap", "", kUser, intelRecord(0, 0, std::string(64, 'E')) + crlf(":00000001FF\n"), kArgs, "overlap", {}},
         // Behind the type 02 record a reader puts the appended record at
         // 10000 + 0020, where the input's last record lies.
         {"overlap under a type 02 record", "", kUser,

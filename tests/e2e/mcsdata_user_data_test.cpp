@@ -19,17 +19,6 @@ const std::string kBody = crlf(
     ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n");
 const std::string kEnd = crlf(":00000001FF\n");
 
-// An Intel HEX record with its checksum, as the tools write it.
-std::string record(unsigned type, unsigned offset, const std::string& data) {
-    unsigned count = static_cast<unsigned>(data.size() / 2);
-    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
-    for (std::size_t i = 0; i < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
-    char head[16], tail[8];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset, type);
-    std::snprintf(tail, sizeof tail, "%02X\r\n", (256 - (sum & 0xFF)) & 0xFF);
-    return head + data + tail;
-}
-
 std::string hex4(unsigned v) {
     char s[8];
     std::snprintf(s, sizeof s, "%04X", v);
@@ -39,8 +28,8 @@ std::string hex4(unsigned v) {
 // An extended linear address record for upper, then n data records of 16
 // bytes from offset 0 on.
 std::string segment(unsigned upper, unsigned n) {
-    std::string s = record(4, 0, hex4(upper));
-    for (unsigned i = 0; i < n; ++i) s += record(0, 16 * i, "00112233445566778899AABBCCDDEEFF");
+    std::string s = intelRecord(4, 0, hex4(upper));
+    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, "00112233445566778899AABBCCDDEEFF");
     return s;
 }
 
@@ -75,7 +64,8 @@ std::string pattern(std::size_t n) {
 // The records that carry bytes from offset on, 16 a record, the last shorter.
 std::string records(unsigned offset, const std::string& bytes) {
     std::string s;
-    for (std::size_t i = 0; i < bytes.size(); i += 16) s += record(0, offset + unsigned(i), hexOf(bytes.substr(i, 16)));
+    for (std::size_t i = 0; i < bytes.size(); i += 16)
+        s += intelRecord(0, offset + unsigned(i), hexOf(bytes.substr(i, 16)));
     return s;
 }
 
