@@ -54,7 +54,7 @@ no_paths() {  # binary, folders that must not appear in it
 }
 
 banner_date() {  # file with a tool's usage text: prints its build date
-    sed -n 's/^Build date \(.*\)\r$/\1/p' "$1"
+    tr -d '\r' < "$1" | sed -n 's/^Build date //p'
 }
 
 check() {  # label, run command ("" for the program itself), extension, cmake arguments...
