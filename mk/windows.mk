@@ -1,9 +1,10 @@
 # make windows: mcsboot.exe and mcsdata.exe for 64-bit Windows, cross-built
 # with Debian's mingw-w64 (cmake/mingw-w64.cmake) in $(WIN_BUILD).
-# make test-windows: the end-to-end tests, built for Linux in $(WIN_HOST_BUILD),
-# run against the Windows binaries under wine (packaging/test-windows.sh).
+# make test-windows: the end-to-end tests, built for Linux in $(WIN_HOST_BUILD)
+# (the folder of `make test`), run against the Windows binaries under wine
+# (packaging/test-windows.sh).
 WIN_BUILD ?= build-win
-WIN_HOST_BUILD ?= $(WIN_BUILD)/host
+WIN_HOST_BUILD ?= $(BUILD)
 
 .PHONY: windows test-windows
 
