@@ -159,6 +159,10 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
         {"past the top of the address space", "", crlf(std::string(34, '1') + "\n"), topSegment(), kArgs,
          "FFFFFFFF", {}},
         {"past the top, -debug", "", kUser + kUser, topSegment(), with(kArgs, {"", "-debug"}), "FFFFFFFF", all},
+        {"new MCS file in a folder that does not exist", "", kUser, kImage, {"d.txt", "in.mcs", "none/out.mcs"},
+         "none/out.mcs", {"d.txt", "in.mcs", "out.mcs"}},
+        {"new MCS file named by a folder", "mkdir sub", kUser, kImage, {"d.txt", "in.mcs", "sub", "-noswap"}, "sub",
+         {"d.txt", "in.mcs", "out.mcs", "sub"}},
     };
     for (const auto& c : cases) expectRefused(c);
 }
