@@ -1,0 +1,303 @@
+// Runs of mcsboot that are refused: one ERROR line naming the file, line or
+// address, status 1, and nothing lost: no new MCS file (one that stood
+// before stays as it was), the inputs untouched, no working file left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEnd = ":00000001FF\r\n";
+const std::string kImage = intelRecord(4, 0, "0000") + intelRecord(0, 0, "0123456789ABCDEF0123456789ABCDEF") +
+                           intelRecord(0, 0x10, std::string(32, 'F')) + kEnd;
+const std::string kMem = crlf("// boot\n@00000000\n01020304\n");
+const std::string kOld = crlf("the new MCS file of an earlier run\n");
+
+// n data records of sixteen bytes from offset 0 on.
+std::string fill(unsigned n) {
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, 'C'));
+    return s;
+}
+
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
+Snapshot snapshot(const TempDir& dir) {
+    Snapshot all;
+    for (const std::string& name : dir.list())
+        all.emplace_back(name, fs::is_symlink(dir.file(name)) ? "-> " + fs::read_symlink(dir.file(name)).string()
+                                                                : dir.read(name));
+    return all;
+}
+
+// Runs mcsboot in dir and checks that it was refused with exactly this
+// console output and that the folder is as it was.
+void expectRefused(const TempDir& dir, const std::vector<std::string>& args, const std::string& console,
+                   const std::string& what) {
+    Snapshot before = snapshot(dir);
+    Result r = runMcsboot(dir, args);
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_EQ(r.output, console) << what;
+    EXPECT_EQ(r.output.find("Completed"), std::string::npos) << what;
+    EXPECT_EQ(snapshot(dir), before) << what;
+}
+
+std::string refusedWith(const std::string& message, const std::string& mem = "p.mem",
+                        const std::string& mcs = "in.mcs", const std::string& out = "out.mcs",
+                        const std::string& sync = "9F8FAFBF") {
+    return mcsbootReport(mem, mcs, out, sync) + crlf("ERROR: " + message + "\n");
+}
+
+// ---- the new MCS file and the working files --------------------------------
+
+struct Prepared {
+    const char* what;
+    std::string out;
+    void (*prepare)(const TempDir&);
+};
+
+void expectSameAsInput(const Prepared& c) {
+    TempDir dir;
+    dir.write("p.mem", kMem);
+    dir.write("in.mcs", kImage);
+    if (c.prepare) c.prepare(dir);
+    std::string out = c.out.empty() ? dir.file("in.mcs") : c.out;
+    expectRefused(dir, {"p.mem", "in.mcs", out},
+                  refusedWith("the new MCS file " + out + " is the input file in.mcs; name another new MCS file",
+                              "p.mem", "in.mcs", out),
+                  c.what);
+}
+
+TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFile) {
+    const Prepared cases[] = {
+        {"same path", "in.mcs", nullptr},
+        {"another path", "./in.mcs", nullptr},
+        {"a path through a folder", "sub/../in.mcs", [](const TempDir& d) { fs::create_directory(d.file("sub")); }},
+    };
+    for (const auto& c : cases) expectSameAsInput(c);
+}
+
+TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFileThroughALinkOrAbsolutePath) {
+    SKIP_FOR_WINDOWS_BINARIES("links and POSIX absolute paths");
+    const Prepared cases[] = {
+        {"a symbolic link", "link.mcs", [](const TempDir& d) { fs::create_symlink("in.mcs", d.file("link.mcs")); }},
+        {"a hard link", "hard.mcs", [](const TempDir& d) { fs::create_hard_link(d.file("in.mcs"), d.file("hard.mcs")); }},
+        {"the absolute path", "", nullptr},
+    };
+    for (const auto& c : cases) expectSameAsInput(c);
+}
+
+TEST(McsbootRefusal, ANewMcsFileThatIsTheMemoryFile) {
+    TempDir dir;
+    dir.write("p.mem", kMem);
+    dir.write("in.mcs", kImage);
+    expectRefused(dir, {"p.mem", "in.mcs", "p.mem"},
+                  refusedWith("the new MCS file p.mem is the input file p.mem; name another new MCS file", "p.mem",
+                              "in.mcs", "p.mem"),
+                  "memory file");
+}
+
+TEST(McsbootRefusal, AFileArgumentThatIsAWorkingFile) {
+    const struct {
+        const char* what;
+        std::string mem, mcs, out;
+        std::string named, working;  // the argument and the working file it is
+    } cases[] = {
+        {"memory file program.txt", "program.txt", "in.mcs", "out.mcs", "program.txt", "program.txt"},
+        {"input MCS file check_mcs.txt", "p.mem", "check_mcs.txt", "out.mcs", "check_mcs.txt", "check_mcs.txt"},
+        {"new MCS file program2.txt", "p.mem", "in.mcs", "program2.txt", "program2.txt", "program2.txt"},
+        {"new MCS file ./program_mcs_format.txt", "p.mem", "in.mcs", "./program_mcs_format.txt",
+         "./program_mcs_format.txt", "program_mcs_format.txt"},
+        {"new MCS file program_swapped.txt, not there yet", "p.mem", "in.mcs", "program_swapped.txt",
+         "program_swapped.txt", "program_swapped.txt"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write(c.mem, kMem);
+        dir.write(c.mcs, kImage);
+        if (c.out != "program_swapped.txt") dir.write(c.out, kOld);
+        expectRefused(dir, {c.mem, c.mcs, c.out},
+                      refusedWith(c.named + " is the working file " + c.working +
+                                      " of this run, which it overwrites and removes; rename it or run in another folder",
+                                  c.mem, c.mcs, c.out),
+                      c.what);
+    }
+}
+
+TEST(McsbootRefusal, AWorkingFileThatIsALinkToAnInputFile) {
+    SKIP_FOR_WINDOWS_BINARIES("links");
+    // program.txt in the run folder is a hard link to the memory file: the
+    // run would empty the memory file through it and then remove it.
+    TempDir dir;
+    dir.write("p.mem", kMem);
+    dir.write("in.mcs", kImage);
+    fs::create_hard_link(dir.file("p.mem"), dir.file("program.txt"));
+    expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"},
+                  refusedWith("p.mem is the working file program.txt of this run, which it overwrites and removes; "
+                              "rename it or run in another folder"),
+                  "hard link");
+    TempDir other;
+    other.write("in.mcs", kImage);
+    other.write("p.mem", kMem);
+    fs::create_symlink("in.mcs", other.file("check_mcs.txt"));
+    expectRefused(other, {"p.mem", "in.mcs", "out.mcs"},
+                  refusedWith("in.mcs is the working file check_mcs.txt of this run, which it overwrites and removes; "
+                              "rename it or run in another folder"),
+                  "symbolic link");
+}
+
+// ---- bad input -------------------------------------------------------------
+
+TEST(McsbootRefusal, AnInputMcsFileWithoutEndOfFileRecordOrEmpty) {
+    const struct {
+        const char* what;
+        std::string mcs;
+    } cases[] = {
+        {"no end-of-file record", kImage.substr(0, kImage.size() - kEnd.size())},
+        {"records after a missing end", intelRecord(4, 0, "0000") + fill(3) + "\r\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("p.mem", kMem);
+        dir.write("in.mcs", c.mcs);
+        dir.write("out.mcs", kOld);
+        expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"},
+                      refusedWith("in.mcs: no end-of-file record; nothing would be appended"), c.what);
+    }
+}
+
+TEST(McsbootRefusal, ASyncWordThatIsNotHexDigits) {
+    for (const std::string sync : {"9F8FAFBX", "9F8F AFB", "SYNCWORD", "-9F8FAFBF"}) {
+        TempDir dir;
+        dir.write("p.mem", kMem);
+        dir.write("in.mcs", kImage);
+        dir.write("out.mcs", kOld);
+        expectRefused(dir, {"p.mem", "in.mcs", "out.mcs", sync},
+                      refusedWith("the SYNCWORD " + sync + " holds a character that is no hex digit", "p.mem",
+                                  "in.mcs", "out.mcs", sync),
+                      sync);
+    }
+}
+
+TEST(McsbootRefusal, AnAddressThatIsNotEightHexDigits) {
+    const struct {
+        const char* what;
+        std::string mem;
+        std::string message;
+    } cases[] = {
+        {"a short address and a blank", crlf("@100 01020304\n"),
+         "p.mem: the address of block 1 is not eight hex digits (@100 )"},
+        {"a line end in the address", crlf("@00000000\n0102\n@100\n01020304\n"),
+         "p.mem: the address of block 2 is not eight hex digits (@100\\n)"},
+        {"an @ in the address", crlf("@00@00000\n0102\n"),
+         "p.mem: the address of block 1 is not eight hex digits (@00@)"},
+        {"the memory file ends inside the address", "@00000000\r\n0102\r\n@0000",
+         "p.mem: the memory file ends inside the address of block 2 (@0000)"},
+        {"the memory file ends after @", "@", "p.mem: the memory file ends inside the address of block 1 (@)"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("p.mem", c.mem);
+        dir.write("in.mcs", kImage);
+        dir.write("out.mcs", kOld);
+        expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"}, refusedWith(c.message), c.what);
+    }
+}
+
+TEST(McsbootRefusal, AppendedRecordsThatWouldOverlapTheInput) {
+    const struct {
+        const char* what;
+        std::string mcs;
+        std::string message;
+    } cases[] = {
+        {"a record of 32 bytes", intelRecord(0, 0, std::string(64, '1')) + kEnd,
+         "the appended data at 00000010 would overlap the data record on line 1 of in.mcs (address 00000000)"},
+        {"records of 24 bytes", intelRecord(0, 0, std::string(48, '2')) + intelRecord(0, 0x18, std::string(48, '3')) +
+                                    kEnd,
+         "the appended data at 00000020 would overlap the data record on line 2 of in.mcs (address 00000018)"},
+        {"a gap at the start of the segment", intelRecord(4, 0, "0001") + intelRecord(0, 0x30, std::string(32, 'A')) +
+                                                  intelRecord(0, 0x40, std::string(32, 'A')) + kEnd,
+         "the appended data at 00010020 would overlap the data record on line 2 of in.mcs (address 00010030)"},
+        {"segments out of order", intelRecord(4, 0, "0000") + fill(4) + intelRecord(4, 0, "0001") + fill(1) +
+                                      intelRecord(4, 0, "0000") + intelRecord(0, 0x40, std::string(32, 'A')) + kEnd,
+         "the appended data at 00000010 would overlap the data record on line 3 of in.mcs (address 00000010)"},
+        {"data under a later extended segment address record",
+         intelRecord(4, 0, "0001") + fill(1) + intelRecord(2, 0, "1000") + kEnd,
+         "the appended data at 00010000 would overlap the data record on line 2 of in.mcs (address 00010000)"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("p.mem", kMem);
+        dir.write("in.mcs", c.mcs);
+        dir.write("out.mcs", kOld);
+        expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"}, refusedWith(c.message), c.what);
+    }
+}
+
+TEST(McsbootRefusal, AppendingPastTheTopOfTheAddressSpace) {
+    const struct {
+        const char* what;
+        std::string mcs;
+        std::string mem;
+    } cases[] = {
+        // One record fits at FFFFFFF0; the stream of this memory file needs two.
+        {"the second record would pass FFFFFFFF", intelRecord(4, 0, "FFFF") + fill(4095) + kEnd, kMem},
+        {"the input fills the last segment", intelRecord(4, 0, "FFFF") + fill(4096) + kEnd, ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("p.mem", c.mem);
+        dir.write("in.mcs", c.mcs);
+        dir.write("out.mcs", kOld);
+        expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"},
+                      refusedWith("the appended data would pass the top of the 32-bit address space (FFFFFFFF)"),
+                      c.what);
+    }
+}
+
+TEST(McsbootRefusal, ANewMcsFileThatCannotBeCreated) {
+    TempDir dir;
+    dir.write("p.mem", kMem);
+    dir.write("in.mcs", kImage);
+    fs::create_directory(dir.file("sub"));
+    expectRefused(dir, {"p.mem", "in.mcs", "nosuch/out.mcs"},
+                  refusedWith("cannot create nosuch/out.mcs: No such file or directory", "p.mem", "in.mcs",
+                              "nosuch/out.mcs"),
+                  "a missing folder");
+    // Written in full under a temporary name, then refused at the rename.
+    SKIP_FOR_WINDOWS_BINARIES("the system's own wording of the error");
+    expectRefused(dir, {"p.mem", "in.mcs", "sub"},
+                  refusedWith("cannot create sub: Is a directory", "p.mem", "in.mcs", "sub"), "a folder");
+}
+
+TEST(McsbootRefusal, ACurrentFolderThatCannotBeWritten) {
+    SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
+    TempDir dir;
+    dir.write("p.mem", kMem);
+    dir.write("in.mcs", kImage);
+    fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (access(dir.path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the folder can still be written after its write permission was removed (running as root, "
+                        "or with CAP_DAC_OVERRIDE), so a refused write cannot be shown here";
+    Snapshot before = snapshot(dir);
+    Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
+    EXPECT_EQ(r.status, 1);
+    const std::string report = mcsbootReport("p.mem", "in.mcs", "out.mcs");
+    ASSERT_EQ(r.output.substr(0, report.size()), report);
+    const std::string rest = r.output.substr(report.size());
+    EXPECT_EQ(rest.substr(0, 7), "ERROR: ") << rest;
+    EXPECT_NE(rest.find("check_mcs.txt"), std::string::npos) << rest;  // the first file a run creates
+    EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n") << rest;
+    EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one line: " << rest;
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+}  // namespace
