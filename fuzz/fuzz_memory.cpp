@@ -1,0 +1,129 @@
+// The memory file reader and the boot image stream: erase_comments_mem,
+// reading_mem, swapprog and format4MCS run on a fuzzed memory file (and, when
+// the input holds "~~~~", a fuzzed sync word before it), each working file
+// compared with a model of what the stage must write.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "failure.h"
+#include "mcsboot/stages.h"
+#include "support.h"
+
+using namespace fuzz;
+
+namespace {
+
+struct Expected {
+    bool refused = false;  // reading_mem must refuse the memory file
+    std::string program;   // program.txt, as text
+    std::string stream;    // program2.txt, as text
+};
+
+bool isComment(const std::string& line) { return line[0] == '/' || (line.size() > 1 && line[1] == '/'); }
+
+Expected model(const std::string& mem, const std::string& sync) {
+    Expected e;
+    for (const std::string& line : splitLines(textRead(mem)))
+        if (!isComment(line)) e.program += line;
+    const std::string in = textRead(textWrite(e.program));
+    std::string s = sync;
+    bool open = false;
+    std::uint32_t digits = 0;
+    std::size_t lengthAt = 0;
+    auto close = [&] {
+        char field[16];
+        std::snprintf(field, sizeof field, "%08x", digits / 2);
+        s.replace(lengthAt, 8, field);
+    };
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '@') {
+            if (open) close();
+            if (i + 8 >= in.size()) {
+                e.refused = true;
+                return e;
+            }
+            for (std::size_t k = 1; k <= 8; ++k)
+                if (hexValue(in[i + k]) < 0) {
+                    e.refused = true;
+                    return e;
+                }
+            s += in.substr(i + 1, 8);
+            i += 8;
+            lengthAt = s.size();
+            s += "        ";
+            open = true;
+            digits = 0;
+        } else if (hexValue(c) >= 0) {
+            s += c;
+            if (open) ++digits;
+        }
+    }
+    if (open) close();
+    e.stream = s + "0000000000000000";
+    return e;
+}
+
+std::string swapped(const std::string& stream) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < stream.size(); i += 2) {
+        out += bitswapChar(stream[i + 1]);
+        out += bitswapChar(stream[i]);
+    }
+    return out + "\n";
+}
+
+std::string lines32(const std::string& swappedText) {
+    std::string body = swappedText.substr(0, swappedText.find('\n'));
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 32 <= body.size(); i += 32) out += body.substr(i, 32) + "\n";
+    std::string last = body.substr(i);
+    last.resize(32, '0');
+    return out + last + "\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string first, second;
+    splitInput(data, size, first, second);
+    const bool ownSync = size >= 4 && second.size() + 4 + first.size() == size;
+    const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
+    const std::string mem = ownSync ? second : first;
+
+    freshWorkspace();
+    writeFile("boot.mem", mem);
+    int reached = 0;
+    try {
+        mcsboot::erase_comments_mem("boot.mem");
+        reached = 1;
+        mcsboot::reading_mem(sync, "boot.mem");
+        reached = 2;
+        mcsboot::swapprog();
+        mcsboot::format4MCS();
+        reached = 3;
+    } catch (const Failure& f) {
+        require(*f.what() != '\0', "a refusal without a message");
+    }
+
+    const Expected e = model(mem, sync);
+    require(readFile("boot.mem") == mem, "the memory file was changed");
+    require(reached == (e.refused ? 1 : 3), "stages reached: " + std::to_string(reached) + ", expected " +
+                                                (e.refused ? "a refusal in reading_mem" : "all four"));
+    require(readFile("program.txt") == textWrite(e.program), "program.txt differs from the memory file's "
+                                                             "lines without comments");
+    if (!e.refused) {
+        require(readFile("program2.txt") == textWrite(e.stream), "program2.txt is not the boot image stream");
+        const std::string sw = swapped(textRead(readFile("program2.txt")));
+        require(readFile("program_swapped.txt") == textWrite(sw), "program_swapped.txt is not the swapped stream");
+        const std::string formatted = readFile("program_mcs_format.txt");
+        require(formatted == textWrite(lines32(sw)), "program_mcs_format.txt is not the stream in 32-digit lines");
+        for (std::size_t at = 0; at < formatted.size(); at += 34)
+            require(formatted.compare(at + 32, 2, "\r\n") == 0, "a 32-digit line of another length");
+    }
+    requireOnly({"boot.mem", "program.txt", "program2.txt", "program_swapped.txt", "program_mcs_format.txt"},
+                "memory file stages");
+    return 0;
+}

@@ -1,0 +1,56 @@
+// What every fuzz target shares: a private working folder (the stages work in
+// the current folder), file helpers, the console captured to a file, a model
+// of the text-file convention, and Intel HEX record checks. A broken
+// invariant prints what broke and aborts, which libFuzzer records as a crash.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Enters a private temporary folder on the first call; later calls empty it.
+// The folder is removed when the process ends normally.
+void freshWorkspace();
+
+void writeFile(const std::string& name, const std::string& bytes);
+std::string readFile(const std::string& name);  // "" when it cannot be read
+bool exists(const std::string& name);
+
+// Standard output goes to a file outside the workspace from here on;
+// consoleText() gives what was written since the last consoleStart().
+void consoleStart();
+std::string consoleText();
+
+[[noreturn]] void broken(const std::string& what);
+inline void require(bool ok, const std::string& what) {
+    if (!ok) broken(what);
+}
+// The workspace holds no file but those named in allowed, and no *.part file.
+void requireOnly(const std::vector<std::string>& allowed, const std::string& when);
+
+// The text-file convention: reading drops every CR and stops at a Ctrl-Z;
+// writing turns each "\n" into CR LF.
+std::string textRead(const std::string& raw);
+std::string textWrite(const std::string& text);
+// The lines of a text, each with its "\n" when it has one.
+std::vector<std::string> splitLines(const std::string& text);
+
+// The fuzz input in two parts, at the first "~~~~"; second is "" without one.
+void splitInput(const std::uint8_t* data, std::size_t size, std::string& first, std::string& second);
+// A line that is "*" and 1 to 5 decimal digits stands for that many further
+// copies of the line before it, so that short inputs reach 64 KiB segment
+// crossings and the top of the address space. The result is cut at limit.
+std::string expandRepeats(const std::string& text, std::size_t limit);
+
+int hexValue(char c);  // 0..15, or -1 for a character that is no hex digit
+char bitswapChar(char c);  // the digit with its four bits reversed; '!' otherwise
+std::string hex2(unsigned v);
+std::string hex4(unsigned v);
+
+// A complete Intel HEX record (without its line end): ":", hex digit pairs,
+// the count matching the length, a known type and a correct checksum.
+bool validRecord(const std::string& line);
+
+}  // namespace fuzz
