@@ -84,7 +84,6 @@ TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFile) {
 }
 
 TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFileThroughALinkOrAbsolutePath) {
-    SKIP_FOR_WINDOWS_BINARIES("links and POSIX absolute paths");
     const Prepared cases[] = {
         {"a symbolic link", "link.mcs", [](const TempDir& d) { fs::create_symlink("in.mcs", d.file("link.mcs")); }},
         {"a hard link", "hard.mcs", [](const TempDir& d) { fs::create_hard_link(d.file("in.mcs"), d.file("hard.mcs")); }},
@@ -131,7 +130,6 @@ TEST(McsbootRefusal, AFileArgumentThatIsAWorkingFile) {
 }
 
 TEST(McsbootRefusal, AWorkingFileThatIsALinkToAnInputFile) {
-    SKIP_FOR_WINDOWS_BINARIES("links");
     // program.txt in the run folder is a hard link to the memory file: the
     // run would empty the memory file through it and then remove it.
     TempDir dir;
@@ -272,13 +270,11 @@ TEST(McsbootRefusal, ANewMcsFileThatCannotBeCreated) {
                               "nosuch/out.mcs"),
                   "a missing folder");
     // Written in full under a temporary name, then refused at the rename.
-    SKIP_FOR_WINDOWS_BINARIES("the system's own wording of the error");
     expectRefused(dir, {"p.mem", "in.mcs", "sub"},
                   refusedWith("cannot create sub: Is a directory", "p.mem", "in.mcs", "sub"), "a folder");
 }
 
 TEST(McsbootRefusal, ACurrentFolderThatCannotBeWritten) {
-    SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);

@@ -90,7 +90,6 @@ TEST(McsdataRefusals, TheNewMcsFileMustNotBeAnInputFile) {
 }
 
 TEST(McsdataRefusals, LinksAreSeenThrough) {
-    SKIP_FOR_WINDOWS_BINARIES("symbolic and hard links");
     const Refusal cases[] = {
         {"symbolic link", "ln -s in.mcs link.mcs", kUser, kImage, {"d.txt", "in.mcs", "link.mcs", "x", "-debug"},
          "link.mcs", {}},
