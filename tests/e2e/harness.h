@@ -40,9 +40,11 @@ Result runCommand(const std::string& dir, const std::string& command);  // throu
 
 // True when $MCS_E2E_WINDOWS is set to a non-empty value other than 0: the
 // tools under test are Windows programs run under wine (make test-windows).
-// Such a program does not see symbolic links, hard links and POSIX
-// permissions as a Linux program does; tests of those begin with
-// SKIP_FOR_WINDOWS_BINARIES("why"), which reports them as skipped.
+// A test that such a program cannot pass for a reason of the platform (to a
+// Windows program under wine a symbolic link looks like the file it points
+// to) begins with SKIP_FOR_WINDOWS_BINARIES("why"), which reports it as
+// skipped. Links, absolute paths and permissions as such work under wine:
+// skip only what fails there.
 bool windowsBinaries();
 #define SKIP_FOR_WINDOWS_BINARIES(why)                                                 \
     do {                                                                               \
