@@ -226,6 +226,9 @@ TEST(McsbootRefusal, AppendedRecordsThatWouldOverlapTheInput) {
         {"segments out of order", intelRecord(4, 0, "0000") + fill(4) + intelRecord(4, 0, "0001") + fill(1) +
                                       intelRecord(4, 0, "0000") + intelRecord(0, 0x40, std::string(32, 'A')) + kEnd,
          "the appended data at 00000010 would overlap the data record on line 3 of in.mcs (address 00000010)"},
+        {"appended data that cross into a segment the input holds",
+         intelRecord(4, 0, "0001") + fill(1) + intelRecord(4, 0, "0000") + fill(4095) + kEnd,
+         "the appended data at 00010000 would overlap the data record on line 2 of in.mcs (address 00010000)"},
         {"data under a later extended segment address record",
          intelRecord(4, 0, "0001") + fill(1) + intelRecord(2, 0, "1000") + kEnd,
          "the appended data at 00010000 would overlap the data record on line 2 of in.mcs (address 00010000)"},

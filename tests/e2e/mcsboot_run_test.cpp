@@ -127,6 +127,8 @@ TEST(McsbootRun, MemoryFilesGiveTheirLines) {
          {"F9F1F5FD00000000000000D08040C020", "A060E0109050D0000000000000000000"}},
         {"H = 64: twelve bytes", crlf("@00000000\n01020304 05060708\n090a0b0c\n"),
          {"F9F1F5FD00000000000000308040C020", "A060E0109050D0300000000000000000", std::string(32, '0')}},
+        {"an odd digit count shifts the stream", crlf("@00000000\n0102030\n"),
+         {"F9F1F5FD00000000000000C08040C000", std::string(32, '0')}},
         {"26 bytes: the length 0000001a", crlf("@00000000\n" + std::string(52, '0') + "\n"),
          {"F9F1F5FD000000000000005800000000", std::string(32, '0'), std::string(32, '0')}},
     };
@@ -285,6 +287,8 @@ TEST(McsbootRun, TheEndOfFileRecordEndsTheCopy) {
     // Records after it do not reach the new file.
     EXPECT_EQ(run(kMem, kImage + crlf("\n:10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0\n") + kEnd),
               kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    // A Ctrl-Z behind it, as older tools write, ends the file for reading.
+    EXPECT_EQ(run(kMem, kImage + "\x1a"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
     // Without a line end it is written last without one.
     EXPECT_EQ(run(kMem, kBody + ":00000001FF"), kBody + records(0x20, {kLine1, kLine2}) + ":00000001FF");
 }
