@@ -3,7 +3,8 @@
 # copies of its sources in folders of different names and depths, into build
 # folders of different names, with one SOURCE_DATE_EPOCH (default: the
 # commit's time), and checks that
-#   - the programs and the compressed manual pages are the same bytes,
+#   - the programs, the compressed manual pages and the Debian package are
+#     the same bytes,
 #   - neither program holds a path of its source or build folder,
 #   - both builds print the same banners, with the build date that
 #     SOURCE_DATE_EPOCH gives (in UTC);
@@ -83,6 +84,17 @@ for page in mcsboot mcsdata; do
     same "$one/build-linux/man/$page.1.gz" "$two/out-of-tree-linux/man/$page.1.gz"
 done
 say "linux manual pages: same bytes"
+if command -v dpkg-shlibdeps > /dev/null; then
+    for out in "$one/build-linux" "$two/out-of-tree-linux"; do
+        (cd "$out" && cpack -G DEB > cpack.log 2>&1) || { cat "$out/cpack.log"; die "cpack in $out"; }
+    done
+    set -- "$one"/build-linux/mcstools_*.deb
+    deb=$(basename "$1")
+    same "$one/build-linux/$deb" "$two/out-of-tree-linux/$deb"
+    say "Debian package $deb: same bytes"
+else
+    say "dpkg-dev not installed: Debian package not checked"
+fi
 
 if command -v x86_64-w64-mingw32-g++ > /dev/null && command -v wine > /dev/null; then
     export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
