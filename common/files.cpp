@@ -19,15 +19,33 @@ bool canOpenForReading(const std::string& path) {
     return true;
 }
 
+namespace {
+
+// The file that a path names, with symbolic links followed also where they
+// lead to a file that does not exist yet, such as a working file of the run.
+fs::path resolved(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code lec;
+        if (!fs::is_symlink(fs::symlink_status(p, lec))) break;
+        fs::path target = fs::read_symlink(p, lec);
+        if (lec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : c;
+}
+
+}  // namespace
+
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     if (fs::exists(a, ec) && fs::exists(b, ec)) {
         bool same = fs::equivalent(a, b, ec);
         if (!ec) return same;
     }
-    fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    return !ec && ca == cb;
+    return resolved(a) == resolved(b);
 }
 
 void removeQuietly(const std::string& path) { std::remove(path.c_str()); }
