@@ -46,6 +46,24 @@ for tool in mcsboot mcsdata; do
 done
 say "usage texts of the Windows and Linux binaries are the same bytes"
 
+# The sample runs of make demo, once with each build: the same new MCS files
+# and console output, byte for byte.
+for side in linux windows; do
+    mkdir "$work/$side"
+    cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" "$work/$side/"
+done
+sample() {  # tool, arguments...
+    tool=$1
+    shift
+    (cd "$work/linux" && "$host/$tool/$tool" "$@" >> console) || die "Linux $tool $* failed"
+    (cd "$work/windows" && wine "$win/$tool/$tool.exe" "$@" >> console) || die "$tool.exe $* failed"
+}
+sample mcsboot boot.mem prom.mcs boot.mcs
+sample mcsdata userdata.txt boot.mcs both.mcs
+sample mcsdata userdata.txt prom.mcs noswap.mcs -noswap
+diff -r "$work/linux" "$work/windows" > /dev/null || die "the sample runs give other bytes with the Windows build"
+say "sample runs (boot image, user data, -noswap): the same files and console output as the Linux build"
+
 export MCSBOOT_CMD="wine '$win/mcsboot/mcsboot.exe'"
 export MCSDATA_CMD="wine '$win/mcsdata/mcsdata.exe'"
 export MCS_E2E_WINDOWS=1
