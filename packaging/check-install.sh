@@ -1,9 +1,9 @@
 #!/bin/sh
-# Checks `cmake --install` from a build folder (default build-release): the
-# installation into a scratch prefix, through DESTDIR as a distribution does
-# it, holds the two programs and their manual pages and nothing else; the
-# installed programs run the sample files; man renders the installed pages
-# without warnings; and the sources' pages render without warnings too.
+# Checks `make install` (cmake --install) from a build folder (default
+# build-release): the installation into a scratch prefix, through DESTDIR as
+# a distribution does it, holds the two programs and their manual pages and
+# nothing else; the installed programs run the sample files; man renders the
+# installed pages without warnings; and the sources' pages do too.
 set -eu
 
 build=${1:-build-release}
@@ -25,9 +25,10 @@ for page in "$top"/man/*.1; do
 done
 say "man -l and groff -ww render man/*.1 without warnings"
 
+# The README's command, staged: make install PREFIX=... DESTDIR=...
 prefix=/opt/mcstools-check
-DESTDIR="$work/stage" cmake --install "$build" --prefix "$prefix" > "$work/install.log" ||
-    { cat "$work/install.log"; die "cmake --install"; }
+make -C "$top" --no-print-directory install RELEASE_BUILD="$build" PREFIX="$prefix" DESTDIR="$work/stage" \
+    > "$work/install.log" 2>&1 || { cat "$work/install.log"; die "make install"; }
 root=$work/stage$prefix
 found=$(cd "$root" && find . -type f | sort)
 expected="./bin/mcsboot
