@@ -1,0 +1,386 @@
+// Both tools under a failing environment and under file arguments that would
+// lose data: a read-only folder, a disk that fills up while the new MCS file or
+// a working file is written, a read error, unreadable inputs, folders, links
+// and working files given as arguments. Every such run must end with one clear
+// message and exit status 1, and leave the folder exactly as it was: every
+// input and an earlier new MCS file byte for byte, no working file and no
+// temporary *.part file.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kMem = crlf("// boot code\n@00000000\n01020304\n");
+const std::string kUser = crlf("# serial number\n01 23 45 67 89 AB CD EF 01 23 45 67 89 AB CD EF\n");
+const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
+
+// An image of `records` data records of 16 bytes under an extended linear
+// address record for upper address 0000, then the end-of-file record.
+std::string image(unsigned records) {
+    std::string s = crlf(":020000040000FA\n");
+    for (unsigned i = 0; i < records; ++i)
+        s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
+    return s + crlf(":00000001FF\n");
+}
+
+// A memory file or user data file of about `bytes` characters, 64 digits a line.
+std::string bigMem(std::size_t bytes) {
+    std::string s = crlf("@00000000\n");
+    while (s.size() < bytes) s += crlf("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\n");
+    return s;
+}
+std::string bigUser(std::size_t bytes) { return "# big\r\n" + bigMem(bytes).substr(11); }
+
+struct Tool {
+    const char* name;
+    const char* binary;
+    std::string dataName;  // the memory file or the user data file
+    std::string data;
+};
+const Tool kBoot{"mcsboot", MCSBOOT_BIN, "p.mem", kMem};
+const Tool kData{"mcsdata", MCSDATA_BIN, "d.txt", kUser};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string command(const Tool& t, const Names& args) {
+    std::string c = quote(t.binary);
+    for (const std::string& a : args) c += " " + quote(a);
+    return c;
+}
+
+// The banner and report lines a run prints before it starts working.
+std::string report(const Tool& t, const Names& a) {
+    if (t.binary == kBoot.binary) return mcsbootReport(a[0], a[1], a[2]);
+    return mcsdataBanner() + crlf("\nInput Data File: " + a[0] + "\nInput MCS File: " + a[1] +
+                                  "\nOutput MCS File: " + a[2] + "\nUser Data will be swapped.\n\n");
+}
+
+// Every entry under a folder: files by their bytes, links by their target.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::string& dir) {
+    Snapshot s;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        std::string name = fs::relative(it->path(), dir).string();
+        if (it->is_symlink()) {
+            s[name] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            s[name] = "folder";
+        } else {
+            std::ifstream in(it->path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            s[name] = bytes.str();
+        }
+    }
+    return s;
+}
+
+std::string names(const Snapshot& s) {
+    std::string n;
+    for (const auto& e : s) n += " " + e.first;
+    return n;
+}
+
+// The run failed cleanly: status 1, the report and then exactly one message,
+// "ERROR: ..." on one line holding every one of `words`, and nothing changed.
+void expectRefused(const Result& r, const std::string& printedFirst, const Names& words, const Snapshot& before,
+                   const Snapshot& after, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(r.status, 1) << r.output;
+    ASSERT_EQ(r.output.substr(0, printedFirst.size()), printedFirst) << r.output;
+    const std::string message = r.output.substr(printedFirst.size());
+    EXPECT_EQ(message.substr(0, 7), "ERROR: ") << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+    EXPECT_EQ(message.substr(message.size() < 2 ? 0 : message.size() - 2), "\r\n") << message;
+    for (const std::string& w : words) EXPECT_NE(message.find(w), std::string::npos) << w << " in: " << message;
+    EXPECT_EQ(names(after), names(before));
+    EXPECT_TRUE(after == before) << "a file was changed";
+}
+
+// A file system mounted for one test, unmounted at its end.
+class Mount {
+public:
+    Mount(const std::string& source, const std::string& target, const char* type, unsigned long flags,
+          const char* options)
+        : target_(target) {
+        ok_ = mount(source.c_str(), target.c_str(), type, flags, options) == 0;
+        if (!ok_) why_ = std::strerror(errno);
+    }
+    ~Mount() {
+        if (ok_) umount2(target_.c_str(), MNT_DETACH);
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+
+    // target made a read-only view of itself: refused writes even for root.
+    bool makeReadOnly() {
+        if (mount(nullptr, target_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) return true;
+        why_ = std::strerror(errno);
+        return false;
+    }
+
+private:
+    std::string target_;
+    bool ok_ = false;
+    std::string why_;
+};
+
+#define SKIP_UNLESS_MOUNTED(m)                                                                          \
+    if (!(m).ok()) GTEST_SKIP() << "cannot mount a file system here (" << (m).why()                     \
+                                << "); a refused write cannot be shown otherwise when running as root"
+
+// ---- a folder that cannot be written -----------------------------------------
+
+TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
+    SKIP_FOR_WINDOWS_BINARIES("mounts");
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir dir;
+        dir.write(t->dataName, t->data);
+        dir.write("in.mcs", image(2));
+        dir.write("out.mcs", kEarlier);
+        Mount ro(dir.path(), dir.path(), nullptr, MS_BIND, nullptr);
+        SKIP_UNLESS_MOUNTED(ro);
+        ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
+        const Names args{t->dataName, "in.mcs", "out.mcs"};
+        Snapshot before = snapshot(dir.path());
+        Result r = runCommand(dir.path(), command(*t, args));
+        const char* first = t->binary == kBoot.binary ? "check_mcs.txt" : "program.txt";
+        expectRefused(r, report(*t, args), {"cannot create", first, "Read-only file system"}, before,
+                      snapshot(dir.path()), t->name);
+    }
+}
+
+TEST(FaultFolder, ANewMcsFileInAReadOnlyFolder) {
+    // The working files can be written; the new MCS file cannot: the working
+    // files are removed all the same.
+    SKIP_FOR_WINDOWS_BINARIES("mounts");
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir dir;
+        dir.write(t->dataName, t->data);
+        dir.write("in.mcs", image(2));
+        fs::create_directory(dir.file("ro"));
+        dir.write("ro/out.mcs", kEarlier);
+        Mount ro(dir.file("ro"), dir.file("ro"), nullptr, MS_BIND, nullptr);
+        SKIP_UNLESS_MOUNTED(ro);
+        ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
+        const Names args{t->dataName, "in.mcs", "ro/out.mcs"};
+        Snapshot before = snapshot(dir.path());
+        Result r = runCommand(dir.path(), command(*t, args));
+        expectRefused(r, report(*t, args), {"cannot create ro/out.mcs", "Read-only file system"}, before,
+                      snapshot(dir.path()), t->name);
+    }
+}
+
+// ---- the disk fills up -------------------------------------------------------
+
+struct DiskFull {
+    const char* what;
+    const Tool* tool;
+    std::string data;        // the memory file or user data file
+    unsigned records;        // data records of the input image
+    std::string file;        // the file being written when the disk is full
+};
+
+// Sizes: image(600) is 27 KB with 19 KB of data digits (check_mcs.txt);
+// bigMem(40000) makes working files of 40 KB; the others stay below 1 KB.
+const DiskFull kDiskFull[] = {
+    {"mcsboot, the new MCS file", &kBoot, kMem, 600, "out.mcs"},
+    {"mcsboot, check_mcs.txt", &kBoot, kMem, 1200, "check_mcs.txt"},
+    {"mcsboot, program.txt", &kBoot, bigMem(40000), 2, "program.txt"},
+    {"mcsdata, the new MCS file", &kData, kUser, 600, "out.mcs"},
+    {"mcsdata, program.txt", &kData, bigUser(40000), 2, "program.txt"},
+};
+
+TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
+    // Under RLIMIT_FSIZE with SIGXFSZ ignored a write past the limit fails
+    // with EFBIG, as a full disk would with ENOSPC.
+    SKIP_FOR_WINDOWS_BINARIES("resource limits");
+    if (runCommand("/", "command -v prlimit").status != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    for (const DiskFull& c : kDiskFull) {
+        TempDir dir;
+        dir.write(c.tool->dataName, c.data);
+        dir.write("in.mcs", image(c.records));
+        dir.write("out.mcs", kEarlier);
+        const Names args{c.tool->dataName, "in.mcs", "out.mcs"};
+        const unsigned limit = c.file == "check_mcs.txt" ? 8000 : c.file == "program.txt" ? 8000
+                               : c.tool == &kBoot       ? 24000
+                                                        : 4096;
+        Snapshot before = snapshot(dir.path());
+        Result r = runCommand(dir.path(), "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(limit) + " " +
+                                              command(*c.tool, args) + ")");
+        expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "File too large"}, before,
+                      snapshot(dir.path()), c.what);
+    }
+}
+
+TEST(FaultDiskFull, ASmallFileSystemFillsUp) {
+    // The current folder is a file system of 64 KiB holding an earlier new MCS
+    // file; the inputs lie outside it. Sizes as above, but image(1270): its
+    // 40 KB of data digits still fit in check_mcs.txt, its copy does not.
+    SKIP_FOR_WINDOWS_BINARIES("mounts");
+    const DiskFull cases[] = {
+        {"mcsboot, the new MCS file", &kBoot, kMem, 1270, "out.mcs"},
+        {"mcsboot, program.txt", &kBoot, bigMem(100000), 2, "program.txt"},
+        {"mcsdata, the new MCS file", &kData, kUser, 1270, "out.mcs"},
+        {"mcsdata, program.txt", &kData, bigUser(100000), 2, "program.txt"},
+    };
+    for (const DiskFull& c : cases) {
+        TempDir dir;
+        dir.write(c.tool->dataName, c.data);
+        dir.write("in.mcs", image(c.records));
+        fs::create_directory(dir.file("small"));
+        Mount small("tmpfs", dir.file("small"), "tmpfs", 0, "size=64k");
+        SKIP_UNLESS_MOUNTED(small);
+        dir.write("small/out.mcs", kEarlier);
+        const Names args{"../" + c.tool->dataName, "../in.mcs", "out.mcs"};
+        Snapshot before = snapshot(dir.path());
+        Result r = runCommand(dir.file("small"), command(*c.tool, args));
+        expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "No space left on device"}, before,
+                      snapshot(dir.path()), c.what);
+    }
+}
+
+// ---- inputs that cannot be read ----------------------------------------------
+
+TEST(FaultRead, AReadErrorInAnInput) {
+    // /proc/self/mem opens, but reading it at offset 0 fails with EIO: an input
+    // that breaks while it is read.
+    SKIP_FOR_WINDOWS_BINARIES("/proc");
+    if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (int which = 0; which < 2; ++which) {
+            TempDir dir;
+            dir.write(t->dataName, t->data);
+            dir.write("in.mcs", image(2));
+            dir.write("out.mcs", kEarlier);
+            Names args{t->dataName, "in.mcs", "out.mcs"};
+            args[which] = "/proc/self/mem";
+            Snapshot before = snapshot(dir.path());
+            Result r = runCommand(dir.path(), command(*t, args));
+            expectRefused(r, report(*t, args), {"cannot read /proc/self/mem", "Input/output error"}, before,
+                          snapshot(dir.path()), std::string(t->name) + " argument " + std::to_string(which + 1));
+        }
+    }
+}
+
+// An input that cannot be opened is named before anything is written.
+void expectCannotOpen(const Tool& t, const TempDir& dir, const Names& args, const std::string& named,
+                      const std::string& prefix, const std::string& what) {
+    SCOPED_TRACE(what);
+    Snapshot before = snapshot(dir.path());
+    Result r = runCommand(dir.path(), prefix + command(t, args));
+    EXPECT_EQ(r.status, 1);
+    const std::string banner = t.binary == kBoot.binary ? mcsbootBanner() : mcsdataBanner();
+    EXPECT_EQ(r.output, banner + "File output error - cannot open " + named);
+    EXPECT_TRUE(snapshot(dir.path()) == before);
+}
+
+TEST(FaultRead, AnInputWithoutReadPermission) {
+    SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
+    // As root, permissions do not stop reading: the tool then runs as the
+    // unprivileged user nobody.
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (runCommand("/", "command -v setpriv").status != 0)
+            GTEST_SKIP() << "running as root without setpriv: an unreadable file cannot be made";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (int which = 0; which < 2; ++which) {
+            TempDir dir;
+            dir.write(t->dataName, t->data);
+            dir.write("in.mcs", image(2));
+            dir.write("out.mcs", kEarlier);
+            const Names args{t->dataName, "in.mcs", "out.mcs"};
+            fs::permissions(dir.file(args[which]), fs::perms::none);
+            expectCannotOpen(*t, dir, args, args[which], prefix,
+                             std::string(t->name) + " argument " + std::to_string(which + 1));
+        }
+    }
+}
+
+TEST(FaultRead, InputsThatAreFolders) {
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (int which = 0; which < 2; ++which) {
+            TempDir dir;
+            dir.write(t->dataName, t->data);
+            dir.write("in.mcs", image(2));
+            dir.write("out.mcs", kEarlier);
+            fs::create_directory(dir.file("folder"));
+            Names args{t->dataName, "in.mcs", "out.mcs"};
+            args[which] = "folder";
+            expectCannotOpen(*t, dir, args, "folder", "", std::string(t->name) + " argument " + std::to_string(which + 1));
+        }
+    }
+}
+
+// ---- arguments that would lose data --------------------------------------------
+
+struct Arguments {
+    const char* what;
+    const char* prepare;  // shell commands run in the folder first
+    Names args;           // {data file, input MCS file, new MCS file}; "D" stands for the tool's data file
+    Names words;          // in the message
+};
+
+const Arguments kArguments[] = {
+    {"the input MCS file through a chain of two symbolic links", "ln -s in.mcs a.mcs && ln -s a.mcs b.mcs",
+     {"D", "in.mcs", "b.mcs"}, {"b.mcs", "is the input file in.mcs"}},
+    {"the input MCS file through a linked folder", "mkdir sub && mv in.mcs sub/ && ln -s sub link",
+     {"D", "sub/in.mcs", "link/in.mcs"}, {"link/in.mcs", "is the input file sub/in.mcs"}},
+    {"the input MCS file as a hard link in another folder", "mkdir sub && ln in.mcs sub/hard.mcs",
+     {"D", "in.mcs", "sub/hard.mcs"}, {"sub/hard.mcs", "is the input file in.mcs"}},
+    {"a symbolic link to a working file that the run creates", "ln -s program2.txt out.lnk",
+     {"D", "in.mcs", "out.lnk"}, {"out.lnk", "is the working file program2.txt"}},
+    {"a symbolic link to a working file, by its absolute name", "ln -s \"$PWD/program.txt\" out.lnk",
+     {"D", "in.mcs", "out.lnk"}, {"out.lnk", "is the working file program.txt"}},
+};
+
+TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
+    SKIP_FOR_WINDOWS_BINARIES("symbolic and hard links");
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (const Arguments& c : kArguments) {
+            TempDir dir;
+            dir.write(t->dataName, t->data);
+            dir.write("in.mcs", image(2));
+            dir.write("out.mcs", kEarlier);
+            std::string prepare = c.prepare;
+            for (std::size_t at; (at = prepare.find(" D ")) != std::string::npos;)
+                prepare.replace(at, 3, " " + t->dataName + " ");
+            ASSERT_EQ(runCommand(dir.path(), prepare).status, 0) << prepare;
+            Names args = c.args;
+            for (std::string& a : args)
+                if (a == "D") a = t->dataName;
+            Snapshot before = snapshot(dir.path());
+            Result r = runCommand(dir.path(), command(*t, args));
+            expectRefused(r, report(*t, args), c.words, before, snapshot(dir.path()),
+                          std::string(t->name) + ": " + c.what);
+        }
+    }
+}
+
+}  // namespace
