@@ -43,6 +43,23 @@ std::size_t dropCarriageReturns(char* p, std::size_t n) {
     return static_cast<std::size_t>(dst - p);
 }
 
+// What the CRs of p[0..n) are: none, all of them followed by an LF, or not.
+enum class CarriageReturns { None, BeforeLineFeeds, Other };
+
+CarriageReturns carriageReturns(const char* p, std::size_t n) {
+    if (n == 0) return CarriageReturns::None;
+    // Branch-free over the whole block, so that the compiler can vectorise it.
+    unsigned char any = 0, lone = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        unsigned char cr = p[i] == '\r';
+        any |= cr;
+        lone |= static_cast<unsigned char>(cr & (p[i + 1] != '\n'));
+    }
+    if (p[n - 1] == '\r') return CarriageReturns::Other;
+    if (lone) return CarriageReturns::Other;
+    return any ? CarriageReturns::BeforeLineFeeds : CarriageReturns::None;
+}
+
 }  // namespace
 
 std::string systemError(const std::string& action, const std::string& name) {
@@ -73,12 +90,29 @@ bool TextIn::refill() {
             stopped_ = true;
         }
         pos_ = 0;
-        len_ = dropCarriageReturns(buf_.get(), n);
+        // CRs before LFs (CR LF line ends) stay in the buffer and are passed
+        // over as they are read; any other CR makes the block compacted.
+        switch (carriageReturns(buf_.get(), n)) {
+        case CarriageReturns::None:
+            hasCR_ = false;
+            len_ = n;
+            break;
+        case CarriageReturns::BeforeLineFeeds:
+            hasCR_ = true;
+            len_ = n;
+            break;
+        case CarriageReturns::Other:
+            hasCR_ = false;
+            len_ = dropCarriageReturns(buf_.get(), n);
+            break;
+        }
         if (len_ > 0) return true;
     }
     return false;
 }
 
+// A CR stands in the buffer only right before an LF, and together they are
+// one line end. So max characters of text take at most max + 1 bytes of it.
 std::size_t TextIn::piece(char* out, std::size_t max) {
     std::size_t got = 0;
     while (got < max) {
@@ -88,15 +122,94 @@ std::size_t TextIn::piece(char* out, std::size_t max) {
         }
         const char* start = buf_.get() + pos_;
         std::size_t avail = len_ - pos_;
-        if (avail > max - got) avail = max - got;
-        const void* nl = std::memchr(start, '\n', avail);
-        std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : avail;
-        std::memcpy(out + got, start, n);
-        got += n;
-        pos_ += n;
-        if (nl) break;
+        std::size_t room = max - got;
+        std::size_t window = avail < room + 1 ? avail : room + 1;
+        if (const void* nl = std::memchr(start, '\n', window)) {
+            std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+            std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+            if (chars < room) {  // the line end fits
+                std::memcpy(out + got, start, chars);
+                out[got + chars] = '\n';
+                got += chars + 1;
+                pos_ += i + 1;
+            } else {  // chars == room, without a CR
+                std::memcpy(out + got, start, room);
+                got += room;
+                pos_ += room;
+            }
+            break;
+        }
+        // No LF in the window, so no CR before its last byte.
+        std::size_t take = avail < room ? avail : room;
+        std::memcpy(out + got, start, take);
+        got += take;
+        pos_ += take;
     }
     return got;
+}
+
+// A piece that reaches the end of the buffer, or is max characters long.
+const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd) {
+    size = 0;
+    lineEnd = false;
+    if (pos_ == len_ && !refill()) {
+        eof_ = true;
+        return buf_.get();
+    }
+    const char* start = buf_.get() + pos_;
+    std::size_t avail = len_ - pos_;
+    if (avail > max) {
+        if (const void* nl = std::memchr(start, '\n', max + 1)) {
+            std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+            std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+            if (chars < max) {
+                pos_ += i + 1;
+                size = chars;
+                lineEnd = true;
+                return start;
+            }
+        }
+        pos_ += max;  // no line end within max characters
+        size = max;
+        return start;
+    }
+    if (const void* nl = std::memchr(start, '\n', avail)) {
+        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+        pos_ += i + 1;
+        size = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+        lineEnd = true;
+        return start;
+    }
+    // The piece goes on in the next buffer load.
+    if (spannedSize_ < max) {
+        spanned_.reset(new char[max]);
+        spannedSize_ = max;
+    }
+    std::size_t n = piece(spanned_.get(), max);
+    lineEnd = n > 0 && spanned_[n - 1] == '\n';
+    size = lineEnd ? n - 1 : n;
+    return spanned_.get();
+}
+
+std::size_t TextIn::run(const char*& text) {
+    if (pos_ == len_ && !refill()) {
+        eof_ = true;
+        return 0;
+    }
+    const char* start = buf_.get() + pos_;
+    std::size_t avail = len_ - pos_;
+    if (hasCR_) {
+        if (*start == '\r') {  // passed over; its LF follows
+            ++start;
+            --avail;
+            ++pos_;
+        }
+        if (const void* cr = std::memchr(start, '\r', avail))
+            avail = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    }
+    pos_ += avail;
+    text = start;
+    return avail;
 }
 
 TextOut::TextOut(const std::string& path, const std::string& shownName)
@@ -128,6 +241,18 @@ void TextOut::write(const char* s, std::size_t n) {
             put('\n');
             ++s;
         }
+    }
+}
+
+void TextOut::writePlain(const char* s, std::size_t n) {
+    pos_ += n;
+    while (n > 0) {
+        if (used_ == kSize) flush();
+        std::size_t run = n < kSize - used_ ? n : kSize - used_;
+        std::memcpy(buf_.get() + used_, s, run);
+        used_ += run;
+        s += run;
+        n -= run;
     }
 }
 

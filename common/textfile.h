@@ -26,13 +26,42 @@ public:
             eof_ = true;
             return EOF;
         }
-        return static_cast<unsigned char>(buf_[pos_++]);
+        char c = buf_[pos_++];
+        if (c == '\r') c = buf_[pos_++];  // a CR left in the buffer, and its LF
+        return static_cast<unsigned char>(c);
     }
     bool eof() const { return eof_; }
 
     // Reads the characters up to and including the next line end, but at most
     // max of them, into out. Returns how many; 0 when the file is at its end.
     std::size_t piece(char* out, std::size_t max);
+
+    // The next piece, as piece() reads it, left where it stands when it can:
+    // returns where its characters begin, valid until the next read; size
+    // tells how many there are before the line end, lineEnd whether a line
+    // end closes the piece. At the end of the file: size 0, no line end.
+    const char* pieceInPlace(std::size_t max, std::size_t& size, bool& lineEnd) {
+        // The common case, kept inline: the line and its line end lie in the
+        // buffer. A CR stands in the buffer only right before an LF.
+        const char* start = buf_.get() + pos_;
+        if (len_ - pos_ > max) {
+            if (const void* nl = std::memchr(start, '\n', max + 1)) {
+                std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+                std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+                if (chars < max) {
+                    pos_ += i + 1;
+                    size = chars;
+                    lineEnd = true;
+                    return start;
+                }
+            }
+        }
+        return pieceInPlaceAtEdge(max, size, lineEnd);
+    }
+
+    // The next run of characters as they stand in the buffer, at least one;
+    // 0 when the file is at its end. Valid until the next read.
+    std::size_t run(const char*& text);
 
     // Hands the rest of the current line, line end included, to sink(p, n)
     // in runs, without holding it whole.
@@ -46,10 +75,20 @@ public:
             const char* start = buf_.get() + pos_;
             std::size_t avail = len_ - pos_;
             const void* nl = std::memchr(start, '\n', avail);
-            std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : avail;
-            pos_ += n;
-            sink(start, n);
-            if (nl) return;
+            if (!nl) {  // no LF, so no CR either
+                pos_ = len_;
+                sink(start, avail);
+                continue;
+            }
+            std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+            pos_ += i + 1;
+            if (i > 0 && start[i - 1] == '\r') {
+                if (i > 1) sink(start, i - 1);
+                sink("\n", 1);
+            } else {
+                sink(start, i + 1);
+            }
+            return;
         }
     }
 
@@ -57,14 +96,20 @@ public:
 
 private:
     bool refill();
+    const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
 
+    // The buffer holds the file's bytes up to a Ctrl-Z, less its CRs; a CR
+    // that an LF follows in the buffer may stay, and then counts as nothing.
     std::string name_;
     std::FILE* file_;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    bool hasCR_ = false;  // CRs stand in the buffer
     bool eof_ = false;
     bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
+    std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
+    std::size_t spannedSize_ = 0;
 };
 
 class TextOut {
@@ -84,6 +129,7 @@ public:
         }
     }
     void write(const char* s, std::size_t n);  // text, line ends translated
+    void writePlain(const char* s, std::size_t n);  // text that holds no line end
     void write(const std::string& s) { write(s.data(), s.size()); }
 
     std::uint64_t tell() const { return pos_; }  // position as stored in the file
