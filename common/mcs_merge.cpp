@@ -25,6 +25,21 @@ std::string hex8(std::uint64_t v) {
     return s;
 }
 
+// hexField, inline: the copy loop reads the fields of every input record.
+inline bool fieldValue(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
+    if (n < pos + digits) return false;
+    std::uint32_t v = 0;
+    unsigned all = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        unsigned d = hexValueOf(static_cast<unsigned char>(line[pos + i]));
+        all |= d;
+        v = v * 16 + d;
+    }
+    if (all > 15) return false;  // a character that is no hex digit
+    value = v;
+    return true;
+}
+
 // Where the input's data records really lie, by their own offset and count
 // fields under the latest extended linear (type 04) or extended segment
 // (type 02) address record.
@@ -33,11 +48,11 @@ public:
     // For a data record with readable fields: its byte range [lo, hi).
     bool dataRange(const char* line, std::size_t n, std::uint64_t& lo, std::uint64_t& hi) {
         std::uint32_t v = 0;
-        if (typeIs(line, n, '0', '4') && hexField(line, n, 9, 4, v)) base_ = std::uint64_t{v} << 16;
-        if (typeIs(line, n, '0', '2') && hexField(line, n, 9, 4, v)) base_ = std::uint64_t{v} << 4;
+        if (typeIs(line, n, '0', '4') && fieldValue(line, n, 9, 4, v)) base_ = std::uint64_t{v} << 16;
+        if (typeIs(line, n, '0', '2') && fieldValue(line, n, 9, 4, v)) base_ = std::uint64_t{v} << 4;
         if (!typeIs(line, n, '0', '0')) return false;
         std::uint32_t count = 0, offset = 0;
-        if (!hexField(line, n, 1, 2, count) || !hexField(line, n, 3, 4, offset) || count == 0) return false;
+        if (!fieldValue(line, n, 1, 2, count) || !fieldValue(line, n, 3, 4, offset) || count == 0) return false;
         lo = base_ + offset;
         hi = lo + count;
         return true;
@@ -59,32 +74,35 @@ struct DataSpan {
 };
 
 // Reads the input MCS file line by line; a line longer than a piece is
-// judged by its first piece and copied whole.
+// judged by its first piece and copied whole. text() and size() give a
+// line's characters without its line end, in place in the input buffer.
 class McsLines {
 public:
     explicit McsLines(const std::string& path) : in_(path) {}
     bool next() {
-        n_ = in_.piece(line_, kPieceMax);
-        if (n_ == 0) return false;
+        text_ = in_.pieceInPlace(kPieceMax, size_, lineEnd_);
+        if (size_ == 0 && !lineEnd_) return false;
         ++number_;
         return true;
     }
-    const char* text() const { return line_; }
-    std::size_t size() const { return n_; }
+    const char* text() const { return text_; }
+    std::size_t size() const { return size_; }
     std::size_t number() const { return number_; }
     const std::string& name() const { return in_.name(); }
     void copyTo(TextOut& out) {
-        out.write(line_, n_);
-        if (line_[n_ - 1] != '\n') in_.restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
+        out.writePlain(text_, size_);
+        if (lineEnd_) out.put('\n');
+        else in_.restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
     }
     void skipRest() {
-        if (line_[n_ - 1] != '\n') in_.restOfLine([](const char*, std::size_t) {});
+        if (!lineEnd_) in_.restOfLine([](const char*, std::size_t) {});
     }
 
 private:
     TextIn in_;
-    char line_[kPieceMax + 1];
-    std::size_t n_ = 0;
+    const char* text_ = nullptr;
+    std::size_t size_ = 0;
+    bool lineEnd_ = false;
     std::size_t number_ = 0;
 };
 
@@ -191,13 +209,13 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
             offset += 16;
         } else if (kind == Kind::Extended) {
             std::uint32_t v = 0;
-            if (!hexField(line, n, 9, 4, v))
+            if (!fieldValue(line, n, 9, 4, v))
                 fail(inputMcs + " line " + std::to_string(in.number()) +
                      ": an extended address record without four hex digits of address");
             offset = 0;
             upper = v;
             base = std::uint64_t{v} << (typeIs(line, n, '0', '2') ? 4 : 16);
-        } else if (std::uint32_t v = 0; typeIs(line, n, '0', '2') && hexField(line, n, 9, 4, v)) {
+        } else if (std::uint32_t v = 0; typeIs(line, n, '0', '2') && fieldValue(line, n, 9, 4, v)) {
             base = std::uint64_t{v} << 4;
         }
         std::uint64_t lo = 0, hi = 0;
