@@ -1,7 +1,9 @@
 // The sync word check: the bit-reversed sync word must not already stand in
 // the data of the input image, where the boot loader would take it for the
 // start of the boot image.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "hex.h"
@@ -21,16 +23,18 @@ constexpr std::size_t kHead = 9 + kLongestField + 1;
 void collectData(const std::string& inputMcs) {
     TextIn in(inputMcs);
     TextOut out("check_mcs.txt");
-    char line[kHead + 1];
-    while (std::size_t n = in.piece(line, kHead)) {
-        bool whole = line[n - 1] == '\n';
+    for (;;) {
+        std::size_t n = 0;
+        bool lineEnd = false;
+        const char* line = in.pieceInPlace(kHead, n, lineEnd);
+        if (n == 0 && !lineEnd) break;
         if (typeIs(line, n, '0', '0')) {
-            std::size_t want = 2 * static_cast<std::size_t>(char2int(line[1]) * 16 + char2int(line[2]));
-            std::size_t end = whole ? n - 1 : n;  // never the line end
-            std::size_t have = end > 9 ? end - 9 : 0;
-            out.write(line + 9, want < have ? want : have);
+            std::size_t want = 2 * static_cast<std::size_t>(hexValueOf(static_cast<unsigned char>(line[1])) * 16 +
+                                                            hexValueOf(static_cast<unsigned char>(line[2])));
+            std::size_t have = n > 9 ? n - 9 : 0;  // never the line end
+            out.writePlain(line + 9, want < have ? want : have);
         }
-        if (!whole) in.restOfLine([](const char*, std::size_t) {});
+        if (!lineEnd) in.restOfLine([](const char*, std::size_t) {});
     }
     out.close();
 }
@@ -46,24 +50,87 @@ std::string swappedPattern(const std::string& sync) {
     return pattern;
 }
 
+// The scan for the pattern. The match count goes up by one for each
+// character equal to the pattern character it points at and back to 0 for
+// any other, which is not tried again as a first character; when it reaches
+// the pattern's length the warning is printed and the count starts from 0.
+class PatternScan {
+public:
+    explicit PatternScan(const std::string& pattern) : pattern_(pattern) {
+        for (char c : pattern_) inPattern_[static_cast<unsigned char>(c)] = true;
+        if (pattern_.size() == 8)
+            for (std::size_t d = 0; d < 4; ++d) std::memcpy(&anchors_[d], pattern_.data() + d, 4);
+    }
+
+    void feed(const char* p, std::size_t n) {
+        if (pattern_.empty()) return;
+        if (pattern_.size() != 8) {
+            for (std::size_t i = 0; i < n; ++i) step(p[i]);
+            return;
+        }
+        std::size_t i = 0;
+        while (i < n) {
+            while (matched_ != 0 && i < n) step(p[i++]);
+            if (i == n) break;
+            // The count is 0 at i. An instance that starts at j >= i and ends
+            // before the block's end holds the four characters at the first
+            // multiple of 4 from i at or after j, and these are one of the
+            // anchors: characters 0-3, 1-4, 2-5 or 3-6 of the pattern.
+            std::size_t end = n - i > kBlock ? i + kBlock : n;
+            std::size_t from = i;
+            if (!anchored(p + i, end - i)) {
+                // No warning before the block's end, so only the count at its
+                // end matters: it is 0 after a character that is not in the
+                // pattern, and from there on the last characters decide it.
+                std::size_t q = end;
+                while (q > i && end - q < kLookBack && inPattern_[static_cast<unsigned char>(p[q - 1])]) --q;
+                if (q > i && !inPattern_[static_cast<unsigned char>(p[q - 1])]) from = q;
+            }
+            for (std::size_t k = from; k < end; ++k) step(p[k]);
+            i = end;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1024;
+    static constexpr std::size_t kLookBack = 16;
+
+    void step(char c) {
+        matched_ = c == pattern_[matched_] ? matched_ + 1 : 0;
+        if (matched_ == pattern_.size()) {
+            say("Error: Instance of syncword found in input MCS file\n\r");
+            matched_ = 0;
+        }
+    }
+
+    // Whether one of the words at p, p + 4, ... within n bytes is an anchor.
+    // Branch-free, so that the compiler can vectorise it.
+    bool anchored(const char* p, std::size_t n) const {
+        unsigned hit = 0;
+        for (std::size_t t = 0; t + 4 <= n; t += 4) {
+            std::uint32_t w;
+            std::memcpy(&w, p + t, 4);
+            hit |= static_cast<unsigned>(w == anchors_[0]) | static_cast<unsigned>(w == anchors_[1]) |
+                   static_cast<unsigned>(w == anchors_[2]) | static_cast<unsigned>(w == anchors_[3]);
+        }
+        return hit != 0;
+    }
+
+    const std::string pattern_;
+    std::size_t matched_ = 0;
+    bool inPattern_[256] = {};
+    std::uint32_t anchors_[4] = {};
+};
+
 }  // namespace
 
 int checkMCS(const std::string& inputMcs, const std::string& sync) {
     collectData(inputMcs);
-    const std::string pattern = swappedPattern(sync);
     {
+        PatternScan scan(swappedPattern(sync));
         TextIn in("check_mcs.txt");
-        std::size_t matched = 0;
-        for (;;) {
-            int c = in.get();
-            if (in.eof()) break;
-            if (pattern.empty()) continue;
-            matched = (c == static_cast<unsigned char>(pattern[matched])) ? matched + 1 : 0;
-            if (matched == pattern.size()) {
-                say("Error: Instance of syncword found in input MCS file\n\r");
-                matched = 0;
-            }
-        }
+        const char* p = nullptr;
+        while (std::size_t n = in.run(p)) scan.feed(p, n);
     }
     return std::remove("check_mcs.txt");
 }
