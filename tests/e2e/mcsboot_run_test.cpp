@@ -155,6 +155,7 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
         {"twice", intelRecord(0, 0, "F9F1F5FDF9F1F5FD" + zeros.substr(16)), 0x10, 2},
         {"at the second digit of a byte", intelRecord(0, 0, "0F9F1F5FD0" + zeros.substr(10)), 0x10, 1},
         {"seven characters", intelRecord(0, 0, "F9F1F5F0" + zeros.substr(8)), 0x10, 0},
+        {"a broken start is not tried again", intelRecord(0, 0, "FF9F1F5FD0" + zeros.substr(10)), 0x10, 0},
         {"lower case", intelRecord(0, 0, "f9f1f5fd" + zeros.substr(8)), 0x10, 0},
         {"in a start linear address record", intelRecord(5, 0, "F9F1F5FD"), 0, 0},
     };
@@ -162,6 +163,12 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
         std::string body = ela(0) + c.data;
         EXPECT_EQ(run(kMem, body + kEnd, c.warnings), body + records(c.next, {kLine1, kLine2}) + kEnd) << c.what;
     }
+}
+
+TEST(McsbootRun, TheSyncWordIsLookedForBehindTheEndOfFileRecordToo) {
+    // The record behind the end does not reach the new file, but is warned of.
+    std::string behind = intelRecord(0, 0x20, "F9F1F5FD" + std::string(24, '0'));
+    EXPECT_EQ(run(kMem, kImage + behind, 1), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
 }
 
 TEST(McsbootRun, ASyncWordOfFourArgumentsIsLookedForToo) {
