@@ -166,8 +166,10 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
 }
 
 TEST(McsbootRun, TheSyncWordIsLookedForBehindTheEndOfFileRecordToo) {
-    // The record behind the end does not reach the new file, but is warned of.
-    std::string behind = intelRecord(0, 0x20, "F9F1F5FD" + std::string(24, '0'));
+    // The record behind the end does not reach the new file, but is warned
+    // of. (Its first "0" ends the partial match that the F digits before it
+    // leave.)
+    std::string behind = intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
     EXPECT_EQ(run(kMem, kImage + behind, 1), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
 }
 
