@@ -27,6 +27,16 @@ else()
   install(FILES ${man_sources} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The pages as written render without warnings (part of `make test`).
+if(MCS_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  find_program(MCS_GROFF groff)
+  if(MCS_GROFF)
+    add_test(NAME ManPages.RenderWithoutWarnings COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/check-man.sh)
+  else()
+    message(STATUS "groff not found: the manual page test is left out (apt-get install groff-base)")
+  endif()
+endif()
+
 # Debian package: `cpack -G DEB` in the build folder (`make package`).
 if(NOT WIN32)
   set(CPACK_GENERATOR DEB)

@@ -16,14 +16,8 @@ die() { say "FAILED: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# The manual pages as written, in the terminal width most people use.
-for page in "$top"/man/*.1; do
-    warnings=$( { MANWIDTH=80 man --warnings -l "$page" >/dev/null; } 2>&1)
-    [ -z "$warnings" ] || die "man -l $page warns: $warnings"
-    warnings=$(groff -man -ww -z "$page" 2>&1)
-    [ -z "$warnings" ] || die "groff -ww $page warns: $warnings"
-done
-say "man -l and groff -ww render man/*.1 without warnings"
+# The manual pages as written.
+sh "$top/packaging/check-man.sh" || die "manual pages"
 
 # The README's command, staged: make install PREFIX=... DESTDIR=...
 prefix=/opt/mcstools-check
