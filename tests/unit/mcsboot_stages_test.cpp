@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -331,6 +332,88 @@ TEST_F(McsbootStage, AnOverLongMcsLineIsOneLineForTheCheck) {
     EXPECT_EQ(warnings(data + "\r\n" + kEnd), 1);
     std::string beyond = ":FF000000" + str(510, '0') + "F9F1F5FD" + str(2483, '0');
     EXPECT_EQ(warnings(beyond + "\r\n" + kEnd), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The check as a plain character-by-character scan: the match count goes up
+// on the pattern character it points at and back to 0 on any other.
+int plainScan(const std::string& data, const std::string& pattern) {
+    if (pattern.empty()) return 0;
+    std::size_t matched = 0;
+    int found = 0;
+    for (char c : data) {
+        matched = c == pattern[matched] ? matched + 1 : 0;
+        if (matched == pattern.size()) {
+            ++found;
+            matched = 0;
+        }
+    }
+    return found;
+}
+
+std::string swappedSync(const std::string& sync) {
+    const char* from = "0123456789ABCDEFabcdef";
+    const char* to = "084C2A6E195D3B7F5D3B7F";
+    std::string p;
+    for (std::size_t k = 0; k < 4 && 2 * k + 1 < sync.size(); ++k)
+        for (char c : {sync[2 * k + 1], sync[2 * k]}) p += to[std::strchr(from, c) - from];
+    return p;
+}
+
+TEST_F(McsbootStage, TheCheckCountsAsAPlainScanOnLargeRandomImages) {
+    // Periodic and self-overlapping patterns, short and long sync words, over
+    // data made mostly of the pattern's own characters, with instances cut
+    // by record ends and lying across every block and buffer boundary.
+    const char* syncs[] = {"9F8FAFBF", "FFFFFFFF", "F0F0F0F0", "9F9F9F9F", "11111111", "9F8F9F8F",
+                           "9F8FAF",   "9F",       "9F8FAFBF00"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (const char* sync : syncs) {
+        const std::string pattern = swappedSync(sync);
+        const std::string alphabet = pattern + pattern + "0F9f";
+        // Round 0: dense, the pattern's own characters. Round 1: sparse,
+        // random digits with prefixes of the pattern and rare instances.
+        // Round 2: sparse, long runs of one pattern character, each followed
+        // by the pattern: whether that is an instance depends on the run's
+        // length, wherever a block or buffer boundary cuts it.
+        for (int round = 0; round < 3; ++round) {
+            std::string data, mcs;
+            while (data.size() < 150000) {
+                std::size_t bytes = 1 + next() % (round == 0 ? 16 : 255);
+                std::string field;
+                while (field.size() < 2 * bytes) {
+                    unsigned r = next();
+                    if (round == 0) {
+                        field += r % 40 == 0 ? pattern : std::string(1, alphabet[r % alphabet.size()]);
+                    } else if (round == 1) {
+                        if (r % 3001 == 0) field += pattern;
+                        else if (r % 100 == 0) field += pattern.substr(0, next() % pattern.size());
+                        else field += "0123456789ABCDEF"[r % 16];
+                    } else {
+                        if (r % 700 == 0) {
+                            char c = next() % 2 ? pattern[0] : pattern[next() % pattern.size()];
+                            field += std::string(next() % 300, c) + pattern;
+                        }
+                        else field += "0123456789ABCDEF"[r % 16];
+                    }
+                }
+                field.resize(2 * bytes);
+                char head[16];
+                std::snprintf(head, sizeof head, ":%02X000000", static_cast<unsigned>(bytes));
+                mcs += head + field + "00\r\n";
+                if (next() % 7 == 0) mcs += ":02000004" + field.substr(0, 4) + "00\r\n";  // no data
+                data += field;
+            }
+            mcs += ":00000001FF\r\n";
+            EXPECT_EQ(warnings(mcs, sync), plainScan(data, pattern)) << sync << " round " << round;
+        }
+    }
 }
 
 }  // namespace
