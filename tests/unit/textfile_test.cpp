@@ -232,6 +232,58 @@ TEST_F(TextFile, BackFillBehindMoreThanABufferOfOutput) {
     EXPECT_EQ(get("t.txt"), "S00054321" + body + "00000000");
 }
 
+TEST_F(TextFile, InPlaceReadingGivesWhatCopyingReadingGives) {
+    // Pieces read in place and runs of characters, compared with piece()
+    // and get() over files larger than several buffer loads, with CR LF,
+    // bare LF and lone CRs, long lines and short ones, and every boundary
+    // moved by a few characters from one file to the next.
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int shift = 0; shift < 12; ++shift) {
+        std::string text(static_cast<std::size_t>(shift), 'S');
+        while (text.size() < 900000) {
+            unsigned kind = next() % 100;
+            std::size_t length = kind < 3 ? 990 + next() % 1100 : next() % 60;
+            for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('0' + next() % 10);
+            if (kind % 17 == 5) text += '\r';  // a lone CR before the line end
+            text += kind % 9 == 0 ? "\n" : "\r\n";
+        }
+        if (shift % 3 == 1) text += "tail without a line end";
+        if (shift % 3 == 2) text += "\x1a after a Ctrl-Z";
+        put("t.txt", text);
+
+        TextIn inPlace("t.txt"), copying("t.txt");
+        char p[kPieceMax + 1];
+        std::size_t count = 0;
+        for (;;) {
+            std::size_t size = 0;
+            bool lineEnd = false;
+            const char* got = inPlace.pieceInPlace(kPieceMax, size, lineEnd);
+            std::size_t n = copying.piece(p, kPieceMax);
+            ASSERT_EQ(std::string(got, size) + (lineEnd ? "\n" : ""), std::string(p, n))
+                << "shift " << shift << " piece " << count;
+            ASSERT_EQ(inPlace.eof(), copying.eof()) << "shift " << shift << " piece " << count;
+            if (n == 0) break;
+            ++count;
+        }
+
+        TextIn runs("t.txt"), chars("t.txt");
+        std::string byRuns, byChars;
+        const char* r = nullptr;
+        while (std::size_t n = runs.run(r)) byRuns.append(r, n);
+        for (int c = chars.get(); c != EOF; c = chars.get()) byChars += static_cast<char>(c);
+        std::string expected;
+        for (char c : text.substr(0, text.find('\x1a')))
+            if (c != '\r') expected += c;
+        ASSERT_EQ(byChars, expected) << "shift " << shift;
+        ASSERT_EQ(byRuns, expected) << "shift " << shift;
+        EXPECT_TRUE(runs.eof());
+    }
+}
+
 TEST_F(TextFile, OpenFailuresAreReportedWithTheName) {
     try {
         TextIn in("missing.txt");
