@@ -264,6 +264,18 @@ TEST_F(Merge, AnOverLongLineIsJudgedByItsStartAndCopiedWhole) {
     EXPECT_EQ(merge(fill(2) + longData + kEnd, groups({kG2})), fill(2) + longData + rec(0, 0x30, kG2) + kEnd);
 }
 
+TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
+    // Two segments, about 280 KB, behind a first line whose length moves
+    // every buffer boundary through the records, the CR LF pairs included.
+    std::string body = ela(0) + fill(4096) + ela(1) + fill(2000);
+    for (std::size_t k = 0; k < 48; k += 5) {
+        std::string first = std::string(k, 'x') + "\r\n";
+        EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})), first + body + rec(0, 2000 * 16, kG1) +
+                                                                    rec(0, 2000 * 16 + 16, kG2) + kEnd)
+            << k;
+    }
+}
+
 // ---- refused inputs ---------------------------------------------------------
 
 TEST_F(Merge, AnInputWithoutEndOfFileRecordIsRefused) {
