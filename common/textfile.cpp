@@ -47,17 +47,17 @@ std::size_t dropCarriageReturns(char* p, std::size_t n) {
 enum class CarriageReturns { None, BeforeLineFeeds, Other };
 
 CarriageReturns carriageReturns(const char* p, std::size_t n) {
-    if (n == 0) return CarriageReturns::None;
-    // Branch-free over the whole block, so that the compiler can vectorise it.
-    unsigned char any = 0, lone = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        unsigned char cr = p[i] == '\r';
-        any |= cr;
-        lone |= static_cast<unsigned char>(cr & (p[i + 1] != '\n'));
-    }
+    if (n == 0 || !std::memchr(p, '\r', n)) return CarriageReturns::None;
     if (p[n - 1] == '\r') return CarriageReturns::Other;
-    if (lone) return CarriageReturns::Other;
-    return any ? CarriageReturns::BeforeLineFeeds : CarriageReturns::None;
+    // Branch-free with byte masks over the whole block, so that the compiler
+    // can vectorise it.
+    unsigned char lone = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        unsigned char cr = p[i] == '\r' ? 0xFF : 0;
+        unsigned char lf = p[i + 1] == '\n' ? 0xFF : 0;
+        lone |= static_cast<unsigned char>(cr & ~lf);
+    }
+    return lone ? CarriageReturns::Other : CarriageReturns::BeforeLineFeeds;
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ void TextOut::write(const char* s, std::size_t n) {
     }
 }
 
-void TextOut::writePlain(const char* s, std::size_t n) {
+void TextOut::writePlainInParts(const char* s, std::size_t n) {
     pos_ += n;
     while (n > 0) {
         if (used_ == kSize) flush();

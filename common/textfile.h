@@ -45,11 +45,23 @@ public:
         // buffer. A CR stands in the buffer only right before an LF.
         const char* start = buf_.get() + pos_;
         if (len_ - pos_ > max) {
+            // Lines tend to have the length of the line before: try that first.
+            std::size_t g = guess_;
+            if (g <= max && start[g] == '\n' && noLineFeed(start, g)) {
+                std::size_t chars = (g > 0 && start[g - 1] == '\r') ? g - 1 : g;
+                if (chars < max) {
+                    pos_ += g + 1;
+                    size = chars;
+                    lineEnd = true;
+                    return start;
+                }
+            }
             if (const void* nl = std::memchr(start, '\n', max + 1)) {
                 std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
                 std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
                 if (chars < max) {
                     pos_ += i + 1;
+                    guess_ = i;
                     size = chars;
                     lineEnd = true;
                     return start;
@@ -96,6 +108,22 @@ public:
 
 private:
     bool refill();
+    // No LF among p[0..n), tested eight bytes at a time; n of 8 or more. A
+    // false alarm only sends the caller the long way round.
+    static bool noLineFeed(const char* p, std::size_t n) {
+        if (n < 8) return false;
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u, lf = ones * '\n';
+        std::uint64_t found = 0, w = 0;
+        for (std::size_t k = 0; k + 8 <= n; k += 8) {
+            std::memcpy(&w, p + k, 8);
+            w ^= lf;
+            found |= (w - ones) & ~w & highs;
+        }
+        std::memcpy(&w, p + n - 8, 8);
+        w ^= lf;
+        found |= (w - ones) & ~w & highs;
+        return found == 0;
+    }
     const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
 
     // The buffer holds the file's bytes up to a Ctrl-Z, less its CRs; a CR
@@ -106,6 +134,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool hasCR_ = false;  // CRs stand in the buffer
+    std::size_t guess_ = 0;  // where the last line's LF stood from its start
     bool eof_ = false;
     bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
@@ -129,7 +158,16 @@ public:
         }
     }
     void write(const char* s, std::size_t n);  // text, line ends translated
-    void writePlain(const char* s, std::size_t n);  // text that holds no line end
+    // Text that holds no line end.
+    void writePlain(const char* s, std::size_t n) {
+        if (n <= kSize - used_) {
+            std::memcpy(buf_.get() + used_, s, n);
+            used_ += n;
+            pos_ += n;
+        } else {
+            writePlainInParts(s, n);
+        }
+    }
     void write(const std::string& s) { write(s.data(), s.size()); }
 
     std::uint64_t tell() const { return pos_; }  // position as stored in the file
@@ -145,6 +183,7 @@ private:
         ++pos_;
     }
     void flush();
+    void writePlainInParts(const char* s, std::size_t n);
 
     static constexpr std::size_t kSize = 1 << 18;
     std::string name_;
