@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "failure.h"
@@ -212,8 +214,28 @@ std::size_t TextIn::run(const char*& text) {
     return avail;
 }
 
+namespace {
+
+// A name that is a symbolic link, or one of several hard links to a file,
+// is replaced by the new file: the file it leads to keeps its content.
+void detachName(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status s = fs::symlink_status(path, ec);
+    if (ec) return;
+    bool linked = fs::is_symlink(s);
+    if (!linked && fs::is_regular_file(s)) {
+        std::uintmax_t links = fs::hard_link_count(path, ec);
+        linked = !ec && links > 1;
+    }
+    if (linked) fs::remove(path, ec);
+}
+
+}  // namespace
+
 TextOut::TextOut(const std::string& path, const std::string& shownName)
     : name_(shownName.empty() ? path : shownName), buf_(new char[kSize]) {
+    detachName(path);
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) fail(systemError("cannot create", name_));
