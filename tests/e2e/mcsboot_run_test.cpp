@@ -375,3 +375,29 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
+    SKIP_FOR_WINDOWS_BINARIES("links");
+    // A link left in the run folder under a working file's name, to a file
+    // that the command line does not name: the run replaces the link, and
+    // the file it leads to keeps its content.
+    TempDir dir;
+    fs::create_directory(dir.file("keep"));
+    dir.write("keep/notes.txt", "notes\r\n");
+    dir.write("keep/log.txt", "log\r\n");
+    dir.write("p.mem", kMem);
+    dir.write("in.mcs", kImage);
+    fs::create_symlink("keep/notes.txt", dir.file("program.txt"));
+    fs::create_hard_link(dir.file("keep/log.txt"), dir.file("program_swapped.txt"));
+    Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
+    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(dir.read("keep/notes.txt"), "notes\r\n");
+    EXPECT_EQ(dir.read("keep/log.txt"), "log\r\n");
+    EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));
+}
+
+}  // namespace
