@@ -76,6 +76,23 @@ TEST_F(TextFile, WritingReplacesAnExistingFile) {
     EXPECT_EQ(get("t.txt"), "new");
 }
 
+TEST_F(TextFile, WritingReplacesALinkAndLeavesWhatItLeadsTo) {
+    put("target.txt", "kept\r\n");
+    put("shared.txt", "kept too\r\n");
+    fs::create_symlink("target.txt", "soft.txt");
+    fs::create_hard_link("shared.txt", "hard.txt");
+    for (const char* name : {"soft.txt", "hard.txt"}) {
+        TextOut out(name);
+        out.write("new\n");
+        out.close();
+        EXPECT_FALSE(fs::is_symlink(name)) << name;
+        EXPECT_EQ(fs::hard_link_count(name), 1u) << name;
+        EXPECT_EQ(get(name), "new\r\n") << name;
+    }
+    EXPECT_EQ(get("target.txt"), "kept\r\n");
+    EXPECT_EQ(get("shared.txt"), "kept too\r\n");
+}
+
 TEST_F(TextFile, ReadingDropsEveryCr) {
     put("t.txt", "ab\r\ncd\ref\r\r\ng\n");
     EXPECT_EQ(chars("t.txt"), "ab\ncdef\ng\n");
