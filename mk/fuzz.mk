@@ -34,3 +34,29 @@ fuzz: fuzz-build
 	  if [ $$r = FAILED ]; then grep -E 'broken invariant|ERROR|SUMMARY|Test unit written' $(FUZZ_DIR)/logs/$$t.log; fi; \
 	done; \
 	exit $$failed
+
+# make fuzz-coverage: replays the corpora that `make fuzz` grew in a build with
+# source-based coverage (build-fuzz/cov) and prints the lines of the stage code
+# that each target reached.
+LLVM_COV ?= $(shell command -v llvm-cov-14 || command -v llvm-cov)
+LLVM_PROFDATA ?= $(shell command -v llvm-profdata-14 || command -v llvm-profdata)
+FUZZ_CORPUS ?= $(FUZZ_DIR)/corpus
+COV_DIR = $(FUZZ_DIR)/cov
+SRC_DIR = $(abspath .)
+
+.PHONY: fuzz-coverage
+fuzz-coverage:
+	cmake -S . -B $(COV_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=Debug -DMCS_BUILD_FUZZERS=ON \
+	  -DMCS_BUILD_TESTS=OFF "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate"
+	cmake --build $(COV_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  rm -f $(COV_DIR)/$$t.profraw; \
+	  LLVM_PROFILE_FILE=$(COV_DIR)/$$t.profraw $(COV_DIR)/fuzz/$$t -runs=0 \
+	    $(FUZZ_CORPUS)/$$t $(abspath fuzz/corpus/$$t) > $(COV_DIR)/$$t.replay.log 2>&1 || exit 1; \
+	  $(LLVM_PROFDATA) merge -o $(COV_DIR)/$$t.profdata $(COV_DIR)/$$t.profraw; \
+	  echo "== $$t: lines reached (file, lines, missed, cover)"; \
+	  $(LLVM_COV) report $(COV_DIR)/fuzz/$$t -instr-profile=$(COV_DIR)/$$t.profdata -compilation-dir=$(SRC_DIR) \
+	    $(SRC_DIR)/common $(SRC_DIR)/mcsboot $(SRC_DIR)/mcsdata 2>/dev/null | \
+	    awk '$$1 ~ /\.(cpp|h)$$/ && $$8 > 0 && $$9 < $$8 {print "   ", $$1, $$8, $$9, $$10}'; \
+	done

@@ -21,11 +21,19 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Runs a tool under /usr/bin/time; sets status and rss (peak RSS in KiB).
+# Runs a tool under /usr/bin/time; sets status and rss (peak RSS in KiB), and
+# keeps the lowest and highest peak of the big runs.
+rss_low=
+rss_high=0
 run() {
     status=0
     /usr/bin/time -f %M -o rss.txt "$@" > console.txt || status=$?
     rss=$(tail -n 1 rss.txt)
+}
+note_rss() {
+    [ -z "$rss_low" ] || [ "$rss" -lt "$rss_low" ] && rss_low=$rss
+    [ "$rss" -gt "$rss_high" ] && rss_high=$rss
+    return 0
 }
 expect_done() {  # what
     if [ "$status" -ne 0 ] || ! grep -q "Completed MCS update" console.txt; then
@@ -94,6 +102,7 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     run "$boot" boot.mem image.mcs boot.mcs
     secs=$(printf '%.2f' "$(echo "$(date +%s.%N) - $start" | bc)")
     if expect_done "mcsboot, $mib MiB image"; then
+        note_rss
         printf '%-10s %-22s %10s %10s %8s %8s\n' mcsboot "image + memory file" \
             $(( ($(stat -c %s image.mcs) + $(stat -c %s boot.mem)) / 1048576 )) $(( $(stat -c %s boot.mcs) / 1048576 )) "$rss" "$secs"
         # the block's data follow sync word, address and length (12 bytes), bit-reversed
@@ -108,6 +117,7 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     run "$data" user.txt image.mcs data.mcs -noswap
     secs=$(printf '%.2f' "$(echo "$(date +%s.%N) - $start" | bc)")
     if expect_done "mcsdata, $mib MiB image"; then
+        note_rss
         printf '%-10s %-22s %10s %10s %8s %8s\n' mcsdata "image + user data" \
             $(( ($(stat -c %s image.mcs) + $(stat -c %s user.txt)) / 1048576 )) $(( $(stat -c %s data.mcs) / 1048576 )) "$rss" "$secs"
         bytes_at data.mcs $size $((size + part)) got.bin
@@ -116,6 +126,13 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     fi
     rm -f data.mcs user.txt payload.bin got.bin expected.bin image.mcs
 done
+
+# Memory must not grow with the input: all peaks within 1 MiB of each other.
+if [ -n "$rss_low" ] && [ $((rss_high - rss_low)) -le 1024 ]; then
+    pass "peak RSS from $rss_low to $rss_high KiB for inputs from 1 to $image_mib MiB of image"
+else
+    fail "peak RSS grows with the input: from ${rss_low:-?} to $rss_high KiB"
+fi
 
 echo
 if [ $failures -eq 0 ]; then echo "long inputs: all checks passed"; else echo "long inputs: $failures failed"; exit 1; fi
