@@ -41,6 +41,11 @@ expect_done() {  # what
         return 1
     fi
 }
+# seconds since a start taken with date +%s%N, to 1/100 s
+elapsed() {
+    ms=$(( ($(date +%s%N) - $1) / 1000000 ))
+    printf '%d.%02d' $((ms / 1000)) $((ms % 1000 / 10))
+}
 # n random bytes as hex digits, no line end
 digits() { head -c "$1" /dev/urandom | od -An -tx1 -v | tr -d ' \n'; }
 crlf() { sed 's/$/\r/'; }
@@ -98,9 +103,9 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     od -An -tx1 -v payload.bin | crlf > user.txt
     { echo "// boot code"; echo "@00000000"; od -An -tx1 -v payload.bin; } | crlf > boot.mem
 
-    start=$(date +%s.%N)
+    start=$(date +%s%N)
     run "$boot" boot.mem image.mcs boot.mcs
-    secs=$(printf '%.2f' "$(echo "$(date +%s.%N) - $start" | bc)")
+    secs=$(elapsed "$start")
     if expect_done "mcsboot, $mib MiB image"; then
         note_rss
         printf '%-10s %-22s %10s %10s %8s %8s\n' mcsboot "image + memory file" \
@@ -113,9 +118,9 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     fi
     rm -f boot.mcs boot.mem
 
-    start=$(date +%s.%N)
+    start=$(date +%s%N)
     run "$data" user.txt image.mcs data.mcs -noswap
-    secs=$(printf '%.2f' "$(echo "$(date +%s.%N) - $start" | bc)")
+    secs=$(elapsed "$start")
     if expect_done "mcsdata, $mib MiB image"; then
         note_rss
         printf '%-10s %-22s %10s %10s %8s %8s\n' mcsdata "image + user data" \
