@@ -57,10 +57,28 @@ std::string records(unsigned offset, const std::vector<std::string>& lines) {
     return s;
 }
 
+// The bytes that 32-digit lines stand for.
+std::string bytesOf(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& l : lines)
+        for (std::size_t i = 0; i + 1 < l.size(); i += 2)
+            bytes += static_cast<char>(std::stoul(l.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// How the new MCS file is read back: the independent reader reads it
+// without complaint and finds the bytes of lines at address.
+struct ReadBack {
+    bool check = true;  // false: the input holds lines that no reader takes
+    std::uint64_t address = 0x20;
+    std::vector<std::string> lines = {kLine1, kLine2};
+};
+
 // Runs mcsboot p.mem in.mcs out.mcs in a fresh folder and checks the status,
-// the console (report, warnings, completion line) and that no working file
-// remains. Returns the new MCS file.
-std::string run(const std::string& mem, const std::string& mcs, int warnings = 0) {
+// the console (report, warnings, completion line), that no working file
+// remains and the input is untouched, and reads the new file back. Returns
+// the new MCS file.
+std::string run(const std::string& mem, const std::string& mcs, int warnings = 0, const ReadBack& back = {}) {
     TempDir dir;
     dir.write("p.mem", mem);
     dir.write("in.mcs", mcs);
@@ -71,6 +89,11 @@ std::string run(const std::string& mem, const std::string& mcs, int warnings = 0
     EXPECT_EQ(r.output, said + kCompleted);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
     EXPECT_EQ(dir.read("in.mcs"), mcs);
+    if (back.check) {
+        EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
+        std::string bytes = bytesOf(back.lines);
+        EXPECT_EQ(bytesAt(dir.file("out.mcs"), back.address, bytes.size()), bytes);
+    }
     return dir.read("out.mcs");
 }
 
@@ -132,7 +155,7 @@ TEST(McsbootRun, MemoryFilesGiveTheirLines) {
         {"26 bytes: the length 0000001a", crlf("@00000000\n" + std::string(52, '0') + "\n"),
          {"F9F1F5FD000000000000005800000000", std::string(32, '0'), std::string(32, '0')}},
     };
-    for (const auto& c : cases) EXPECT_EQ(run(c.mem, kImage), kBody + records(0x20, c.lines) + kEnd) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, c.lines}), kBody + records(0x20, c.lines) + kEnd) << c.what;
 }
 
 TEST(McsbootRun, TheAppendedBytesAreReadBackWhereTheyBelong) {
@@ -161,7 +184,7 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
     };
     for (const auto& c : cases) {
         std::string body = ela(0) + c.data;
-        EXPECT_EQ(run(kMem, body + kEnd, c.warnings), body + records(c.next, {kLine1, kLine2}) + kEnd) << c.what;
+        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, {kLine1, kLine2}}), body + records(c.next, {kLine1, kLine2}) + kEnd) << c.what;
     }
 }
 
@@ -331,7 +354,7 @@ TEST(McsbootRun, LongLinesAreJudgedWhole) {
     // once. (No reader takes such a line, so the file is not read back.)
     std::string longLine = ":10002000" + std::string(990, 'E') + ":10003000" + std::string(990, 'E') + ":00000001FF" +
                            std::string(500, 'E') + "\r\n";
-    EXPECT_EQ(run(kMem, kBody + longLine + kEnd), kBody + longLine + records(0x30, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(run(kMem, kBody + longLine + kEnd, 0, {false}), kBody + longLine + records(0x30, {kLine1, kLine2}) + kEnd);
 }
 
 TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {
