@@ -27,6 +27,14 @@ std::string withAppended(const std::string& records) {
     return kImage.substr(0, kImage.size() - 13) + records + crlf(":00000001FF\n");
 }
 
+// The data bytes of 16-byte data records.
+std::string bytesOf(const std::string& records) {
+    std::string bytes;
+    for (std::size_t at = 0; at < records.size(); at = records.find('\n', at) + 1)
+        for (std::size_t i = 9; i < 41; i += 2) bytes += static_cast<char>(std::stoul(records.substr(at + i, 2), nullptr, 16));
+    return bytes;
+}
+
 // Every file of the folder with its content.
 std::vector<std::pair<std::string, std::string>> snapshot(const TempDir& dir) {
     std::vector<std::pair<std::string, std::string>> all;
@@ -85,8 +93,10 @@ TEST(McsbootCommandLine, ThreeArgumentsUseTheDefaultSyncWord) {
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + crlf("Completed MCS update\n\r"));
     EXPECT_EQ(dir.read("out.mcs"), withAppended(kAppended));
     EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 16),
-              std::string("\xF9\xF1\xF5\xFD\x00\x00\x00\x00\x00\x00\x00\x20\x80\x40\xC0\x20", 16));
+    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32),
+              std::string("\xF9\xF1\xF5\xFD\x00\x00\x00\x00\x00\x00\x00\x20\x80\x40\xC0\x20", 16) +
+                  std::string(16, '\0'));
+    EXPECT_EQ(bytesOf(kAppended), bytesAt(dir.file("out.mcs"), 0x20, 32));
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -118,6 +128,7 @@ TEST(McsbootCommandLine, AFourthArgumentIsPrintedAndPassedOnUnchanged) {
             << c.sync;
         EXPECT_EQ(dir.read("out.mcs"), withAppended(c.appended)) << c.sync;
         EXPECT_EQ(independentCheck(dir.file("out.mcs")), "") << c.sync;
+        EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), bytesOf(c.appended)) << c.sync;
         EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.mcs", "out.mcs", "p.mem"})) << c.sync;
     }
 }
@@ -165,6 +176,8 @@ TEST(McsbootCommandLine, NamesArePrintedAsTyped) {
     EXPECT_EQ(r.output, mcsbootReport("./sub/../sub/p.mem", dir.file("in.mcs"), "sub/new.mcs") +
                             crlf("Completed MCS update\n\r"));
     EXPECT_EQ(dir.read("sub/new.mcs"), withAppended(kAppended));
+    EXPECT_EQ(independentCheck(dir.file("sub/new.mcs")), "");
+    EXPECT_EQ(bytesAt(dir.file("sub/new.mcs"), 0x20, 32), bytesOf(kAppended));
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.mcs", "sub"}));
 }
 

@@ -365,6 +365,8 @@ TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
+    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -380,6 +382,8 @@ TEST(McsbootRun, ANewMcsFileNamedThroughASymbolicLinkReplacesItsTarget) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::is_symlink(dir.file("out.mcs")));
     EXPECT_EQ(dir.read("keep/boot.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(independentCheck(dir.file("keep/boot.mcs")), "");
+    EXPECT_EQ(bytesAt(dir.file("keep/boot.mcs"), 0x20, 32), kBytes);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));
     EXPECT_EQ(fs::directory_iterator(dir.file("keep"))->path().filename(), "boot.mcs");
 }
@@ -394,6 +398,8 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
     EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
+    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -418,6 +424,8 @@ TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
     EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
+    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
     EXPECT_EQ(dir.read("keep/notes.txt"), "notes\r\n");
     EXPECT_EQ(dir.read("keep/log.txt"), "log\r\n");
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));
