@@ -52,13 +52,21 @@ void removeQuietly(const std::string& path) { std::remove(path.c_str()); }
 
 namespace {
 
+// The temporary name is the file's name and a suffix; a long name is cut
+// short in it, so that the suffix cannot take it past the longest name a
+// folder entry may have (255 characters on most file systems).
+constexpr std::size_t kNameKept = 200;
+
 std::string temporaryBeside(const std::string& path) {
     std::random_device rd;
     std::error_code ec;
+    const fs::path p(path);
+    const std::string file = p.filename().string();
+    const std::string base = file.size() > kNameKept ? (p.parent_path() / file.substr(0, kNameKept)).string() : path;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(rd()));
-        std::string name = path + suffix;
+        std::string name = base + suffix;
         if (!fs::exists(name, ec)) return name;
     }
     errno = EEXIST;
