@@ -200,19 +200,34 @@ TEST(FaultFolder, ANewMcsFileInAReadOnlyFolder) {
 struct DiskFull {
     const char* what;
     const Tool* tool;
-    std::string data;        // the memory file or user data file
-    unsigned records;        // data records of the input image
-    std::string file;        // the file being written when the disk is full
+    std::string data;  // the memory file or user data file
+    unsigned records;  // data records of the input image
+    std::string file;  // the file being written when the disk is full
+    unsigned limit;    // bytes a file may have, for the file size limit
 };
 
-// Sizes: image(600) is 27 KB with 19 KB of data digits (check_mcs.txt);
-// bigMem(40000) makes working files of 40 KB; the others stay below 1 KB.
+// A memory file of n empty blocks on one line: "program.txt" holds 9
+// characters a block, the boot image stream 16 (address and length).
+std::string emptyBlocks(unsigned n) {
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) s += "@00000000";
+    return s;
+}
+
+// Sizes: image(n) is 45 n bytes with 32 n data digits (check_mcs.txt);
+// bigMem(n) makes working files of n bytes; the others stay below 1 KB. The
+// files are written through a buffer of 256 KiB: a limit below that fails when
+// the file is closed, or at a seek, a larger one in the middle of the writing.
 const DiskFull kDiskFull[] = {
-    {"mcsboot, the new MCS file", &kBoot, kMem, 600, "out.mcs"},
-    {"mcsboot, check_mcs.txt", &kBoot, kMem, 1200, "check_mcs.txt"},
-    {"mcsboot, program.txt", &kBoot, bigMem(40000), 2, "program.txt"},
-    {"mcsdata, the new MCS file", &kData, kUser, 600, "out.mcs"},
-    {"mcsdata, program.txt", &kData, bigUser(40000), 2, "program.txt"},
+    {"mcsboot, the new MCS file", &kBoot, kMem, 600, "out.mcs", 24000},
+    {"mcsboot, check_mcs.txt", &kBoot, kMem, 1200, "check_mcs.txt", 8000},
+    {"mcsboot, program.txt", &kBoot, bigMem(40000), 2, "program.txt", 8000},
+    {"mcsboot, program2.txt, while block lengths are filled in", &kBoot, emptyBlocks(10000), 2, "program2.txt",
+     120000},
+    {"mcsboot, program.txt, past the write buffer", &kBoot, bigMem(800000), 2, "program.txt", 300000},
+    {"mcsdata, the new MCS file", &kData, kUser, 600, "out.mcs", 4096},
+    {"mcsdata, the new MCS file, past the write buffer", &kData, kUser, 16000, "out.mcs", 300000},
+    {"mcsdata, program.txt", &kData, bigUser(40000), 2, "program.txt", 8000},
 };
 
 TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
@@ -226,11 +241,8 @@ TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
         dir.write("in.mcs", image(c.records));
         dir.write("out.mcs", kEarlier);
         const Names args{c.tool->dataName, "in.mcs", "out.mcs"};
-        const unsigned limit = c.file == "check_mcs.txt" ? 8000 : c.file == "program.txt" ? 8000
-                               : c.tool == &kBoot       ? 24000
-                                                        : 4096;
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(limit) + " " +
+        Result r = runCommand(dir.path(), "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.limit) + " " +
                                               command(*c.tool, args) + ")");
         expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "File too large"}, before,
                       snapshot(dir.path()), c.what);
@@ -243,10 +255,11 @@ TEST(FaultDiskFull, ASmallFileSystemFillsUp) {
     // 40 KB of data digits still fit in check_mcs.txt, its copy does not.
     SKIP_FOR_WINDOWS_BINARIES("mounts");
     const DiskFull cases[] = {
-        {"mcsboot, the new MCS file", &kBoot, kMem, 1270, "out.mcs"},
-        {"mcsboot, program.txt", &kBoot, bigMem(100000), 2, "program.txt"},
-        {"mcsdata, the new MCS file", &kData, kUser, 1270, "out.mcs"},
-        {"mcsdata, program.txt", &kData, bigUser(100000), 2, "program.txt"},
+        {"mcsboot, the new MCS file", &kBoot, kMem, 1270, "out.mcs", 0},
+        {"mcsboot, program.txt", &kBoot, bigMem(100000), 2, "program.txt", 0},
+        {"mcsboot, program.txt, past the write buffer", &kBoot, bigMem(400000), 2, "program.txt", 0},
+        {"mcsdata, the new MCS file", &kData, kUser, 1270, "out.mcs", 0},
+        {"mcsdata, program.txt", &kData, bigUser(100000), 2, "program.txt", 0},
     };
     for (const DiskFull& c : cases) {
         TempDir dir;
