@@ -1,5 +1,7 @@
 // mcsboot: appends a boot image, framed from a memory file and bit-reversed,
 // to an MCS file.
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,7 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
     try {
         guardFiles({mem, mcs}, out, all);
         checkSyncWord(sync);
-    } catch (const Failure& f) {
+    } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
     try {
@@ -61,7 +63,7 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
         mcsboot::swapprog();
         mcsboot::format4MCS();
         mcsboot::populateMCS(mcs, out);
-    } catch (const Failure& f) {
+    } catch (const std::exception& f) {
         removeAll(all);
         return reportFailure(f.what());
     }
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
             status = run(mem, mcs, out, sync);
         }
     }
-    std::fflush(stdout);
+    // A console that could not take the report (a closed pipe, a full disk)
+    // is a failure too: a script reading the report would miss its lines.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
     return status;
 }

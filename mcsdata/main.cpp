@@ -1,6 +1,8 @@
 // mcsdata: appends user data from a commented hex text file to an MCS file,
 // bit-reversed or (with -noswap) as they stand.
 #include <cstring>
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
     const std::vector<std::string> working = workingFiles(noswap);
     try {
         guardFiles({data, mcs}, out, working);
-    } catch (const Failure& f) {
+    } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
     try {
@@ -50,7 +52,7 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
             mcsdata::swapprog();
             mcsdata::populateMCS(mcs, "program3.txt", out);
         }
-    } catch (const Failure& f) {
+    } catch (const std::exception& f) {
         if (!debug) removeAll(working);
         return reportFailure(f.what());
     }
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
             status = run(data, mcs, out, noswap, debug);
         }
     }
-    std::fflush(stdout);
+    // A console that could not take the report (a closed pipe, a full disk)
+    // is a failure too: a script reading the report would miss its lines.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
     return status;
 }
