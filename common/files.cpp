@@ -90,22 +90,39 @@ std::string renameTarget(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A name that leads to a device or a named pipe (/dev/null, /dev/stdout, a
+// FIFO) is written through: a file renamed onto it would replace the device.
+bool writtenThrough(const std::string& path) {
+    std::error_code ec;
+    fs::file_status s = fs::status(path, ec);
+    return !ec && fs::exists(s) && !fs::is_regular_file(s) && !fs::is_directory(s);
+}
+
+}  // namespace
+
+// Written through, the file is its own temporary file: temp_ == target_.
 NewFile::NewFile(const std::string& path)
-    : path_(path), target_(renameTarget(path)), temp_(temporaryBeside(target_)) {
+    : path_(path),
+      target_(writtenThrough(path) ? path : renameTarget(path)),
+      temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
     out_ = std::make_unique<TextOut>(temp_, path_);
 }
 
 NewFile::~NewFile() {
     if (!done_) {
         out_.reset();
-        removeQuietly(temp_);
+        if (temp_ != target_) removeQuietly(temp_);
     }
 }
 
 void NewFile::commit() {
     out_->close();
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) fail("cannot create " + path_ + ": " + ec.message());
+    if (temp_ != target_) {
+        std::error_code ec;
+        fs::rename(temp_, target_, ec);
+        if (ec) fail("cannot create " + path_ + ": " + ec.message());
+    }
     done_ = true;
 }

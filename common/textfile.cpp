@@ -224,6 +224,10 @@ void detachName(const std::string& path) {
     fs::file_status s = fs::symlink_status(path, ec);
     if (ec) return;
     bool linked = fs::is_symlink(s);
+    if (linked) {  // a link to a device or a named pipe is written through
+        fs::file_status to = fs::status(path, ec);
+        if (!ec && fs::exists(to) && !fs::is_regular_file(to) && !fs::is_directory(to)) return;
+    }
     if (!linked && fs::is_regular_file(s)) {
         std::uintmax_t links = fs::hard_link_count(path, ec);
         linked = !ec && links > 1;
