@@ -6,6 +6,8 @@
 // input and an earlier new MCS file byte for byte, no working file and no
 // temporary *.part file.
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -393,6 +395,25 @@ TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
             expectRefused(r, report(*t, args), c.words, before, snapshot(dir.path()),
                           std::string(t->name) + ": " + c.what);
         }
+    }
+}
+
+TEST(FaultArguments, ADeviceAsTheNewMcsFileStaysADevice) {
+    // A dry run into a null device: written through, never replaced by a file
+    // (as root, a new file renamed onto /dev/null would replace the system's).
+    SKIP_FOR_WINDOWS_BINARIES("device nodes");
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir dir;
+        dir.write(t->dataName, t->data);
+        dir.write("in.mcs", image(2));
+        if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device node here (not root)";
+        Snapshot before = snapshot(dir.path());
+        Result r = runCommand(dir.path(), command(*t, {t->dataName, "in.mcs", "null"}));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Completed MCS update"), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir.file("null")))) << t->name;
+        EXPECT_EQ(names(snapshot(dir.path())), names(before)) << t->name;
     }
 }
 
