@@ -100,6 +100,18 @@ bool writtenThrough(const std::string& path) {
     return !ec && fs::exists(s) && !fs::is_regular_file(s) && !fs::is_directory(s);
 }
 
+// A file that may not be written is not replaced either: renaming a new file
+// onto its name would go round the protection. Opening it for appending tests
+// that and changes nothing.
+void refuseWriteProtected(const std::string& target, const std::string& shown) {
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec)) return;
+    errno = 0;
+    std::FILE* f = std::fopen(target.c_str(), "ab");
+    if (!f) fail(systemError("cannot create", shown));
+    std::fclose(f);
+}
+
 }  // namespace
 
 // Written through, the file is its own temporary file: temp_ == target_.
@@ -107,6 +119,7 @@ NewFile::NewFile(const std::string& path)
     : path_(path),
       target_(writtenThrough(path) ? path : renameTarget(path)),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
+    if (temp_ != target_) refuseWriteProtected(target_, path_);
     out_ = std::make_unique<TextOut>(temp_, path_);
 }
 
