@@ -417,4 +417,30 @@ TEST(FaultArguments, ADeviceAsTheNewMcsFileStaysADevice) {
     }
 }
 
+TEST(FaultArguments, AWriteProtectedNewMcsFileIsNotReplaced) {
+    // The user took the write permission away to keep the file: renaming a
+    // new file onto its name would go round that. Run as the user nobody, in
+    // a folder that user may write, when the tests run as root.
+    SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (runCommand("/", "command -v setpriv").status != 0)
+            GTEST_SKIP() << "running as root without setpriv: a write-protected file cannot be shown";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir dir;
+        dir.write(t->dataName, t->data);
+        dir.write("in.mcs", image(2));
+        dir.write("out.mcs", kEarlier);
+        fs::permissions(dir.file("out.mcs"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(dir.path(), fs::perms::all);
+        const Names args{t->dataName, "in.mcs", "out.mcs"};
+        Snapshot before = snapshot(dir.path());
+        Result r = runCommand(dir.path(), prefix + command(*t, args));
+        expectRefused(r, report(*t, args), {"cannot create out.mcs", "Permission denied"}, before,
+                      snapshot(dir.path()), t->name);
+    }
+}
+
 }  // namespace
