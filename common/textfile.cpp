@@ -71,7 +71,7 @@ std::string systemError(const std::string& action, const std::string& name) {
     return text;
 }
 
-TextIn::TextIn(const std::string& path) : name_(path), buf_(new char[kInSize]) {
+TextIn::TextIn(const std::string& path) : name_(path), buf_(newFileBuffer(kInSize)) {
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) fail(systemError("cannot open", path));
@@ -154,6 +154,7 @@ std::size_t TextIn::piece(char* out, std::size_t max) {
 const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd) {
     size = 0;
     lineEnd = false;
+    crlfInPlace_ = false;
     if (pos_ == len_ && !refill()) {
         eof_ = true;
         return buf_.get();
@@ -163,9 +164,11 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
     if (avail > max) {
         if (const void* nl = std::memchr(start, '\n', max + 1)) {
             std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-            std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+            bool cr = i > 0 && start[i - 1] == '\r';
+            std::size_t chars = cr ? i - 1 : i;
             if (chars < max) {
                 pos_ += i + 1;
+                crlfInPlace_ = cr;
                 size = chars;
                 lineEnd = true;
                 return start;
@@ -178,7 +181,8 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
     if (const void* nl = std::memchr(start, '\n', avail)) {
         std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
         pos_ += i + 1;
-        size = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+        crlfInPlace_ = i > 0 && start[i - 1] == '\r';
+        size = crlfInPlace_ ? i - 1 : i;
         lineEnd = true;
         return start;
     }
@@ -238,7 +242,7 @@ void detachName(const std::string& path) {
 }  // namespace
 
 TextOut::TextOut(const std::string& path, const std::string& shownName)
-    : name_(shownName.empty() ? path : shownName), buf_(new char[kSize]) {
+    : name_(shownName.empty() ? path : shownName), buf_(newFileBuffer(kSize)) {
     detachName(path);
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
@@ -268,6 +272,18 @@ void TextOut::write(const char* s, std::size_t n) {
             ++s;
         }
     }
+}
+
+void TextOut::writeRaw(const char* s, std::size_t n) {
+    if (n < 4096 && n <= kSize - used_) {
+        std::memcpy(buf_.get() + used_, s, n);
+        used_ += n;
+    } else {  // straight from the caller's bytes
+        flush();
+        errno = 0;
+        if (std::fwrite(s, 1, n, file_) != n) fail(systemError("cannot write", name_));
+    }
+    pos_ += n;
 }
 
 void TextOut::writePlainInParts(const char* s, std::size_t n) {

@@ -9,9 +9,21 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 constexpr std::size_t kPieceMax = 999;  // one line read: a 1000-character buffer
+
+// The file buffers start on a page: the system copies between them and its
+// own pages several times faster than from or to a buffer a few bytes off.
+constexpr std::size_t kBufferAlignment = 4096;
+struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kBufferAlignment)); }
+};
+using FileBuffer = std::unique_ptr<char[], AlignedDelete>;
+inline FileBuffer newFileBuffer(std::size_t n) {
+    return FileBuffer(static_cast<char*>(::operator new[](n, std::align_val_t(kBufferAlignment))));
+}
 
 class TextIn {
 public:
@@ -48,9 +60,11 @@ public:
             // Lines tend to have the length of the line before: try that first.
             std::size_t g = guess_;
             if (g <= max && start[g] == '\n' && noLineFeed(start, g)) {
-                std::size_t chars = (g > 0 && start[g - 1] == '\r') ? g - 1 : g;
+                bool cr = start[g - 1] == '\r';
+                std::size_t chars = cr ? g - 1 : g;
                 if (chars < max) {
                     pos_ += g + 1;
+                    crlfInPlace_ = cr;
                     size = chars;
                     lineEnd = true;
                     return start;
@@ -58,10 +72,12 @@ public:
             }
             if (const void* nl = std::memchr(start, '\n', max + 1)) {
                 std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-                std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+                bool cr = i > 0 && start[i - 1] == '\r';
+                std::size_t chars = cr ? i - 1 : i;
                 if (chars < max) {
                     pos_ += i + 1;
                     guess_ = i;
+                    crlfInPlace_ = cr;
                     size = chars;
                     lineEnd = true;
                     return start;
@@ -70,6 +86,13 @@ public:
         }
         return pieceInPlaceAtEdge(max, size, lineEnd);
     }
+
+    // Whether the last piece stands in the buffer as its characters and a
+    // CR LF: then these are its bytes in the file.
+    bool crlfInPlace() const { return crlfInPlace_; }
+    // Characters left in the buffer: while more than max, pieceInPlace(max)
+    // does not load the buffer again.
+    std::size_t buffered() const { return len_ - pos_; }
 
     // The next run of characters as they stand in the buffer, at least one;
     // 0 when the file is at its end. Valid until the next read.
@@ -130,11 +153,12 @@ private:
     // that an LF follows in the buffer may stay, and then counts as nothing.
     std::string name_;
     std::FILE* file_;
-    std::unique_ptr<char[]> buf_;
+    FileBuffer buf_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool hasCR_ = false;  // CRs stand in the buffer
     std::size_t guess_ = 0;  // where the last line's LF stood from its start
+    bool crlfInPlace_ = false;
     bool eof_ = false;
     bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
@@ -158,6 +182,8 @@ public:
         }
     }
     void write(const char* s, std::size_t n);  // text, line ends translated
+    // Bytes exactly as they go into the file.
+    void writeRaw(const char* s, std::size_t n);
     // Text that holds no line end.
     void writePlain(const char* s, std::size_t n) {
         if (n <= kSize - used_) {
@@ -188,7 +214,7 @@ private:
     static constexpr std::size_t kSize = 1 << 18;
     std::string name_;
     std::FILE* file_;
-    std::unique_ptr<char[]> buf_;
+    FileBuffer buf_;
     std::size_t used_ = 0;
     std::uint64_t pos_ = 0;
 };
