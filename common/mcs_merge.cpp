@@ -76,10 +76,14 @@ struct DataSpan {
 // Reads the input MCS file line by line; a line longer than a piece is
 // judged by its first piece and copied whole. text() and size() give a
 // line's characters without its line end, in place in the input buffer.
+// Lines that stand in the input as their characters and CR LF are copied as
+// one run of bytes, straight from the input buffer, when the run ends: before
+// the buffer is loaded again, before any other line, and at flush().
 class McsLines {
 public:
     explicit McsLines(const std::string& path) : in_(path) {}
     bool next() {
+        if (runSize_ > 0 && in_.buffered() <= kPieceMax) flush();
         text_ = in_.pieceInPlace(kPieceMax, size_, lineEnd_);
         if (size_ == 0 && !lineEnd_) return false;
         ++number_;
@@ -90,12 +94,27 @@ public:
     std::size_t number() const { return number_; }
     const std::string& name() const { return in_.name(); }
     void copyTo(TextOut& out) {
+        if (in_.crlfInPlace()) {
+            if (runSize_ > 0 && (runOut_ != &out || runStart_ + runSize_ != text_)) flush();
+            if (runSize_ == 0) {
+                runStart_ = text_;
+                runOut_ = &out;
+            }
+            runSize_ += size_ + 2;
+            return;
+        }
+        flush();
         out.writePlain(text_, size_);
         if (lineEnd_) out.put('\n');
         else in_.restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
     }
     void skipRest() {
         if (!lineEnd_) in_.restOfLine([](const char*, std::size_t) {});
+    }
+    // Writes the lines copied so far that are still held back.
+    void flush() {
+        if (runSize_ > 0) runOut_->writeRaw(runStart_, runSize_);
+        runSize_ = 0;
     }
 
 private:
@@ -104,6 +123,9 @@ private:
     std::size_t size_ = 0;
     bool lineEnd_ = false;
     std::size_t number_ = 0;
+    const char* runStart_ = nullptr;  // lines held back: their bytes in the buffer
+    std::size_t runSize_ = 0;
+    TextOut* runOut_ = nullptr;
 };
 
 enum class Kind { Data, Extended, EndOfFile, Other };
@@ -222,6 +244,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
         if (where.dataRange(line, n, lo, hi)) span.add(lo, hi);
         in.copyTo(out.out());
     }
+    in.flush();
     if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
 
     TextOut& o = out.out();
@@ -260,6 +283,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
         if (offset > 0xFFFF) cross();
     }
     in.copyTo(o);  // the end-of-file record
+    in.flush();
 
     for (const Range& r : placed)
         if (r.hi > r.lo && span.meets(r.lo, r.hi)) refuseOverlap(inputMcs, r.lo, r.hi);
