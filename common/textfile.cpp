@@ -27,6 +27,12 @@ int seekTo(std::FILE* f, std::uint64_t pos) {
 #endif
 }
 
+// The layer buffers by itself: stdio passes its reads and writes straight
+// on. Should that not be granted, stdio's own buffer is merely a detour.
+void unbuffered(std::FILE* f) {
+    if (std::setvbuf(f, nullptr, _IONBF, 0) != 0) return;
+}
+
 // Drops every CR of p[0..n) in place; returns the new length.
 std::size_t dropCarriageReturns(char* p, std::size_t n) {
     char* cr = static_cast<char*>(std::memchr(p, '\r', n));
@@ -75,6 +81,7 @@ TextIn::TextIn(const std::string& path) : name_(path), buf_(newFileBuffer(kInSiz
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) fail(systemError("cannot open", path));
+    unbuffered(file_);
 }
 
 TextIn::~TextIn() { std::fclose(file_); }
@@ -247,6 +254,7 @@ TextOut::TextOut(const std::string& path, const std::string& shownName)
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) fail(systemError("cannot create", name_));
+    unbuffered(file_);
 }
 
 TextOut::~TextOut() {
@@ -275,18 +283,6 @@ void TextOut::write(const char* s, std::size_t n) {
 }
 
 void TextOut::writeRaw(const char* s, std::size_t n) {
-    if (n < 4096 && n <= kSize - used_) {
-        std::memcpy(buf_.get() + used_, s, n);
-        used_ += n;
-    } else {  // straight from the caller's bytes
-        flush();
-        errno = 0;
-        if (std::fwrite(s, 1, n, file_) != n) fail(systemError("cannot write", name_));
-    }
-    pos_ += n;
-}
-
-void TextOut::writePlainInParts(const char* s, std::size_t n) {
     pos_ += n;
     while (n > 0) {
         if (used_ == kSize) flush();

@@ -191,7 +191,7 @@ public:
             used_ += n;
             pos_ += n;
         } else {
-            writePlainInParts(s, n);
+            writeRaw(s, n);
         }
     }
     void write(const std::string& s) { write(s.data(), s.size()); }
@@ -209,7 +209,6 @@ private:
         ++pos_;
     }
     void flush();
-    void writePlainInParts(const char* s, std::size_t n);
 
     static constexpr std::size_t kSize = 1 << 18;
     std::string name_;
