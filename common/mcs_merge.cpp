@@ -76,9 +76,9 @@ struct DataSpan {
 // Reads the input MCS file line by line; a line longer than a piece is
 // judged by its first piece and copied whole. text() and size() give a
 // line's characters without its line end, in place in the input buffer.
-// Lines that stand in the input as their characters and CR LF are copied as
-// one run of bytes, straight from the input buffer, when the run ends: before
-// the buffer is loaded again, before any other line, and at flush().
+// Lines that stand in the input as their characters and CR LF are their own
+// output bytes: they are copied from the input buffer as one run when the run
+// ends: before the buffer is loaded again, before any other line, at flush().
 class McsLines {
 public:
     explicit McsLines(const std::string& path) : in_(path) {}
