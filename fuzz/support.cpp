@@ -134,6 +134,7 @@ std::string expandRepeats(const std::string& text, std::size_t limit) {
     std::string previous;
     for (const std::string& line : splitLines(text)) {
         std::string body = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+        if (!body.empty() && body.back() == '\r') body.pop_back();
         bool repeat = body.size() >= 2 && body.size() <= 6 && body[0] == '*' &&
                       body.find_first_not_of("0123456789", 1) == std::string::npos;
         if (repeat && !previous.empty()) {

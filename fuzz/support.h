@@ -39,7 +39,7 @@ std::vector<std::string> splitLines(const std::string& text);
 
 // The fuzz input in two parts, at the first "~~~~"; second is "" without one.
 void splitInput(const std::uint8_t* data, std::size_t size, std::string& first, std::string& second);
-// A line that is "*" and 1 to 5 decimal digits stands for that many further
+// A line that is "*" and 1 to 5 decimal digits (and a CR) stands for that many further
 // copies of the line before it, so that short inputs reach 64 KiB segment
 // crossings and the top of the address space. The result is cut at limit.
 std::string expandRepeats(const std::string& text, std::size_t limit);
