@@ -187,7 +187,8 @@ public:
     // Text that holds no line end.
     void writePlain(const char* s, std::size_t n) {
         if (n <= kSize - used_) {
-            std::memcpy(buf_.get() + used_, s, n);
+            if (n == 32) std::memcpy(buf_.get() + used_, s, 32);  // the data of a 16-byte record, inline
+            else std::memcpy(buf_.get() + used_, s, n);
             used_ += n;
             pos_ += n;
         } else {
