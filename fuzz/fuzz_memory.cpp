@@ -1,7 +1,8 @@
 // The memory file reader and the boot image stream: erase_comments_mem,
 // reading_mem, swapprog and format4MCS run on a fuzzed memory file (and, when
 // the input holds "~~~~", a fuzzed sync word before it), each working file
-// compared with a model of what the stage must write.
+// compared with a model of what the stage must write. Repeat lines (support.h)
+// move what follows them across the edges of the file layer's buffers.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitInput(data, size, first, second);
     const bool ownSync = size >= 4 && second.size() + 4 + first.size() == size;
     const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
-    const std::string mem = ownSync ? second : first;
+    const std::string mem = expandRepeats(ownSync ? second : first, 1 << 19);
 
     freshWorkspace();
     writeFile("boot.mem", mem);

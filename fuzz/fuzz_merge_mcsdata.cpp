@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string mcs, stream;
     fuzz::splitInput(data, size, mcs, stream);
-    fuzz::runMergeCase(fuzz::expandRepeats(mcs, 1 << 18), fuzz::expandRepeats(stream, 1 << 18), fuzz::Tool::Mcsdata);
+    fuzz::runMergeCase(fuzz::expandRepeats(mcs, 1 << 19), fuzz::expandRepeats(stream, 1 << 19), fuzz::Tool::Mcsdata);
     return 0;
 }

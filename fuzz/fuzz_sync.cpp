@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitInput(data, size, first, second);
     const bool ownSync = second.size() + 4 + first.size() == size;
     const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
-    const std::string mcs = ownSync ? second : first;
+    const std::string mcs = expandRepeats(ownSync ? second : first, 1 << 19);
 
     freshWorkspace();
     writeFile("in.mcs", mcs);

@@ -1,6 +1,7 @@
 // The user data cleaning and swap: erase_comments, clean and swapprog of
 // mcsdata run on a fuzzed user data file, each working file compared with a
-// model of what the stage must write.
+// model of what the stage must write. Repeat lines (support.h) move what
+// follows them across the edges of the file layer's buffers.
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,7 @@
 using namespace fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string user(reinterpret_cast<const char*>(data), size);
+    const std::string user = expandRepeats(std::string(reinterpret_cast<const char*>(data), size), 1 << 19);
     freshWorkspace();
     writeFile("user.txt", user);
     int reached = 0;
