@@ -32,6 +32,7 @@ if ((runs < 5)); then
     exit 1
 fi
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 mkdir -p "$work/in" "$work/run"
 cd "$work"
 rm -f run/* json/*.json
@@ -154,6 +155,13 @@ rm -f run/*
 ms() { python3 -c 'import sys; print("%.0f" % (float(sys.argv[1]) * 1000))' "$1"; }
 ratio() { python3 -c 'import sys; print("%.1f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 mib() { python3 -c 'import sys; print("%.1f" % (int(sys.argv[1]) / 1024))' "$1"; }
+verdict() { # value ge|le limit
+    python3 -c 'import sys; v, op, l = float(sys.argv[1]), sys.argv[2], float(sys.argv[3]); print("met" if (v >= l if op == "ge" else v <= l) else "not met")' "$@"
+}
+rss_verdict() { # kib16 kib128
+    python3 -c 'import sys; a, b = int(sys.argv[1]), int(sys.argv[2]); print("met" if max(a, b) < 8 * 1024 and abs(b - a) <= 0.1 * a else "not met")' "$@"
+}
+load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 mem=$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)
@@ -186,22 +194,34 @@ fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
     echo "to binary by srec_cat and compared). The floor is \`cat\` copying a file the size of the new MCS"
     echo "file (mcsboot's) in the same folder."
     echo
+    echo "Load average of the machine (1, 5, 15 minutes) when the run began: $load_start; when it ended: $load_end."
+    echo
+    echo "## Against the targets (128 MiB image)"
+    echo
+    echo "| Tool | Faster than srec_cat (target 20x or more) | Time / cat (target 3x or less) | Peak RSS 16 MiB / 128 MiB (target under 8 MiB, within 10%) |"
+    echo "|---|---|---|---|"
+    for t in "mcsboot:mcsboot:srec_boot" "mcsdata:mcsdata:srec_data" "mcsdata -noswap:noswap:srec_noswap"; do
+        IFS=: read -r label k s <<<"$t"
+        fast=$(ratio "${median[${s}128]}" "${median[${k}_p128]}")
+        floor=$(ratio "${median[${k}128]}" "${median[cat128]}")
+        echo "| $label | ${fast}x ($(verdict "$fast" ge 20)) | ${floor}x ($(verdict "$floor" le 3))" \
+            "| $(mib "${rss[${k}16]}") / $(mib "${rss[${k}128]}") MiB ($(rss_verdict "${rss[${k}16]}" "${rss[${k}128]}")) |"
+    done
+    echo
     for size in 16 128; do
         echo "## $size MiB image"
         echo
-        echo "| Tool | Time (ms) | srec_cat (ms) | Faster than srec_cat | cat (ms) | Time / cat | Peak RSS (MiB) | srec_cat peak RSS (MiB) |"
-        echo "|---|---|---|---|---|---|---|---|"
+        echo "| Tool | Tool beside srec_cat (ms) | srec_cat (ms) | Faster than srec_cat | Tool beside cat (ms) | cat (ms) | Time / cat | Peak RSS (MiB) | srec_cat peak RSS (MiB) |"
+        echo "|---|---|---|---|---|---|---|---|---|"
         for t in "mcsboot:mcsboot:srec_boot" "mcsdata:mcsdata:srec_data" "mcsdata -noswap:noswap:srec_noswap"; do
             IFS=: read -r label k s <<<"$t"
-            echo "| $label | $(ms "${median[$k$size]}") | $(ms "${median[$s$size]}")" \
-                "| $(ratio "${median[$s$size]}" "${median[${k}_p$size]}")x | $(ms "${median[cat$size]}")" \
-                "| $(ratio "${median[$k$size]}" "${median[cat$size]}")x | $(mib "${rss[$k$size]}") | $(mib "${rss[$s$size]}") |"
+            echo "| $label | $(ms "${median[${k}_p$size]}") | $(ms "${median[$s$size]}")" \
+                "| $(ratio "${median[$s$size]}" "${median[${k}_p$size]}")x | $(ms "${median[$k$size]}")" \
+                "| $(ms "${median[cat$size]}") | $(ratio "${median[$k$size]}" "${median[cat$size]}")x" \
+                "| $(mib "${rss[$k$size]}") | $(mib "${rss[$s$size]}") |"
         done
         echo
-        echo "\"Faster than srec_cat\" divides the medians of the tool and srec_cat timed together (tool:"
-        for k in mcsboot mcsdata noswap; do printf ' %s %s ms' "$k" "$(ms "${median[${k}_p$size]}")"; done
-        echo "); \"Time / cat\" divides the medians of the tool and cat timed together. cat copied"
-        echo "${cat_bytes[$size]} bytes; its peak RSS was $(mib "${rss[cat$size]}") MiB."
+        echo "cat copied ${cat_bytes[$size]} bytes; its peak RSS was $(mib "${rss[cat$size]}") MiB."
         echo
     done
     echo "## Where the time goes"
