@@ -63,8 +63,9 @@ srec() { # size payload reverse output
 cmd_srec_boot() { srec "$1" boot.bin -Bit_Reverse srec_boot.mcs; }
 cmd_srec_data() { srec "$1" user.bin -Bit_Reverse srec_data.mcs; }
 cmd_srec_noswap() { srec "$1" user.bin "" srec_noswap.mcs; }
+cmd_traffic() { echo "sh $here/traffic.sh ../in/image$1.mcs $1"; }
 cmd_cat() { echo "cat floor.mcs > cat.mcs"; }  # floor.mcs: a copy of mcsboot's new MCS file
-outputs="boot.mcs data.mcs noswap.mcs srec_boot.mcs srec_data.mcs srec_noswap.mcs cat.mcs"
+outputs="boot.mcs data.mcs noswap.mcs srec_boot.mcs srec_data.mcs srec_noswap.mcs cat.mcs traffic.mcs traffic_check.txt"
 
 declare -A rss median
 declare -a cat_bytes
@@ -141,7 +142,7 @@ for size in 16 128; do
     )
     echo "== $size MiB image: timing ($runs runs each)"
     timed "floor$size" "mcsboot$size" "$(cmd_mcsboot $size)" "mcsdata$size" "$(cmd_mcsdata $size)" \
-        "noswap$size" "$(cmd_noswap $size)" "cat$size" "$(cmd_cat $size)"
+        "noswap$size" "$(cmd_noswap $size)" "cat$size" "$(cmd_cat $size)" "traffic$size" "$(cmd_traffic $size)"
     timed "vs_boot$size" "mcsboot_p$size" "$(cmd_mcsboot $size)" "srec_boot$size" "$(cmd_srec_boot $size)"
     timed "vs_data$size" "mcsdata_p$size" "$(cmd_mcsdata $size)" "srec_data$size" "$(cmd_srec_data $size)"
     timed "vs_noswap$size" "noswap_p$size" "$(cmd_noswap $size)" "srec_noswap$size" "$(cmd_srec_noswap $size)"
@@ -221,7 +222,11 @@ fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
                 "| $(mib "${rss[$k$size]}") | $(mib "${rss[$s$size]}") |"
         done
         echo
-        echo "cat copied ${cat_bytes[$size]} bytes; its peak RSS was $(mib "${rss[cat$size]}") MiB."
+        echo "cat copied ${cat_bytes[$size]} bytes; its peak RSS was $(mib "${rss[cat$size]}") MiB. The file traffic"
+        echo "of an mcsboot run alone (bench/traffic.sh: dd reads the image, writes, reads back and removes a file"
+        echo "of check_mcs.txt's size, reads the image again into a new file), timed beside them, took"
+        echo "$(ms "${median[traffic$size]}") ms: $(ratio "${median[traffic$size]}" "${median[cat$size]}")x cat; mcsboot took" \
+            "$(ratio "${median[mcsboot$size]}" "${median[traffic$size]}")x that."
         echo
     done
     echo "## Where the time goes"
