@@ -99,29 +99,35 @@ bool TextIn::refill() {
             stopped_ = true;
         }
         pos_ = 0;
-        // CRs before LFs (CR LF line ends) stay in the buffer and are passed
-        // over as they are read; any other CR makes the block compacted.
-        switch (carriageReturns(buf_.get(), n)) {
-        case CarriageReturns::None:
-            hasCR_ = false;
-            len_ = n;
-            break;
-        case CarriageReturns::BeforeLineFeeds:
-            hasCR_ = true;
-            len_ = n;
-            break;
-        case CarriageReturns::Other:
-            hasCR_ = false;
-            len_ = dropCarriageReturns(buf_.get(), n);
-            break;
-        }
+        len_ = n;
+        hasCR_ = std::memchr(buf_.get(), '\r', n) != nullptr;
+        settled_ = !hasCR_;
         if (len_ > 0) return true;
     }
     return false;
 }
 
-// A CR stands in the buffer only right before an LF, and together they are
-// one line end. So max characters of text take at most max + 1 bytes of it.
+// CRs before LFs (CR LF line ends) stay in the buffer and are passed over as
+// they are read; any other CR is dropped, with the CRs of the unread part.
+void TextIn::settle() {
+    settled_ = true;
+    char* p = buf_.get() + pos_;
+    std::size_t n = len_ - pos_;
+    switch (carriageReturns(p, n)) {
+    case CarriageReturns::None:
+        hasCR_ = false;
+        break;
+    case CarriageReturns::BeforeLineFeeds:
+        break;
+    case CarriageReturns::Other:
+        len_ = pos_ + dropCarriageReturns(p, n);
+        hasCR_ = false;
+        break;
+    }
+}
+
+// Once settled, a CR stands in the buffer only right before an LF, and
+// together they are one line end. So max characters of text take at most max + 1 bytes of it.
 std::size_t TextIn::piece(char* out, std::size_t max) {
     std::size_t got = 0;
     while (got < max) {
@@ -129,6 +135,7 @@ std::size_t TextIn::piece(char* out, std::size_t max) {
             eof_ = true;
             break;
         }
+        if (!settled_) settle();
         const char* start = buf_.get() + pos_;
         std::size_t avail = len_ - pos_;
         std::size_t room = max - got;
@@ -166,6 +173,7 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
         eof_ = true;
         return buf_.get();
     }
+    if (!settled_) settle();
     const char* start = buf_.get() + pos_;
     std::size_t avail = len_ - pos_;
     if (avail > max) {
@@ -209,6 +217,7 @@ std::size_t TextIn::run(const char*& text) {
         eof_ = true;
         return 0;
     }
+    if (!settled_) settle();
     const char* start = buf_.get() + pos_;
     std::size_t avail = len_ - pos_;
     if (hasCR_) {

@@ -38,6 +38,7 @@ public:
             eof_ = true;
             return EOF;
         }
+        if (!settled_) settle();
         char c = buf_[pos_++];
         if (c == '\r') c = buf_[pos_++];  // a CR left in the buffer, and its LF
         return static_cast<unsigned char>(c);
@@ -54,12 +55,13 @@ public:
     // end closes the piece. At the end of the file: size 0, no line end.
     const char* pieceInPlace(std::size_t max, std::size_t& size, bool& lineEnd) {
         // The common case, kept inline: the line and its line end lie in the
-        // buffer. A CR stands in the buffer only right before an LF.
+        // buffer. These paths look at every byte of the line themselves, so
+        // they need not wait for settle().
         const char* start = buf_.get() + pos_;
         if (len_ - pos_ > max) {
             // Lines tend to have the length of the line before: try that first.
             std::size_t g = guess_;
-            if (g <= max && start[g] == '\n' && noLineFeed(start, g)) {
+            if (g > 8 && g <= max && start[g] == '\n' && start[g - 1] != '\n' && noLineEnds(start, g - 1)) {
                 bool cr = start[g - 1] == '\r';
                 std::size_t chars = cr ? g - 1 : g;
                 if (chars < max) {
@@ -74,7 +76,7 @@ public:
                 std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
                 bool cr = i > 0 && start[i - 1] == '\r';
                 std::size_t chars = cr ? i - 1 : i;
-                if (chars < max) {
+                if (chars < max && (settled_ || !std::memchr(start, '\r', chars))) {
                     pos_ += i + 1;
                     guess_ = i;
                     crlfInPlace_ = cr;
@@ -107,6 +109,7 @@ public:
                 eof_ = true;
                 return;
             }
+            if (!settled_) settle();
             const char* start = buf_.get() + pos_;
             std::size_t avail = len_ - pos_;
             const void* nl = std::memchr(start, '\n', avail);
@@ -131,32 +134,35 @@ public:
 
 private:
     bool refill();
-    // No LF among p[0..n), tested eight bytes at a time; n of 8 or more. A
-    // false alarm only sends the caller the long way round.
-    static bool noLineFeed(const char* p, std::size_t n) {
+    // No LF and no CR among p[0..n), for n of 8 or more: no byte below 14,
+    // tested eight bytes at a time. A false alarm (a byte below 14, or one
+    // above a borrow) only sends the caller the long way round.
+    static bool noLineEnds(const char* p, std::size_t n) {
         if (n < 8) return false;
-        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u, lf = ones * '\n';
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u, below = ones * 14;
         std::uint64_t found = 0, w = 0;
         for (std::size_t k = 0; k + 8 <= n; k += 8) {
             std::memcpy(&w, p + k, 8);
-            w ^= lf;
-            found |= (w - ones) & ~w & highs;
+            found |= (w - below) & ~w & highs;
         }
         std::memcpy(&w, p + n - 8, 8);
-        w ^= lf;
-        found |= (w - ones) & ~w & highs;
+        found |= (w - below) & ~w & highs;
         return found == 0;
     }
+    void settle();
     const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
 
     // The buffer holds the file's bytes up to a Ctrl-Z, less its CRs; a CR
     // that an LF follows in the buffer may stay, and then counts as nothing.
+    // A block with CRs is settled so (its other CRs dropped) only when a read
+    // needs it; until then CRs of any kind may stand in its unread part.
     std::string name_;
     std::FILE* file_;
     FileBuffer buf_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool hasCR_ = false;  // CRs stand in the buffer
+    bool settled_ = true;  // every CR of the unread part comes right before an LF
     std::size_t guess_ = 0;  // where the last line's LF stood from its start
     bool crlfInPlace_ = false;
     bool eof_ = false;
