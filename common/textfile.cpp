@@ -169,9 +169,12 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
     size = 0;
     lineEnd = false;
     crlfInPlace_ = false;
-    if (pos_ == len_ && !refill()) {
-        eof_ = true;
-        return buf_.get();
+    if (pos_ == len_) {
+        if (!refill()) {
+            eof_ = true;
+            return buf_.get();
+        }
+        if (len_ > max) return pieceInPlace(max, size, lineEnd);  // its own checks first
     }
     if (!settled_) settle();
     const char* start = buf_.get() + pos_;
@@ -201,15 +204,37 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
         lineEnd = true;
         return start;
     }
-    // The piece goes on in the next buffer load.
+    // The piece goes on in the next buffer load. Its part here holds no LF,
+    // and so, settled, no CR either.
     if (spannedSize_ < max) {
         spanned_.reset(new char[max]);
         spannedSize_ = max;
     }
-    std::size_t n = piece(spanned_.get(), max);
-    lineEnd = n > 0 && spanned_[n - 1] == '\n';
+    char* out = spanned_.get();
+    std::memcpy(out, start, avail);
+    pos_ = len_;
+    std::size_t room = max - avail;
+    if (refill()) {
+        // Usually the line ends soon in the new block, which need not be
+        // settled for it: its bytes up to the LF are looked at here.
+        start = buf_.get();
+        std::size_t window = len_ < room + 1 ? len_ : room + 1;
+        if (const void* nl = std::memchr(start, '\n', window)) {
+            std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+            std::size_t chars = (i > 0 && start[i - 1] == '\r') ? i - 1 : i;
+            if (chars < room && !std::memchr(start, '\r', chars)) {
+                std::memcpy(out + avail, start, chars);
+                pos_ = i + 1;
+                size = avail + chars;
+                lineEnd = true;
+                return out;
+            }
+        }
+    }
+    std::size_t n = avail + piece(out + avail, room);
+    lineEnd = n > 0 && out[n - 1] == '\n';
     size = lineEnd ? n - 1 : n;
-    return spanned_.get();
+    return out;
 }
 
 std::size_t TextIn::run(const char*& text) {
