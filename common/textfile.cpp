@@ -28,10 +28,9 @@ int seekTo(std::FILE* f, std::uint64_t pos) {
 }
 
 // The layer buffers by itself: stdio passes its reads and writes straight
-// on. Should that not be granted, stdio's own buffer is merely a detour.
-void unbuffered(std::FILE* f) {
-    if (std::setvbuf(f, nullptr, _IONBF, 0) != 0) return;
-}
+// on. Should setvbuf refuse, stdio keeps its own buffer, which is merely a
+// detour: nothing to report.
+void unbuffered(std::FILE* f) { static_cast<void>(std::setvbuf(f, nullptr, _IONBF, 0)); }
 
 // Drops every CR of p[0..n) in place; returns the new length.
 std::size_t dropCarriageReturns(char* p, std::size_t n) {
@@ -127,7 +126,8 @@ void TextIn::settle() {
 }
 
 // Once settled, a CR stands in the buffer only right before an LF, and
-// together they are one line end. So max characters of text take at most max + 1 bytes of it.
+// together they are one line end. So max characters of text take at most
+// max + 1 bytes of the buffer.
 std::size_t TextIn::piece(char* out, std::size_t max) {
     std::size_t got = 0;
     while (got < max) {
