@@ -34,11 +34,14 @@ public:
 
     // The next character (0..255), or EOF at the end of the file.
     int get() {
-        if (pos_ == len_ && !refill()) {
-            eof_ = true;
-            return EOF;
+        for (;;) {
+            if (pos_ == len_ && !refill()) {
+                eof_ = true;
+                return EOF;
+            }
+            if (!settled_) settle();
+            if (pos_ < len_) break;  // a load of nothing but CRs settles to nothing
         }
-        if (!settled_) settle();
         char c = buf_[pos_++];
         if (c == '\r') c = buf_[pos_++];  // a CR left in the buffer, and its LF
         return static_cast<unsigned char>(c);
