@@ -1,0 +1,84 @@
+// Files whose only characters before their end (or a Ctrl-Z) are CRs: every CR
+// is dropped on reading, so they read as empty. Found by the fuzz targets:
+// reading such a file character by character read past the file buffer
+// (fuzz_memory: sync word CR Ctrl-Z, memory file CR) or gave a CR back as a
+// character (fuzz_merge_mcsdata: a data stream of two CRs).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "failure.h"
+#include "textfile.h"
+#include "../../mcsboot/stages.h"
+#include "../../mcsdata/stages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RegressionCarriageReturns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("mcs-cr-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directory(dir_);
+        back_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(back_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // What TextIn::get() gives for a file, to its end.
+    static std::string readByCharacter(const std::string& bytes) {
+        put("in.txt", bytes);
+        TextIn in("in.txt");
+        std::string text;
+        for (int c = in.get(); !in.eof(); c = in.get()) text += static_cast<char>(c);
+        return text;
+    }
+    fs::path dir_, back_;
+};
+
+TEST_F(RegressionCarriageReturns, AFileOfCarriageReturnsReadsAsEmpty) {
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {"\r", ""}, {"\r\r", ""}, {"\r\x1a", ""}, {"\r\x1a" "0000", ""}, {"\r\r\r\n", "\n"}, {"\r\rA\r", "A"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readByCharacter(c.bytes), c.text) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(RegressionCarriageReturns, TheFuzzInputsThroughTheStages) {
+    // fuzz_memory: sync word "\r\x1a", memory file "\r". The stream starts
+    // with a CR and a Ctrl-Z, so the swap reads nothing of it.
+    put("boot.mem", "\r");
+    mcsboot::erase_comments_mem("boot.mem");
+    mcsboot::reading_mem("\r\x1a", "boot.mem");
+    mcsboot::swapprog();
+    EXPECT_EQ(get("program_swapped.txt"), "\r\n");
+
+    // fuzz_merge_mcsdata: input MCS file ":00[8F001F\r" (an end-of-file
+    // record by its type field), data stream "\r\r": nothing to append.
+    put("in.mcs", ":00[8F001F\r");
+    put("program3.txt", "\r\r");
+    mcsdata::populateMCS("in.mcs", "program3.txt", "out.mcs");
+    EXPECT_EQ(get("out.mcs"), ":00[8F001F");
+}
+
+}  // namespace
