@@ -238,11 +238,14 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
 }
 
 std::size_t TextIn::run(const char*& text) {
-    if (pos_ == len_ && !refill()) {
-        eof_ = true;
-        return 0;
+    for (;;) {
+        if (pos_ == len_ && !refill()) {
+            eof_ = true;
+            return 0;
+        }
+        if (!settled_) settle();
+        if (pos_ < len_) break;  // a load of nothing but CRs settles to nothing
     }
-    if (!settled_) settle();
     const char* start = buf_.get() + pos_;
     std::size_t avail = len_ - pos_;
     if (hasCR_) {
