@@ -58,6 +58,7 @@ class PatternScan {
 public:
     explicit PatternScan(const std::string& pattern) : pattern_(pattern) {
         for (char c : pattern_) inPattern_[static_cast<unsigned char>(c)] = true;
+        while (lead_ < pattern_.size() && pattern_[lead_] == pattern_[0]) ++lead_;
         if (pattern_.size() == 8)
             for (std::size_t d = 0; d < 4; ++d) std::memcpy(&anchors_[d], pattern_.data() + d, 4);
     }
@@ -77,16 +78,17 @@ public:
             // multiple of 4 from i at or after j, and these are one of the
             // anchors: characters 0-3, 1-4, 2-5 or 3-6 of the pattern.
             std::size_t end = n - i > kBlock ? i + kBlock : n;
-            std::size_t from = i;
-            if (!anchored(p + i, end - i)) {
+            if (anchored(p + i, end - i)) {
+                for (std::size_t k = i; k < end; ++k) step(p[k]);
+            } else {
                 // No warning before the block's end, so only the count at its
                 // end matters: it is 0 after a character that is not in the
                 // pattern, and from there on the last characters decide it.
                 std::size_t q = end;
                 while (q > i && end - q < kLookBack && inPattern_[static_cast<unsigned char>(p[q - 1])]) --q;
-                if (q > i && !inPattern_[static_cast<unsigned char>(p[q - 1])]) from = q;
+                std::size_t from = q > i && !inPattern_[static_cast<unsigned char>(p[q - 1])] ? q : i;
+                advance(p + from, end - from);
             }
-            for (std::size_t k = from; k < end; ++k) step(p[k]);
             i = end;
         }
     }
@@ -100,6 +102,32 @@ private:
         if (matched_ == pattern_.size()) {
             say("Error: Instance of syncword found in input MCS file\n\r");
             matched_ = 0;
+        }
+    }
+
+    // The count after p[0..n), where no warning can fall (see feed), taking
+    // a run of one character at once: from 0, a run of c goes up through the
+    // pattern's leading characters equal to c, and the next c breaks it
+    // (and is not tried again), so the count goes round lead + 1 values.
+    void advance(const char* p, std::size_t n) {
+        std::size_t k = 0;
+        while (k < n) {
+            const char c = p[k];
+            std::size_t run = 1;
+            const std::uint64_t eight = 0x0101010101010101u * static_cast<unsigned char>(c);
+            for (std::uint64_t w = 0; k + run + 8 <= n; run += 8) {
+                std::memcpy(&w, p + k + run, 8);
+                if (w != eight) break;
+            }
+            while (k + run < n && p[k + run] == c) ++run;
+            k += run;
+            for (; run > 0 && matched_ != 0; --run) step(c);
+            std::size_t lead = c == pattern_[0] ? lead_ : 0;
+            if (lead >= pattern_.size()) {  // the pattern is c throughout: warnings
+                for (; run > 0; --run) step(c);
+            } else {
+                matched_ = run % (lead + 1);
+            }
         }
     }
 
@@ -118,6 +146,7 @@ private:
 
     const std::string pattern_;
     std::size_t matched_ = 0;
+    std::size_t lead_ = 0;  // the pattern's leading characters equal to its first
     bool inPattern_[256] = {};
     std::uint32_t anchors_[4] = {};
 };
