@@ -30,7 +30,8 @@ fuzz: fuzz-build
 	  if wait $$(cat $(FUZZ_DIR)/logs/$$t.pid); then r=ok; else r=FAILED; failed=1; fi; \
 	  runs=$$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ_DIR)/logs/$$t.log); \
 	  cov=$$(grep -o 'cov: [0-9]*' $(FUZZ_DIR)/logs/$$t.log | tail -1); \
-	  echo "$$t: $$r, $${runs:-?} executions in $(FUZZ_SECONDS) s, $${cov:-cov: ?}"; \
+	  if [ $$r = ok ]; then echo "$$t: ok, $${runs:-?} executions in $(FUZZ_SECONDS) s, $${cov:-cov: ?}"; \
+	  else echo "$$t: FAILED after $${runs:-?} executions"; fi; \
 	  if [ $$r = FAILED ]; then grep -E 'broken invariant|ERROR|SUMMARY|Test unit written' $(FUZZ_DIR)/logs/$$t.log; fi; \
 	done; \
 	exit $$failed
