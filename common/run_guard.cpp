@@ -1,8 +1,25 @@
 #include "run_guard.h"
 
+#include <cstdio>
+
 #include "failure.h"
 #include "files.h"
 #include "textfile.h"
+
+bool inputsOpen(const std::vector<std::string>& inputs) {
+    bool all = true;
+    for (const std::string& in : inputs)
+        if (!canOpenForReading(in)) {
+            say("File output error - cannot open %s", in.c_str());
+            all = false;
+        }
+    return all;
+}
+
+int consoleDone(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
+    return status;
+}
 
 void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
                 const std::vector<std::string>& workingFiles) {

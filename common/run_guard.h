@@ -4,12 +4,20 @@
 #include <string>
 #include <vector>
 
+// Tries to open every input for reading; prints "File output error - cannot
+// open NAME" (no line end) for each one that cannot be opened. True when all open.
+bool inputsOpen(const std::vector<std::string>& inputs);
+
 // Refuses (with a Failure) a new MCS file that is one of the input files, and
 // a file argument that is one of the run's working files.
 void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
                 const std::vector<std::string>& workingFiles);
 
 void removeAll(const std::vector<std::string>& files);
+
+// The exit status of a run: status, or 1 when the console could not take the
+// report (a closed pipe, a full disk), since a script reading it would miss lines.
+int consoleDone(int status);
 
 // Prints the message of a failure that ended the run; returns exit status 1.
 int reportFailure(const std::string& what);

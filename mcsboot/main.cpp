@@ -83,16 +83,7 @@ int main(int argc, char** argv) {
         header();
         const std::string mem = argv[1], mcs = argv[2], out = argv[3];
         const std::string sync = argc == 5 ? argv[4] : kDefaultSync;
-        bool openFailed = false;
-        if (!canOpenForReading(mem)) {
-            say("File output error - cannot open %s", mem.c_str());
-            openFailed = true;
-        }
-        if (!canOpenForReading(mcs)) {
-            say("File output error - cannot open %s", mcs.c_str());
-            openFailed = true;
-        }
-        if (openFailed) {
+        if (!inputsOpen({mem, mcs})) {
             status = 1;
         } else {
             say("Input MEM File: %s\n", mem.c_str());
@@ -102,8 +93,5 @@ int main(int argc, char** argv) {
             status = run(mem, mcs, out, sync);
         }
     }
-    // A console that could not take the report (a closed pipe, a full disk)
-    // is a failure too: a script reading the report would miss its lines.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
-    return status;
+    return consoleDone(status);
 }

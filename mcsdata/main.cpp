@@ -73,16 +73,7 @@ int main(int argc, char** argv) {
         const std::string data = argv[1], mcs = argv[2], out = argv[3];
         const bool noswap = argc > 4 && std::strcmp(argv[4], "-noswap") == 0;
         const bool debug = argc > 5 && std::strcmp(argv[5], "-debug") == 0;
-        bool openFailed = false;
-        if (!canOpenForReading(data)) {
-            say("File output error - cannot open %s", data.c_str());
-            openFailed = true;
-        }
-        if (!canOpenForReading(mcs)) {
-            say("File output error - cannot open %s", mcs.c_str());
-            openFailed = true;
-        }
-        if (openFailed) {
+        if (!inputsOpen({data, mcs})) {
             status = 1;
         } else {
             say("\nInput Data File: %s\n", data.c_str());
@@ -92,8 +83,5 @@ int main(int argc, char** argv) {
             status = run(data, mcs, out, noswap, debug);
         }
     }
-    // A console that could not take the report (a closed pipe, a full disk)
-    // is a failure too: a script reading the report would miss its lines.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
-    return status;
+    return consoleDone(status);
 }
