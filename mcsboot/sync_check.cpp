@@ -122,6 +122,7 @@ private:
             while (k + run < n && p[k + run] == c) ++run;
             k += run;
             for (; run > 0 && matched_ != 0; --run) step(c);
+            if (run == 0) continue;  // the count the steps left stands
             std::size_t lead = c == pattern_[0] ? lead_ : 0;
             if (lead >= pattern_.size()) {  // the pattern is c throughout: warnings
                 for (; run > 0; --run) step(c);
