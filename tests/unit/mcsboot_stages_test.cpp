@@ -12,36 +12,14 @@
 
 #include "failure.h"
 #include "stages.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class McsbootStage : public ::testing::Test {
+class McsbootStage : public ScratchFolder {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "mcs-unit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good());
-    }
-    static std::string get(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Stages 2 and 3 on a memory file; returns "program2.txt".
     static std::string stream(const std::string& mem, const std::string& sync = "9F8FAFBF") {
         put("boot.mem", mem);
@@ -75,9 +53,6 @@ protected:
         EXPECT_EQ(out.size(), count * warning.size()) << "nothing else is printed: " << out;
         return count;
     }
-
-private:
-    fs::path home_, dir_;
 };
 
 std::string str(std::size_t n, char c) { return std::string(n, c); }

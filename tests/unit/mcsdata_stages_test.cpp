@@ -13,42 +13,13 @@
 
 #include "failure.h"
 #include "../../mcsdata/stages.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class McsdataStages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("mcsdata-stages-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directory(dir_);
-        back_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(back_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << name;
-    }
-    static std::string get(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        EXPECT_TRUE(in.good()) << name << " does not exist";
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    fs::path dir_;
-    fs::path back_;
-};
+class McsdataStages : public ScratchFolder {};
 
 TEST_F(McsdataStages, EraseCommentsDropsOnlyLinesThatBeginWithAHash) {
     const std::string longComment = "#" + std::string(3200, 'A') + "\n";

@@ -12,6 +12,7 @@
 
 #include "failure.h"
 #include "../../mcsdata/stages.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,32 +46,8 @@ const std::string kBody = ":020000040000FA\r\n"
                           ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
                           ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
 
-class MergeMcsdata : public ::testing::Test {
+class MergeMcsdata : public ScratchFolder {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("mcsdata-merge-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directory(dir_);
-        back_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(back_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << name;
-    }
-    static std::string get(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // Runs the merge on image and the stream file content; returns the new
     // MCS file, or "REFUSED: " and the message.
     static std::string merge(const std::string& image, const std::string& stream) {
@@ -91,10 +68,6 @@ protected:
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Completed MCS update\r\n\r");
         return get("out.mcs");
     }
-
-private:
-    fs::path dir_;
-    fs::path back_;
 };
 
 TEST_F(MergeMcsdata, TheWorkedRecords) {

@@ -13,6 +13,7 @@
 
 #include "failure.h"
 #include "mcs_merge.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,37 +46,8 @@ const std::string kEnd = ":00000001FF\r\n";
 const std::string kG1 = "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A";
 const std::string kG2 = "00112233445566778899AABBCCDDEEFF";
 
-class Merge : public ::testing::Test {
+class Merge : public ScratchFolder {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "mcs-unit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good());
-    }
-    static std::string get(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static std::vector<std::string> files() {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // The 32-digit lines as format4MCS writes them.
     static std::string groups(const std::vector<std::string>& gs) {
         std::string s;
@@ -120,9 +92,6 @@ protected:
         EXPECT_EQ(files(), (std::vector<std::string>{"in.mcs", "out.mcs", "stream.txt"}));
         return what;
     }
-
-private:
-    fs::path home_, dir_;
 };
 
 const std::string kWorkedInput = ":020000040000FA\r\n"

@@ -12,36 +12,14 @@
 
 #include "failure.h"
 #include "textfile.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TextFile : public ::testing::Test {
+class TextFile : public ScratchFolder {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "mcs-unit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good());
-    }
-    static std::string get(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Every character that TextIn::get delivers, up to EOF.
     static std::string chars(const std::string& name) {
         TextIn in(name);
@@ -49,9 +27,6 @@ protected:
         for (int c = in.get(); c != EOF; c = in.get()) got += static_cast<char>(c);
         return got;
     }
-
-private:
-    fs::path home_, dir_;
 };
 
 TEST_F(TextFile, WritingTurnsLineEndsIntoCrLfAndLeavesALoneCr) {
