@@ -314,16 +314,22 @@ void expectCannotOpen(const Tool& t, const TempDir& dir, const Names& args, cons
     EXPECT_TRUE(snapshot(dir.path()) == before);
 }
 
+// As root, permissions stop nobody: the command prefix that runs a tool as
+// the unprivileged user nobody instead, "" when the tests do not run as
+// root, kNoUser when no such prefix can be had.
+const std::string kNoUser = "(no unprivileged user)";
+std::string unprivileged() {
+    if (geteuid() != 0) return "";
+    if (runCommand("/", "command -v setpriv").status != 0) return kNoUser;
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+}
+
 TEST(FaultRead, AnInputWithoutReadPermission) {
     SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
     // As root, permissions do not stop reading: the tool then runs as the
     // unprivileged user nobody.
-    std::string prefix;
-    if (geteuid() == 0) {
-        if (runCommand("/", "command -v setpriv").status != 0)
-            GTEST_SKIP() << "running as root without setpriv: an unreadable file cannot be made";
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
+    const std::string prefix = unprivileged();
+    if (prefix == kNoUser) GTEST_SKIP() << "running as root without setpriv: an unreadable file cannot be made";
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
@@ -422,12 +428,8 @@ TEST(FaultArguments, AWriteProtectedNewMcsFileIsNotReplaced) {
     // new file onto its name would go round that. Run as the user nobody, in
     // a folder that user may write, when the tests run as root.
     SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
-    std::string prefix;
-    if (geteuid() == 0) {
-        if (runCommand("/", "command -v setpriv").status != 0)
-            GTEST_SKIP() << "running as root without setpriv: a write-protected file cannot be shown";
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
+    const std::string prefix = unprivileged();
+    if (prefix == kNoUser) GTEST_SKIP() << "running as root without setpriv: a write-protected file cannot be shown";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
         dir.write(t->dataName, t->data);

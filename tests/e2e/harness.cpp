@@ -127,15 +127,14 @@ std::string independentCheck(const std::string& mcsPath) {
     return "srec_cat status " + std::to_string(r.status) + ": " + r.output;
 }
 
-std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length) {
+namespace {
+
+// What the independent reader makes of the file after the filters given,
+// as raw bytes.
+std::string readBinary(const std::string& mcsPath, const std::string& filters) {
     fs::path bin = fs::path(mcsPath).string() + ".bytes";
-    char range[96];
-    std::snprintf(range, sizeof range, "-fill 0xFF 0x%llX 0x%llX -crop 0x%llX 0x%llX -offset -0x%llX",
-                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
-                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
-                  static_cast<unsigned long long>(address));
     Result r = runCommand(fs::path(mcsPath).parent_path().string(),
-                          "srec_cat " + quote(mcsPath) + " -Intel " + range + " -o " + quote(bin.string()) +
+                          "srec_cat " + quote(mcsPath) + " -Intel " + filters + " -o " + quote(bin.string()) +
                               " -Binary");
     if (r.status != 0) throw std::runtime_error("srec_cat failed: " + r.output);
     std::string bytes = slurp(bin.string());
@@ -143,20 +142,24 @@ std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint
     return bytes;
 }
 
+}  // namespace
+
+std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length) {
+    char range[96];
+    std::snprintf(range, sizeof range, "-fill 0xFF 0x%llX 0x%llX -crop 0x%llX 0x%llX -offset -0x%llX",
+                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
+                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
+                  static_cast<unsigned long long>(address));
+    return readBinary(mcsPath, range);
+}
+
 std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length) {
     // Moved down first: the reader cannot crop a range that ends at 2^32.
-    fs::path bin = fs::path(mcsPath).string() + ".top";
     char range[96];
     std::snprintf(range, sizeof range, "-offset -0x%llX -crop 0 0x%llX -fill 0xFF 0 0x%llX",
                   static_cast<unsigned long long>(0x100000000ULL - length), static_cast<unsigned long long>(length),
                   static_cast<unsigned long long>(length));
-    Result r = runCommand(fs::path(mcsPath).parent_path().string(),
-                          "srec_cat " + quote(mcsPath) + " -Intel " + range + " -o " + quote(bin.string()) +
-                              " -Binary");
-    if (r.status != 0) throw std::runtime_error("srec_cat failed: " + r.output);
-    std::string bytes = slurp(bin.string());
-    fs::remove(bin);
-    return bytes;
+    return readBinary(mcsPath, range);
 }
 
 std::string intelRecord(unsigned type, unsigned offset, const std::string& data) {
