@@ -183,14 +183,7 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
         if (const void* nl = std::memchr(start, '\n', max + 1)) {
             std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
             bool cr = i > 0 && start[i - 1] == '\r';
-            std::size_t chars = cr ? i - 1 : i;
-            if (chars < max) {
-                pos_ += i + 1;
-                crlfInPlace_ = cr;
-                size = chars;
-                lineEnd = true;
-                return start;
-            }
+            if ((cr ? i - 1 : i) < max) return takeLine(start, i, cr, size, lineEnd);
         }
         pos_ += max;  // no line end within max characters
         size = max;
@@ -198,11 +191,7 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
     }
     if (const void* nl = std::memchr(start, '\n', avail)) {
         std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-        pos_ += i + 1;
-        crlfInPlace_ = i > 0 && start[i - 1] == '\r';
-        size = crlfInPlace_ ? i - 1 : i;
-        lineEnd = true;
-        return start;
+        return takeLine(start, i, i > 0 && start[i - 1] == '\r', size, lineEnd);
     }
     // The piece goes on in the next buffer load. Its part here holds no LF,
     // and so, settled, no CR either.

@@ -66,26 +66,15 @@ public:
             std::size_t g = guess_;
             if (g > 8 && g <= max && start[g] == '\n' && start[g - 1] != '\n' && noLineEnds(start, g - 1)) {
                 bool cr = start[g - 1] == '\r';
-                std::size_t chars = cr ? g - 1 : g;
-                if (chars < max) {
-                    pos_ += g + 1;
-                    crlfInPlace_ = cr;
-                    size = chars;
-                    lineEnd = true;
-                    return start;
-                }
+                if ((cr ? g - 1 : g) < max) return takeLine(start, g, cr, size, lineEnd);
             }
             if (const void* nl = std::memchr(start, '\n', max + 1)) {
                 std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
                 bool cr = i > 0 && start[i - 1] == '\r';
                 std::size_t chars = cr ? i - 1 : i;
                 if (chars < max && (settled_ || !std::memchr(start, '\r', chars))) {
-                    pos_ += i + 1;
                     guess_ = i;
-                    crlfInPlace_ = cr;
-                    size = chars;
-                    lineEnd = true;
-                    return start;
+                    return takeLine(start, i, cr, size, lineEnd);
                 }
             }
         }
@@ -154,6 +143,14 @@ private:
     }
     void settle();
     const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
+    // Takes the piece whose LF stands at start[i], a CR in front of it when cr.
+    const char* takeLine(const char* start, std::size_t i, bool cr, std::size_t& size, bool& lineEnd) {
+        pos_ += i + 1;
+        crlfInPlace_ = cr;
+        size = cr ? i - 1 : i;
+        lineEnd = true;
+        return start;
+    }
 
     // The buffer holds the file's bytes up to a Ctrl-Z, less its CRs; a CR
     // that an LF follows in the buffer may stay, and then counts as nothing.
