@@ -178,6 +178,19 @@ std::string mcsbootReport(const std::string& mem, const std::string& mcs, const 
                                   "\nSYNCWORD: " + sync + "\n\n");
 }
 
+const std::string& workedImageBody() {
+    static const std::string body = crlf(
+        ":020000040000FA\n"
+        ":100000000123456789ABCDEF0123456789ABCDEF70\n"
+        ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n");
+    return body;
+}
+
+const std::string& endOfFileRecord() {
+    static const std::string end = crlf(":00000001FF\n");
+    return end;
+}
+
 std::string mcsbootBanner() {
     return crlf(std::string("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n") +
                 "MCS file update utility to append software code to MCS files.\r\n" + "Version 1.0\nBuild date " +

@@ -73,6 +73,12 @@ std::string intelRecord(unsigned type, unsigned offset, const std::string& data)
 std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,
                           const std::string& sync = "9F8FAFBF");
 
+// The input image most tests start from, as the tools read it (CR LF): an
+// extended linear address record and two data records, whose data end at
+// offset 0020; and the end-of-file record that closes it.
+const std::string& workedImageBody();
+const std::string& endOfFileRecord();
+
 // The run banners and report lines of the tools, as they reach the console.
 std::string mcsbootBanner();
 std::string mcsdataBanner();

@@ -15,11 +15,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kBody = crlf(
-    ":020000040000FA\n"
-    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
-    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n");
-const std::string kEnd = crlf(":00000001FF\n");
+const std::string kBody = workedImageBody();
+const std::string kEnd = endOfFileRecord();
 const std::string kImage = kBody + kEnd;
 const std::string kCompleted = crlf("Completed MCS update\n\r");
 const std::string kWarning = crlf("Error: Instance of syncword found in input MCS file\n\r");

@@ -8,11 +8,8 @@ using namespace e2e;
 
 namespace {
 
-const std::string kBody = crlf(
-    ":020000040000FA\n"
-    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
-    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n");
-const std::string kEnd = crlf(":00000001FF\n");
+const std::string kBody = workedImageBody();
+const std::string kEnd = endOfFileRecord();
 const std::string kUser =
     crlf("#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n");
 
