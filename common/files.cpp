@@ -7,13 +7,32 @@
 #include <system_error>
 
 #include "failure.h"
+#include "inputs.h"
+#include "paths.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
+// A FIFO is not opened here: an open waits for its writer, and a second
+// reader would take its bytes. A device is opened by nothing: the run refuses
+// it, saying why.
 bool canOpenForReading(const std::string& path) {
+    switch (inputKind(path)) {
+    case InputKind::Device:
+        return true;
+#ifndef _WIN32
+    case InputKind::Pipe:
+        return ::access(path.c_str(), R_OK) == 0;
+#endif
+    default:
+        break;
+    }
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (fs::is_directory(pathOf(path), ec)) return false;
+    std::FILE* f = openFile(path, "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -25,7 +44,7 @@ namespace {
 // lead to a file that does not exist yet, such as a working file of the run.
 fs::path resolved(const std::string& path) {
     std::error_code ec;
-    fs::path p = fs::absolute(path, ec);
+    fs::path p = fs::absolute(pathOf(path), ec);
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code lec;
         if (!fs::is_symlink(fs::symlink_status(p, lec))) break;
@@ -39,16 +58,32 @@ fs::path resolved(const std::string& path) {
 
 }  // namespace
 
+// Two files that exist are compared as the system identifies them; a name
+// without a file yet is compared by name as the file system would take it
+// (on Windows, in any case).
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) {
-        bool same = fs::equivalent(a, b, ec);
+    const fs::path pa = pathOf(a), pb = pathOf(b);
+    if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
+        bool same = fs::equivalent(pa, pb, ec);
         if (!ec) return same;
     }
-    return resolved(a) == resolved(b);
+    return sameName(resolved(a), resolved(b));
 }
 
-void removeQuietly(const std::string& path) { std::remove(path.c_str()); }
+void removeQuietly(const std::string& path) { removeFile(path); }
+
+void refuseUncreatable(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = pathOf(path);
+    const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    int err = 0;
+    if (!p.has_filename() || fs::is_directory(p, ec)) err = EISDIR;
+    else if (!fs::exists(folder, ec)) err = ENOENT;
+    else if (!fs::is_directory(folder, ec)) err = ENOTDIR;
+    errno = err;
+    if (err != 0) fail(systemError("cannot create", path));
+}
 
 namespace {
 
@@ -60,14 +95,14 @@ constexpr std::size_t kNameKept = 200;
 std::string temporaryBeside(const std::string& path) {
     std::random_device rd;
     std::error_code ec;
-    const fs::path p(path);
-    const std::string file = p.filename().string();
-    const std::string base = file.size() > kNameKept ? (p.parent_path() / file.substr(0, kNameKept)).string() : path;
+    const fs::path p = pathOf(path);
+    const std::string file = nameOf(p.filename());
+    const std::string base = file.size() > kNameKept ? nameOf(p.parent_path() / pathOf(file.substr(0, kNameKept))) : path;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(rd()));
         std::string name = base + suffix;
-        if (!fs::exists(name, ec)) return name;
+        if (!fs::exists(fs::symlink_status(pathOf(name), ec))) return name;
     }
     errno = EEXIST;
     fail(systemError("cannot create", path));
@@ -81,9 +116,9 @@ namespace {
 // to, and the link stays.
 std::string renameTarget(const std::string& path) {
     std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        fs::path target = fs::weakly_canonical(path, ec);
-        if (!ec) return target.string();
+    if (fs::is_symlink(pathOf(path), ec)) {
+        fs::path target = fs::weakly_canonical(pathOf(path), ec);
+        if (!ec) return nameOf(target);
     }
     return path;
 }
@@ -93,10 +128,14 @@ std::string renameTarget(const std::string& path) {
 namespace {
 
 // A name that leads to a device or a named pipe (/dev/null, /dev/stdout, a
-// FIFO) is written through: a file renamed onto it would replace the device.
+// FIFO; NUL or CON on Windows) is written through: a file renamed onto it
+// would replace the device.
 bool writtenThrough(const std::string& path) {
+#ifdef _WIN32
+    if (windowsDeviceName(path)) return true;
+#endif
     std::error_code ec;
-    fs::file_status s = fs::status(path, ec);
+    fs::file_status s = fs::status(pathOf(path), ec);
     return !ec && fs::exists(s) && !fs::is_regular_file(s) && !fs::is_directory(s);
 }
 
@@ -105,9 +144,9 @@ bool writtenThrough(const std::string& path) {
 // that and changes nothing.
 void refuseWriteProtected(const std::string& target, const std::string& shown) {
     std::error_code ec;
-    if (!fs::is_regular_file(target, ec)) return;
+    if (!fs::is_regular_file(pathOf(target), ec)) return;
     errno = 0;
-    std::FILE* f = std::fopen(target.c_str(), "ab");
+    std::FILE* f = openFile(target, "ab");
     if (!f) fail(systemError("cannot create", shown));
     std::fclose(f);
 }
@@ -120,7 +159,7 @@ NewFile::NewFile(const std::string& path)
       target_(writtenThrough(path) ? path : renameTarget(path)),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
     if (temp_ != target_) refuseWriteProtected(target_, path_);
-    out_ = std::make_unique<TextOut>(temp_, path_);
+    out_ = std::make_unique<TextOut>(temp_, path_, temp_ == target_ ? TextOut::Creation::Through : TextOut::Creation::Fresh);
 }
 
 NewFile::~NewFile() {
@@ -134,7 +173,7 @@ void NewFile::commit() {
     out_->close();
     if (temp_ != target_) {
         std::error_code ec;
-        fs::rename(temp_, target_, ec);
+        fs::rename(pathOf(temp_), pathOf(target_), ec);
         if (ec) fail("cannot create " + path_ + ": " + ec.message());
     }
     done_ = true;

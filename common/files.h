@@ -16,6 +16,11 @@ bool sameFile(const std::string& a, const std::string& b);
 
 void removeQuietly(const std::string& path);
 
+// Refuses (with a Failure) a new file name that cannot be created as a file:
+// a folder (also a name ending in a separator, such as out/), or a name in a
+// folder that does not exist.
+void refuseUncreatable(const std::string& path);
+
 // The new MCS file: written under a temporary name beside it and renamed into
 // place by commit(). Destroyed without commit, it leaves the name as it was.
 class NewFile {

@@ -33,6 +33,7 @@ void guardFiles(const std::vector<std::string>& inputs, const std::string& outpu
             if (sameFile(arg, w))
                 fail(arg + " is the working file " + w +
                      " of this run, which it overwrites and removes; rename it or run in another folder");
+    refuseUncreatable(output);
 }
 
 void removeAll(const std::vector<std::string>& files) {

@@ -8,8 +8,9 @@
 // open NAME" (no line end) for each one that cannot be opened. True when all open.
 bool inputsOpen(const std::vector<std::string>& inputs);
 
-// Refuses (with a Failure) a new MCS file that is one of the input files, and
-// a file argument that is one of the run's working files.
+// Refuses (with a Failure) a new MCS file that is one of the input files, a
+// file argument that is one of the run's working files, and a new MCS file
+// that cannot be created as a file (a folder, a folder that does not exist).
 void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
                 const std::vector<std::string>& workingFiles);
 

@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "failure.h"
+#include "paths.h"
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -76,9 +81,34 @@ std::string systemError(const std::string& action, const std::string& name) {
     return text;
 }
 
-TextIn::TextIn(const std::string& path) : name_(path), buf_(newFileBuffer(kInSize)) {
+namespace {
+
+std::vector<std::pair<std::string, std::string>>& shownNames() {
+    static std::vector<std::pair<std::string, std::string>> names;
+    return names;
+}
+
+const std::string& shownName(const std::string& path) {
+    for (const auto& n : shownNames())
+        if (n.first == path) return n.second;
+    return path;
+}
+
+}  // namespace
+
+void showInputAs(const std::string& path, const std::string& shown) {
+    auto& names = shownNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        if (it->first == path) {
+            names.erase(it);
+            break;
+        }
+    if (!shown.empty()) names.emplace_back(path, shown);
+}
+
+TextIn::TextIn(const std::string& path) : name_(shownName(path)), buf_(newFileBuffer(kInSize)) {
     errno = 0;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));
     unbuffered(file_);
 }
@@ -99,11 +129,31 @@ bool TextIn::refill() {
         }
         pos_ = 0;
         len_ = n;
+        if (first_) firstLoad();
         hasCR_ = std::memchr(buf_.get(), '\r', n) != nullptr;
         settled_ = !hasCR_;
-        if (len_ > 0) return true;
+        if (len_ > pos_) return true;
     }
     return false;
+}
+
+// The start of the file tells what kind of text it is. A CR-only file is
+// told by its first load: CRs, and no LF in it. A CR as the last byte of a
+// full load may have its LF in the next one, and a file whose first line is
+// longer than a load with a lone CR in it is refused as well: neither is a
+// file that a user has written.
+void TextIn::firstLoad() {
+    first_ = false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(buf_.get());
+    const std::size_t n = len_;
+    const std::string asText = "; save it as ASCII or UTF-8 text";
+    if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
+        fail(name_ + " is UTF-16 text" + asText);
+    if (std::memchr(p, 0, n)) fail(name_ + " holds NUL bytes, as UTF-16 text or a binary file does" + asText);
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) pos_ = 3;  // a UTF-8 byte-order mark
+    const std::size_t looked = stopped_ ? n : n - 1;
+    if (std::memchr(p, '\r', looked) && !std::memchr(p, '\n', n))
+        fail(name_ + " has lines that end in CR alone, without LF; save it with LF or CR LF line ends");
 }
 
 // CRs before LFs (CR LF line ends) stay in the buffer and are passed over as
@@ -253,33 +303,63 @@ std::size_t TextIn::run(const char*& text) {
 
 namespace {
 
-// A name that is a symbolic link, or one of several hard links to a file,
-// is replaced by the new file: the file it leads to keeps its content.
-void detachName(const std::string& path) {
+// Removes whatever stands under path but a folder: a file, a symbolic link
+// (not what it leads to), a device node, a FIFO.
+void clearName(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::file_status s = fs::symlink_status(path, ec);
-    if (ec) return;
-    bool linked = fs::is_symlink(s);
-    if (linked) {  // a link to a device or a named pipe is written through
-        fs::file_status to = fs::status(path, ec);
-        if (!ec && fs::exists(to) && !fs::is_regular_file(to) && !fs::is_directory(to)) return;
-    }
-    if (!linked && fs::is_regular_file(s)) {
-        std::uintmax_t links = fs::hard_link_count(path, ec);
-        linked = !ec && links > 1;
-    }
-    if (linked) fs::remove(path, ec);
+    fs::file_status s = fs::symlink_status(pathOf(path), ec);
+    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
+    fs::remove(pathOf(path), ec);
+}
+
+// Creates path as a new file; fails if a name is in the way.
+std::FILE* createExclusively(const std::string& path) {
+#ifdef _WIN32
+    int fd = _wopen(wideOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+#else
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+#endif
+    return f;
+}
+
+bool quotaFull(int err) {
+#ifdef EDQUOT
+    return err == EDQUOT;
+#else
+    return static_cast<void>(err), false;
+#endif
+}
+
+// Why a working file cannot be created, and where the tool may run instead.
+std::string workingFileError(const std::string& path) {
+    int err = errno;
+    std::string text = "cannot create the working file " + path + " in the current folder";
+    if (err != 0) text += std::string(": ") + std::strerror(err);
+    if (err == EACCES || err == EROFS || err == EPERM || err == ENOSPC || quotaFull(err))
+        text += "; run the tool in a folder that it may write to";
+    return text;
 }
 
 }  // namespace
 
-TextOut::TextOut(const std::string& path, const std::string& shownName)
+TextOut::TextOut(const std::string& path, const std::string& shownName, Creation how)
     : name_(shownName.empty() ? path : shownName), buf_(newFileBuffer(kSize)) {
-    detachName(path);
     errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) fail(systemError("cannot create", name_));
+    if (how == Creation::Through) {
+        file_ = openFile(path, "wb");
+    } else {
+        clearName(path);
+        errno = 0;
+        file_ = createExclusively(path);
+    }
+    if (!file_) fail(shownName.empty() ? workingFileError(path) : systemError("cannot create", name_));
     unbuffered(file_);
 }
 
@@ -350,6 +430,27 @@ void consoleStart() {
 #endif
 }
 
+namespace {
+
+// Text for standard output: on a Windows console the UTF-8 of names is shown
+// through the console's UTF-16 interface, so that it reads right whatever the
+// console's code page; elsewhere, a file or a pipe gets the bytes as they are.
+void toConsole(const std::string& text) {
+#ifdef _WIN32
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+        std::fflush(stdout);
+        std::wstring w = wideOf(text);
+        DWORD done = 0;
+        if (WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &done, nullptr)) return;
+    }
+#endif
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace
+
 void say(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
@@ -366,7 +467,7 @@ void say(const char* format, ...) {
             if (text[static_cast<std::size_t>(i)] == '\n') out += '\r';
             out += text[static_cast<std::size_t>(i)];
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        toConsole(out);
     }
     va_end(again);
 }

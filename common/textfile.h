@@ -3,6 +3,11 @@
 // system: a "\n" written goes out as CR LF, a "\r" as a lone CR; on reading
 // every CR is dropped and a Ctrl-Z byte (26) ends the file. The end-of-file
 // state is set by the read that meets the end, never earlier.
+//
+// What editors write besides plain text is met on the first buffer load of a
+// file, so the reading itself pays nothing for it: a UTF-8 byte-order mark at
+// the start is skipped; a file in UTF-16, or with NUL bytes, and a file whose
+// lines end in CR alone are refused with a message that names it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +29,10 @@ using FileBuffer = std::unique_ptr<char[], AlignedDelete>;
 inline FileBuffer newFileBuffer(std::size_t n) {
     return FileBuffer(static_cast<char*>(::operator new[](n, std::align_val_t(kBufferAlignment))));
 }
+
+// Messages about the file read under path name it shown instead (the name a
+// user gave for a copy made of it); an empty shown forgets path.
+void showInputAs(const std::string& path, const std::string& shown);
 
 class TextIn {
 public:
@@ -126,6 +135,7 @@ public:
 
 private:
     bool refill();
+    void firstLoad();
     // No LF and no CR among p[0..n), for n of 8 or more: no byte below 14,
     // tested eight bytes at a time. A false alarm (a byte below 14, or one
     // above a borrow) only sends the caller the long way round.
@@ -167,14 +177,24 @@ private:
     bool crlfInPlace_ = false;
     bool eof_ = false;
     bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
+    bool first_ = true;  // no buffer load yet
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
     std::size_t spannedSize_ = 0;
 };
 
 class TextOut {
 public:
-    // Creates path, or empties it. Messages name the file as shownName.
-    explicit TextOut(const std::string& path, const std::string& shownName = std::string());
+    // Fresh: path becomes a new regular file of its own, whatever stood under
+    // its name before (a file, a symbolic link, a device node) is removed and
+    // the file is created anew, exclusively, so that a link planted there is
+    // never written through. Through: path is opened for writing as it
+    // stands (a device such as /dev/null, or a FIFO).
+    enum class Creation { Fresh, Through };
+
+    // Messages name the file as shownName; without one, path is taken for a
+    // working file of the run in the current folder, and its messages say so.
+    explicit TextOut(const std::string& path, const std::string& shownName = std::string(),
+                     Creation how = Creation::Fresh);
     ~TextOut();
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;

@@ -2,6 +2,7 @@
 // to an MCS file.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "failure.h"
 #include "files.h"
 #include "hex.h"
+#include "inputs.h"
+#include "paths.h"
 #include "run_guard.h"
 #include "stages.h"
 #include "textfile.h"
@@ -50,19 +53,21 @@ void checkSyncWord(const std::string& sync) {
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
     std::vector<std::string> all = kWorkingFiles;
     all.push_back("check_mcs.txt");
+    std::unique_ptr<Inputs> in;
     try {
         guardFiles({mem, mcs}, out, all);
         checkSyncWord(sync);
+        in = std::make_unique<Inputs>(std::vector<std::string>{mem, mcs});
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
     try {
-        mcsboot::checkMCS(mcs, sync);
-        mcsboot::erase_comments_mem(mem);
+        mcsboot::checkMCS((*in)[1], sync);
+        mcsboot::erase_comments_mem((*in)[0]);
         mcsboot::reading_mem(sync, mem);
         mcsboot::swapprog();
         mcsboot::format4MCS();
-        mcsboot::populateMCS(mcs, out);
+        mcsboot::populateMCS((*in)[1], out);
     } catch (const std::exception& f) {
         removeAll(all);
         return reportFailure(f.what());
@@ -75,14 +80,16 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
 
 int main(int argc, char** argv) {
     consoleStart();
+    const std::vector<std::string> argv8 = commandLine(argc, argv);
+    argc = static_cast<int>(argv8.size());
     int status = 0;
     if (argc < 4 || argc > 5) {
         intro();
         say("ERROR: Invalid Command\n\r");
     } else {
         header();
-        const std::string mem = argv[1], mcs = argv[2], out = argv[3];
-        const std::string sync = argc == 5 ? argv[4] : kDefaultSync;
+        const std::string mem = argv8[1], mcs = argv8[2], out = argv8[3];
+        const std::string sync = argc == 5 ? argv8[4] : kDefaultSync;
         if (!inputsOpen({mem, mcs})) {
             status = 1;
         } else {

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "build_date.h"
 #include "failure.h"
 #include "files.h"
+#include "inputs.h"
+#include "paths.h"
 #include "run_guard.h"
 #include "stages.h"
 #include "textfile.h"
@@ -38,19 +41,21 @@ std::vector<std::string> workingFiles(bool noswap) {
 
 int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
     const std::vector<std::string> working = workingFiles(noswap);
+    std::unique_ptr<Inputs> in;
     try {
         guardFiles({data, mcs}, out, working);
+        in = std::make_unique<Inputs>(std::vector<std::string>{data, mcs});
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
     try {
-        mcsdata::erase_comments(data);
+        mcsdata::erase_comments((*in)[0]);
         mcsdata::clean(data);
         if (noswap) {
-            mcsdata::populateMCS(mcs, "program2.txt", out);
+            mcsdata::populateMCS((*in)[1], "program2.txt", out);
         } else {
             mcsdata::swapprog();
-            mcsdata::populateMCS(mcs, "program3.txt", out);
+            mcsdata::populateMCS((*in)[1], "program3.txt", out);
         }
     } catch (const std::exception& f) {
         if (!debug) removeAll(working);
@@ -64,15 +69,17 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
 
 int main(int argc, char** argv) {
     consoleStart();
+    const std::vector<std::string> args = commandLine(argc, argv);
+    argc = static_cast<int>(args.size());
     int status = 0;
     if (argc < 4 || argc > 7) {
         intro();
         say("ERROR: Invalid Command\n\r");
     } else {
         header();
-        const std::string data = argv[1], mcs = argv[2], out = argv[3];
-        const bool noswap = argc > 4 && std::strcmp(argv[4], "-noswap") == 0;
-        const bool debug = argc > 5 && std::strcmp(argv[5], "-debug") == 0;
+        const std::string data = args[1], mcs = args[2], out = args[3];
+        const bool noswap = argc > 4 && args[4] == "-noswap";
+        const bool debug = argc > 5 && args[5] == "-debug";
         if (!inputsOpen({data, mcs})) {
             status = 1;
         } else {

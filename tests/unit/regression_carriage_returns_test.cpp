@@ -1,5 +1,5 @@
-// Files whose only characters before their end (or a Ctrl-Z) are CRs: every CR
-// is dropped on reading, so they read as empty. Found by the fuzz targets:
+// Buffer loads whose only characters before the file's end (or a Ctrl-Z) are
+// CRs: every CR is dropped on reading, so they read as empty. Found by the fuzz targets:
 // reading such a file character by character read past the file buffer
 // (fuzz_memory: sync word CR Ctrl-Z, memory file CR) or gave a CR back as a
 // character (fuzz_merge_mcsdata: a data stream of two CRs).
@@ -55,30 +55,35 @@ protected:
     fs::path dir_, back_;
 };
 
-TEST_F(RegressionCarriageReturns, AFileOfCarriageReturnsReadsAsEmpty) {
+TEST_F(RegressionCarriageReturns, LoadsOfCarriageReturnsReadAsEmpty) {
+    // A file of CRs and no LF is refused on its first load; a later load of
+    // nothing but CRs is what the faults met.
+    const std::string head = "A\n" + std::string((1 << 18) - 2, 'B');
     const struct {
         std::string bytes, text;
     } cases[] = {
-        {"\r", ""}, {"\r\r", ""}, {"\r\x1a", ""}, {"\r\x1a" "0000", ""}, {"\r\r\r\n", "\n"}, {"\r\rA\r", "A"},
+        {"\r\r\r\n", "\n"},
+        {"\r\n\r\r", "\n"},
+        {"\n\r\x1a" "0000", "\n"},
+        {head + "\r", head},
+        {head + "\r\r", head},
+        {head + "\r\x1a" "0000", head},
+        {head + "\r\rA\r", head + "A"},
     };
-    for (const auto& c : cases) EXPECT_EQ(readByCharacter(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    for (const auto& c : cases)
+        EXPECT_EQ(readByCharacter(c.bytes), c.text) << testing::PrintToString(c.bytes.substr(0, 8));
 }
 
-TEST_F(RegressionCarriageReturns, TheFuzzInputsThroughTheStages) {
-    // fuzz_memory: sync word "\r\x1a", memory file "\r". The stream starts
-    // with a CR and a Ctrl-Z, so the swap reads nothing of it.
+TEST_F(RegressionCarriageReturns, TheFuzzInputsAreRefusedAsFilesOfCarriageReturnsAlone) {
+    // fuzz_memory: memory file "\r"; fuzz_merge_mcsdata: input MCS file
+    // ":00[8F001F\r" (an end-of-file record by its type field), data stream
+    // "\r\r". Both lines end in CR alone.
     put("boot.mem", "\r");
-    mcsboot::erase_comments_mem("boot.mem");
-    mcsboot::reading_mem("\r\x1a", "boot.mem");
-    mcsboot::swapprog();
-    EXPECT_EQ(get("program_swapped.txt"), "\r\n");
-
-    // fuzz_merge_mcsdata: input MCS file ":00[8F001F\r" (an end-of-file
-    // record by its type field), data stream "\r\r": nothing to append.
+    EXPECT_THROW(mcsboot::erase_comments_mem("boot.mem"), Failure);
     put("in.mcs", ":00[8F001F\r");
-    put("program3.txt", "\r\r");
-    mcsdata::populateMCS("in.mcs", "program3.txt", "out.mcs");
-    EXPECT_EQ(get("out.mcs"), ":00[8F001F");
+    put("program3.txt", "\n");
+    EXPECT_THROW(mcsdata::populateMCS("in.mcs", "program3.txt", "out.mcs"), Failure);
+    EXPECT_FALSE(fs::exists("out.mcs"));
 }
 
 }  // namespace

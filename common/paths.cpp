@@ -1,0 +1,89 @@
+#include "paths.h"
+
+#include <cctype>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+std::wstring wideOf(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
+    return w;
+}
+
+std::string utf8Of(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+fs::path pathOf(const std::string& name) { return fs::path(wideOf(name)); }
+std::string nameOf(const fs::path& path) { return utf8Of(path.wstring()); }
+
+std::FILE* openFile(const std::string& name, const char* mode) {
+    return _wfopen(wideOf(name).c_str(), wideOf(mode).c_str());
+}
+
+int removeFile(const std::string& name) { return _wremove(wideOf(name).c_str()); }
+
+std::vector<std::string> commandLine(int argc, char** argv) {
+    int n = 0;
+    LPWSTR* w = CommandLineToArgvW(GetCommandLineW(), &n);
+    std::vector<std::string> args;
+    if (!w) {
+        for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+        return args;
+    }
+    for (int i = 0; i < n; ++i) args.push_back(utf8Of(w[i]));
+    LocalFree(w);
+    return args;
+}
+
+bool sameName(const fs::path& a, const fs::path& b) {
+    std::wstring x = a.wstring(), y = b.wstring();
+    if (x.size() != y.size()) return false;
+    // Upper case as the file system folds names, whole strings at once.
+    CharUpperBuffW(&x[0], static_cast<DWORD>(x.size()));
+    CharUpperBuffW(&y[0], static_cast<DWORD>(y.size()));
+    for (auto& c : x) if (c == L'/') c = L'\\';
+    for (auto& c : y) if (c == L'/') c = L'\\';
+    return x == y;
+}
+
+#else
+
+fs::path pathOf(const std::string& name) { return fs::path(name); }
+std::string nameOf(const fs::path& path) { return path.string(); }
+
+std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
+int removeFile(const std::string& name) { return std::remove(name.c_str()); }
+
+std::vector<std::string> commandLine(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+bool sameName(const fs::path& a, const fs::path& b) { return a == b; }
+
+#endif
+
+bool windowsDeviceName(const std::string& name) {
+    std::string base = nameOf(pathOf(name).filename());
+    std::size_t dot = base.find('.');
+    if (dot != std::string::npos) base.resize(dot);
+    while (!base.empty() && (base.back() == ' ' || base.back() == ':')) base.pop_back();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kNames[] = {"NUL", "CON", "PRN", "AUX", "CONIN$", "CONOUT$"};
+    for (const char* n : kNames)
+        if (base == n) return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}

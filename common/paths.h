@@ -1,0 +1,33 @@
+// File names as the tools hold them: UTF-8 text, as typed, on every system.
+// On Linux that is the bytes of the command line. On Windows the command
+// line is taken in UTF-16 and turned into UTF-8 here, and every file is
+// opened through its UTF-16 name, so that names outside the ANSI code page
+// (a user folder in Cyrillic) open as typed.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::filesystem::path pathOf(const std::string& name);
+std::string nameOf(const std::filesystem::path& path);
+
+std::FILE* openFile(const std::string& name, const char* mode);
+int removeFile(const std::string& name);
+
+// The arguments of the command line, argv[0] included, as UTF-8.
+std::vector<std::string> commandLine(int argc, char** argv);
+
+// True when names a and b name one file on this system, compared as names
+// (of absolute, normalised paths): case-insensitively on Windows, byte for
+// byte elsewhere.
+bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A Windows device name (NUL, CON, COM1, ...), in any case and with any
+// extension, which names that device in every folder.
+bool windowsDeviceName(const std::string& name);
+
+#ifdef _WIN32
+std::wstring wideOf(const std::string& utf8);
+std::string utf8Of(const std::wstring& wide);
+#endif
