@@ -1,0 +1,301 @@
+// Inputs as users hand them over: pipes and FIFOs give the run the same bytes
+// as a file does; devices are refused before anything is written; text with
+// a UTF-8 byte-order mark reads as without it, and UTF-16, NUL bytes and
+// CR-only line ends are refused, naming the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kMem = crlf("// boot code\n@00000000\n0102030405060708\n090A0B0C\n");
+const std::string kUser = crlf("# serial number AB\n01 23 45 67 89 AB CD EF\n");
+const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
+
+// More than a pipe holds at once (64 KiB), so a writer waits for the reader.
+std::string image() {
+    std::string s = intelRecord(4, 0, "0000");
+    for (unsigned i = 0; i < 3000; ++i) s += intelRecord(0, 16 * i, std::string(32, 'A'));
+    return s + endOfFileRecord();
+}
+
+struct Tool {
+    const char* name;
+    std::string dataName;  // the memory file or the user data file
+    std::string data;
+};
+const Tool kBoot{"mcsboot", "p.mem", kMem};
+const Tool kData{"mcsdata", "d.txt", kUser};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string toolCommand(const Tool& t, const Names& args) {
+    const bool boot = t.name == kBoot.name;
+    const char* env = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
+    std::string c = env && *env ? std::string(env) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
+    for (const std::string& a : args) c += " " + quote(a);
+    return c;
+}
+
+// A run that no input may hold up: after 20 s it is ended with status 124.
+std::string bounded(const std::string& command) { return "timeout 20 " + command; }
+
+Result runBounded(const TempDir& dir, const std::string& command) {
+    return runCommand(dir.path(), "(" + command + ")");
+}
+
+struct Outcome {
+    Result run;
+    std::string out;  // out.mcs afterwards
+    Names left;       // the folder afterwards
+};
+
+// The files of a run: data and in.mcs as given, an earlier out.mcs.
+void prepare(const TempDir& dir, const Tool& t, const std::string& data, const std::string& mcs) {
+    dir.write(t.dataName, data);
+    dir.write("in.mcs", mcs);
+    dir.write("out.mcs", kEarlier);
+}
+
+Outcome outcome(const TempDir& dir, const Result& r) { return {r, dir.read("out.mcs"), dir.list()}; }
+
+// ---- pipes and FIFOs ----------------------------------------------------------
+
+struct Feed {
+    const char* what;
+    int input;  // 0: the memory or user data file, 1: the input MCS file
+    std::string name;
+    std::string command;  // how the run is started, ARGS for the arguments
+};
+
+std::string substitute(std::string command, const std::string& args) {
+    return command.replace(command.find("ARGS"), 4, args);
+}
+
+TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
+    SKIP_FOR_WINDOWS_BINARIES("pipes under /dev and FIFOs");
+    const Feed feeds[] = {
+        {"a pipe as standard input", 0, "/dev/stdin", "cat DATA | ARGS"},
+        {"a pipe as standard input", 1, "/dev/stdin", "cat in.mcs | ARGS"},
+        {"a FIFO", 0, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat DATA > f.fifo' & } && ARGS"},
+        {"a FIFO", 1, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat in.mcs > f.fifo' & } && ARGS"},
+    };
+    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));  // behind the end record: a sync word
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (const Feed& f : feeds) {
+            const std::string what = std::string(t->name) + ", " + f.what + " as input " + std::to_string(f.input);
+            Names args{t->dataName, "in.mcs", "out.mcs"};
+            args[static_cast<std::size_t>(f.input)] = f.name;
+            const std::string source = f.input == 0 ? t->dataName : "in.mcs";
+
+            // The same name, as a file: /dev/stdin that is a file.
+            TempDir alone;
+            prepare(alone, *t, t->data, mcs);
+            std::string plain = f.name == "/dev/stdin" ? toolCommand(*t, args) + " < " + source
+                                                       : "cp " + source + " " + f.name + " && " + toolCommand(*t, args);
+            Outcome want = outcome(alone, runBounded(alone, plain));
+            ASSERT_EQ(want.run.status, 0) << what << "\n" << want.run.output;
+
+            TempDir dir, tmp;
+            prepare(dir, *t, t->data, mcs);
+            std::string piped = f.command;
+            std::size_t at = piped.find("DATA");
+            if (at != std::string::npos) piped.replace(at, 4, t->dataName);
+            piped = "TMPDIR=" + quote(tmp.path()) + " " +
+                    substitute(piped, "TMPDIR=" + quote(tmp.path()) + " " + bounded(toolCommand(*t, args)));
+            Outcome got = outcome(dir, runBounded(dir, piped));
+            EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
+            EXPECT_EQ(got.run.output, want.run.output) << what;
+            EXPECT_EQ(got.out, want.out) << what;
+            EXPECT_EQ(got.left, want.left) << what;
+            EXPECT_EQ(tmp.list(), Names{}) << what << ": a copy is left in the temporary folder";
+        }
+    }
+}
+
+// ---- devices ------------------------------------------------------------------
+
+void expectRefusedBeforeWork(const TempDir& dir, const Tool& t, const Names& args, const Result& r,
+                             const std::vector<std::string>& mention, const Names& before, const std::string& what) {
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.output;
+    const std::size_t e = r.output.find("ERROR: ");
+    ASSERT_NE(e, std::string::npos) << what << "\n" << r.output;
+    const std::string said = r.output.substr(e);
+    for (const std::string& m : mention) EXPECT_NE(said.find(m), std::string::npos) << what << ": " << said;
+    EXPECT_EQ(said.find("\r\n"), said.size() - 2) << what << ": one line, the last: " << said;
+    // Before any stage: no sync word warning of mcsboot's first stage.
+    EXPECT_EQ(r.output.find("Instance of syncword"), std::string::npos) << what << "\n" << r.output;
+    EXPECT_EQ(dir.read("out.mcs"), kEarlier) << what;
+    EXPECT_EQ(dir.list(), before) << what;
+    (void)t;
+    (void)args;
+}
+
+TEST(Inputs, DevicesAreRefusedBeforeAnythingIsWritten) {
+    SKIP_FOR_WINDOWS_BINARIES("Linux devices");
+    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (const char* device : {"/dev/zero", "/dev/null", "s.sock"}) {
+            for (std::size_t input : {0u, 1u}) {
+                const std::string what = std::string(t->name) + ", " + device + " as input " + std::to_string(input);
+                TempDir dir;
+                prepare(dir, *t, t->data, mcs);
+                if (std::string(device) == "s.sock") {
+                    Result s = runCommand(dir.path(), "python3 -c \"import socket; socket.socket(socket.AF_UNIX)"
+                                                      ".bind('s.sock')\"");
+                    if (s.status != 0) continue;  // no python3: sockets are not tried
+                }
+                Names args{t->dataName, "in.mcs", "out.mcs"};
+                args[input] = device;
+                Names before = dir.list();
+                Result r = runBounded(dir, bounded(toolCommand(*t, args)));
+                expectRefusedBeforeWork(dir, *t, args, r, {device, "device or a socket", "files or pipes"}, before,
+                                        what);
+            }
+        }
+    }
+}
+
+// ---- text as editors write it ---------------------------------------------------
+
+std::string utf16le(const std::string& text) {
+    std::string s = "\xFF\xFE";
+    for (char c : text) s += std::string(1, c) + '\0';
+    return s;
+}
+std::string utf16be(const std::string& text) {
+    std::string s = "\xFE\xFF";
+    for (char c : text) s += std::string(1, '\0') + c;
+    return s;
+}
+std::string crOnly(const std::string& text) {
+    std::string s;
+    for (char c : text)
+        if (c != '\n') s += c;
+    return s;
+}
+
+TEST(Inputs, AUtf8ByteOrderMarkIsSkippedInEveryInput) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir plain;
+        prepare(plain, *t, t->data, image());
+        Outcome want = outcome(plain, runBounded(plain, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
+        ASSERT_EQ(want.run.status, 0) << want.run.output;
+        for (int marked : {0, 1, 2}) {  // the data file, the input MCS file, both
+            TempDir dir;
+            prepare(dir, *t, (marked != 1 ? bom : "") + t->data, (marked != 0 ? bom : "") + image());
+            Outcome got = outcome(dir, runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
+            const std::string what = std::string(t->name) + ", mark on input " + std::to_string(marked);
+            EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
+            EXPECT_EQ(got.run.output, want.run.output) << what;
+            EXPECT_EQ(got.out, want.out) << what;
+        }
+    }
+}
+
+TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
+    const struct {
+        const char* what;
+        std::string (*make)(const std::string&);
+        std::vector<std::string> mention;
+    } kinds[] = {
+        {"UTF-16 LE", utf16le, {"UTF-16", "save it as ASCII or UTF-8"}},
+        {"UTF-16 BE", utf16be, {"UTF-16", "save it as ASCII or UTF-8"}},
+        {"UTF-16 without a mark", [](const std::string& s) { return utf16le(s).substr(2); }, {"NUL bytes", "save it as ASCII or UTF-8"}},
+        {"a NUL byte", [](const std::string& s) { return s + std::string(1, '\0'); }, {"NUL bytes", "save it as ASCII or UTF-8"}},
+        {"CR line ends", crOnly, {"CR alone", "LF or CR LF"}},
+    };
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (const auto& k : kinds) {
+            for (int input : {0, 1}) {
+                const std::string what = std::string(t->name) + ", " + k.what + " in input " + std::to_string(input);
+                TempDir dir;
+                prepare(dir, *t, input == 0 ? k.make(t->data) : t->data, input == 1 ? k.make(image()) : image());
+                const Names args{t->dataName, "in.mcs", "out.mcs"};
+                const std::string data = dir.read(t->dataName), mcs = dir.read("in.mcs");
+                Names before = dir.list();
+                Result r = runBounded(dir, toolCommand(*t, args));
+                EXPECT_EQ(r.status, 1) << what << "\n" << r.output;
+                const std::size_t e = r.output.find("ERROR: ");
+                ASSERT_NE(e, std::string::npos) << what << "\n" << r.output;
+                const std::string said = r.output.substr(e);
+                std::vector<std::string> mention = k.mention;
+                mention.push_back(args[static_cast<std::size_t>(input)]);
+                for (const std::string& m : mention) EXPECT_NE(said.find(m), std::string::npos) << what << ": " << said;
+                EXPECT_EQ(r.output.find("Completed"), std::string::npos) << what;
+                EXPECT_EQ(dir.read("out.mcs"), kEarlier) << what;
+                EXPECT_EQ(dir.read(t->dataName), data) << what;
+                EXPECT_EQ(dir.read("in.mcs"), mcs) << what;
+                EXPECT_EQ(dir.list(), before) << what;
+            }
+        }
+    }
+}
+
+// ---- new MCS file names and working file names ----------------------------------
+
+TEST(Inputs, ANewMcsFileThatCanBeNoFileIsRefusedBeforeAnyStage) {
+    // The input image holds the sync word: mcsboot's first stage would warn.
+    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
+    const struct {
+        const char* out;
+        const char* mention;
+    } cases[] = {
+        {"nosuch/out.mcs", "cannot create nosuch/out.mcs: No such file or directory"},
+        {"out/", "cannot create out/: Is a directory"},
+        {".", "cannot create .: Is a directory"},
+        {"sub", "cannot create sub: Is a directory"},
+    };
+    for (const Tool* t : {&kBoot, &kData}) {
+        for (const auto& c : cases) {
+            TempDir dir;
+            prepare(dir, *t, t->data, mcs);
+            ASSERT_EQ(runCommand(dir.path(), "mkdir sub").status, 0);
+            const Names args{t->dataName, "in.mcs", c.out};
+            Names before = dir.list();
+            Result r = runBounded(dir, toolCommand(*t, args));
+            expectRefusedBeforeWork(dir, *t, args, r, {c.mention}, before, std::string(t->name) + " " + c.out);
+        }
+    }
+}
+
+TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
+    SKIP_FOR_WINDOWS_BINARIES("symbolic links");
+    const struct {
+        const Tool* tool;
+        const char* link;
+    } cases[] = {{&kBoot, "program2.txt"}, {&kBoot, "program_swapped.txt"}, {&kData, "program.txt"},
+                 {&kData, "program2.txt"}};
+    for (const auto& c : cases) {
+        const Tool& t = *c.tool;
+        const Names args{t.dataName, "in.mcs", "out.mcs"};
+        TempDir plain;
+        prepare(plain, t, t.data, image());
+        Outcome want = outcome(plain, runBounded(plain, toolCommand(t, args)));
+        ASSERT_EQ(want.run.status, 0) << want.run.output;
+
+        TempDir dir;
+        prepare(dir, t, t.data, image());
+        ASSERT_EQ(runCommand(dir.path(), std::string("ln -s /dev/null ") + c.link).status, 0);
+        Outcome got = outcome(dir, runBounded(dir, toolCommand(t, args)));
+        const std::string what = std::string(t.name) + ", " + c.link + " -> /dev/null";
+        EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
+        EXPECT_EQ(got.run.output, want.run.output) << what;
+        EXPECT_EQ(got.out, want.out) << what;
+        EXPECT_EQ(got.left, want.left) << what;
+    }
+}
+
+}  // namespace
