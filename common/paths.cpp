@@ -3,6 +3,8 @@
 #include <cctype>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOGDI
 #include <windows.h>
 #include <shellapi.h>
 #endif
@@ -74,6 +76,20 @@ std::vector<std::string> commandLine(int argc, char** argv) { return std::vector
 bool sameName(const fs::path& a, const fs::path& b) { return a == b; }
 
 #endif
+
+void writeConsole(const std::string& text) {
+#ifdef _WIN32
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+        std::fflush(stdout);
+        std::wstring w = wideOf(text);
+        DWORD done = 0;
+        if (WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &done, nullptr)) return;
+    }
+#endif
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 bool windowsDeviceName(const std::string& name) {
     std::string base = nameOf(pathOf(name).filename());

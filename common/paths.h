@@ -27,6 +27,11 @@ bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
 // extension, which names that device in every folder.
 bool windowsDeviceName(const std::string& name);
 
+// Text for standard output. On a Windows console the UTF-8 of names is shown
+// through the console's UTF-16 interface, so that it reads right whatever the
+// console's code page; a file or a pipe gets the bytes as they are.
+void writeConsole(const std::string& text);
+
 #ifdef _WIN32
 std::wstring wideOf(const std::string& utf8);
 std::string utf8Of(const std::wstring& wide);

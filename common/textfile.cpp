@@ -14,7 +14,6 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -430,26 +429,7 @@ void consoleStart() {
 #endif
 }
 
-namespace {
 
-// Text for standard output: on a Windows console the UTF-8 of names is shown
-// through the console's UTF-16 interface, so that it reads right whatever the
-// console's code page; elsewhere, a file or a pipe gets the bytes as they are.
-void toConsole(const std::string& text) {
-#ifdef _WIN32
-    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
-        std::fflush(stdout);
-        std::wstring w = wideOf(text);
-        DWORD done = 0;
-        if (WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &done, nullptr)) return;
-    }
-#endif
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-}  // namespace
 
 void say(const char* format, ...) {
     std::va_list args;
@@ -467,7 +447,7 @@ void say(const char* format, ...) {
             if (text[static_cast<std::size_t>(i)] == '\n') out += '\r';
             out += text[static_cast<std::size_t>(i)];
         }
-        toConsole(out);
+        writeConsole(out);
     }
     va_end(again);
 }

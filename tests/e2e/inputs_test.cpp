@@ -298,4 +298,63 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
     }
 }
 
+// ---- names as the file system takes them --------------------------------------
+
+TEST(Inputs, ANameInAnotherCaseIsTheWorkingFileWhereNamesIgnoreCase) {
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir dir;
+        prepare(dir, *t, t->data, image());
+        const Names args{t->dataName, "in.mcs", "PROGRAM.TXT"};
+        Result r = runBounded(dir, toolCommand(*t, args));
+        if (windowsBinaries()) {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_NE(r.output.find("ERROR: PROGRAM.TXT is the working file program.txt"), std::string::npos)
+                << r.output;
+            EXPECT_EQ(r.output.find("Completed"), std::string::npos) << r.output;
+        } else {  // another name on Linux
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_TRUE(dir.exists("PROGRAM.TXT")) << t->name;
+        }
+        EXPECT_FALSE(dir.exists("program.txt")) << t->name;
+    }
+}
+
+TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
+    const std::string data = "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt";  // данные.txt
+    const std::string mcs = "\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB7.mcs";            // образ.mcs
+    const std::string out = "\xD0\xBD\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9.mcs";            // новый.mcs
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir plain;
+        prepare(plain, *t, t->data, image());
+        Outcome want = outcome(plain, runBounded(plain, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
+        ASSERT_EQ(want.run.status, 0) << want.run.output;
+
+        TempDir dir;
+        dir.write(data, t->data);
+        dir.write(mcs, image());
+        Result r = runBounded(dir, toolCommand(*t, {data, mcs, out}));
+        EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;
+        std::string shown = want.run.output;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{t->dataName, data}, {"in.mcs", mcs},
+                                       {"out.mcs", out}})
+            shown.replace(shown.find(": " + from), from.size() + 2, ": " + to);
+        EXPECT_EQ(r.output, shown) << t->name;
+        EXPECT_EQ(dir.read(out), want.out) << t->name;
+        EXPECT_EQ(dir.list(), (Names{data, out, mcs})) << t->name;  // sorted by bytes
+    }
+}
+
+TEST(Inputs, NulAsNewMcsFileIsWrittenThroughOnWindows) {
+    if (!windowsBinaries()) GTEST_SKIP() << "NUL names a device only on Windows";
+    for (const Tool* t : {&kBoot, &kData}) {
+        TempDir dir;
+        prepare(dir, *t, t->data, image());
+        Names before = dir.list();
+        Result r = runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "NUL"}));
+        EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;
+        EXPECT_NE(r.output.find("Completed MCS update"), std::string::npos) << r.output;
+        EXPECT_EQ(dir.list(), before) << t->name;
+    }
+}
+
 }  // namespace
