@@ -109,8 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(*f.what() != '\0', "a refusal without a message");
     }
 
-    const Expected e = model(mem, sync);
+    Expected e = model(mem, sync);
     require(readFile("boot.mem") == mem, "the memory file was changed");
+    if (textRefused(mem)) {
+        require(reached == 0, "a memory file that is no text was read");
+        return 0;
+    }
+    if (textRefused(textWrite(e.program))) e.refused = true;
     require(reached == (e.refused ? 1 : 3), "stages reached: " + std::to_string(reached) + ", expected " +
                                                 (e.refused ? "a refusal in reading_mem" : "all four"));
     require(readFile("program.txt") == textWrite(e.program), "program.txt differs from the memory file's "

@@ -59,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         removed = mcsboot::checkMCS("in.mcs", sync);
     } catch (const Failure& f) {
-        broken(std::string("the sync word check failed: ") + f.what());
+        if (!textRefused(mcs)) broken(std::string("the sync word check failed: ") + f.what());
+        require(readFile("in.mcs") == mcs, "the input MCS file was changed");
+        return 0;
     }
+    require(!textRefused(mcs), "an input MCS file that is no text was read");
     const std::string console = consoleText();
     const std::string warning = "Error: Instance of syncword found in input MCS file\r\n\r";
     std::size_t count = 0;

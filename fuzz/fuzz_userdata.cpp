@@ -35,10 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool odd = digits.size() % 2 != 0;
 
     require(readFile("user.txt") == user, "the user data file was changed");
-    require(reached == (odd ? 1 : 3), "stages reached: " + std::to_string(reached) +
-                                          (odd ? ", expected a refusal of the odd digit count in clean" : ""));
+    if (textRefused(user)) {
+        require(reached == 0, "a user data file that is no text was read");
+        return 0;
+    }
+    const bool stop = odd || textRefused(textWrite(kept));
+    require(reached == (stop ? 1 : 3), "stages reached: " + std::to_string(reached) +
+                                           (stop ? ", expected a refusal in clean" : ""));
     require(readFile("program.txt") == textWrite(kept), "program.txt is not the data lines");
-    if (!odd) {
+    if (!stop) {
         require(readFile("program2.txt") == textWrite(digits + "\n"), "program2.txt is not the data digits");
         std::string sw;
         for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {

@@ -72,6 +72,10 @@ std::string MergeExpected::text() const {
 
 MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw, Tool tool) {
     MergeExpected e;
+    if (textRefused(mcsRaw) || textRefused(streamRaw)) {
+        e.refused = true;
+        return e;
+    }
     std::uint64_t offset = 0, upper = 0;
     std::uint64_t base = 0;    // what the input's data record offsets count from
     std::uint64_t placed = 0;  // where a reader puts offset 0 of the appended records

@@ -89,11 +89,27 @@ void requireOnly(const std::vector<std::string>& allowed, const std::string& whe
 
 std::string textRead(const std::string& raw) {
     std::string text;
-    for (char c : raw) {
+    const bool marked = raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    for (char c : marked ? raw.substr(3) : raw) {
         if (c == 26) break;
         if (c != '\r') text += c;
     }
     return text;
+}
+
+bool textRefused(const std::string& raw) {
+    const std::size_t load = 1 << 18;
+    std::string first = raw.substr(0, load);
+    bool whole = raw.size() < load;
+    std::size_t z = first.find('\x1a');
+    if (z != std::string::npos) {
+        first.resize(z);
+        whole = true;
+    }
+    if (first.compare(0, 2, "\xFF\xFE") == 0 || first.compare(0, 2, "\xFE\xFF") == 0) return true;
+    if (first.find('\0') != std::string::npos) return true;
+    const std::size_t looked = whole || first.empty() ? first.size() : first.size() - 1;
+    return first.find('\r') < looked && first.find('\n') == std::string::npos;
 }
 
 std::string textWrite(const std::string& text) {
