@@ -171,7 +171,10 @@ TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
         Snapshot before = snapshot(dir.path());
         Result r = runCommand(dir.path(), command(*t, args));
         const char* first = t->binary == kBoot.binary ? "check_mcs.txt" : "program.txt";
-        expectRefused(r, report(*t, args), {"cannot create", first, "Read-only file system"}, before,
+        expectRefused(r, report(*t, args),
+                      {std::string("cannot create the working file ") + first +
+                       " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
+                      before,
                       snapshot(dir.path()), t->name);
     }
 }
