@@ -42,12 +42,15 @@ Inputs::Inputs(const std::vector<std::string>& names, std::uint64_t pipeMax) : n
             fail(n + " is a device or a socket, not a file: the tools read their inputs from files or pipes");
     for (std::size_t i = 0; i < names.size(); ++i)
         if (inputKind(names[i]) == InputKind::Pipe) copyPipe(i, pipeMax);
+    for (std::size_t i = 0; i < names.size(); ++i) readAsInput(paths_[i], names[i]);
 }
 
-Inputs::~Inputs() = default;
+Inputs::~Inputs() {
+    for (const std::string& p : paths_) readAsInput(p, std::string());
+}
 
 Inputs::Copy::~Copy() {
-    showInputAs(path, std::string());
+    readAsInput(path, std::string());
 #ifndef _WIN32
     if (fd >= 0) ::close(fd);
 #endif
@@ -141,7 +144,6 @@ void Inputs::copyPipe(std::size_t i, std::uint64_t limit) {
         }
     }
     paths_[i] = copy.path;
-    showInputAs(copy.path, name);
 }
 
 #endif

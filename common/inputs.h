@@ -23,7 +23,8 @@ constexpr std::uint64_t kPipeMax = std::uint64_t(4) << 30;
 class Inputs {
 public:
     // Refuses (with a Failure) an input that is a device or a socket, then
-    // copies every pipe among names, in order.
+    // copies every pipe among names, in order. Each input is read as a
+    // user's input (readAsInput), under its name as given, while this lives.
     explicit Inputs(const std::vector<std::string>& names, std::uint64_t pipeMax = kPipeMax);
     ~Inputs();
     Inputs(const Inputs&) = delete;

@@ -87,15 +87,15 @@ std::vector<std::pair<std::string, std::string>>& shownNames() {
     return names;
 }
 
-const std::string& shownName(const std::string& path) {
+const std::string* inputName(const std::string& path) {
     for (const auto& n : shownNames())
-        if (n.first == path) return n.second;
-    return path;
+        if (n.first == path) return &n.second;
+    return nullptr;
 }
 
 }  // namespace
 
-void showInputAs(const std::string& path, const std::string& shown) {
+void readAsInput(const std::string& path, const std::string& shown) {
     auto& names = shownNames();
     for (auto it = names.begin(); it != names.end(); ++it)
         if (it->first == path) {
@@ -105,7 +105,8 @@ void showInputAs(const std::string& path, const std::string& shown) {
     if (!shown.empty()) names.emplace_back(path, shown);
 }
 
-TextIn::TextIn(const std::string& path) : name_(shownName(path)), buf_(newFileBuffer(kInSize)) {
+TextIn::TextIn(const std::string& path)
+    : name_(inputName(path) ? *inputName(path) : path), buf_(newFileBuffer(kInSize)), first_(inputName(path)) {
     errno = 0;
     file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));

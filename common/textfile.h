@@ -5,9 +5,11 @@
 // state is set by the read that meets the end, never earlier.
 //
 // What editors write besides plain text is met on the first buffer load of a
-// file, so the reading itself pays nothing for it: a UTF-8 byte-order mark at
-// the start is skipped; a file in UTF-16, or with NUL bytes, and a file whose
-// lines end in CR alone are refused with a message that names it.
+// user's input file, so the reading itself pays nothing for it: a UTF-8
+// byte-order mark at the start is skipped; a file in UTF-16, or with NUL
+// bytes, and a file whose lines end in CR alone are refused with a message
+// that names it. The working files are the tools' own and are read as they
+// stand.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +32,10 @@ inline FileBuffer newFileBuffer(std::size_t n) {
     return FileBuffer(static_cast<char*>(::operator new[](n, std::align_val_t(kBufferAlignment))));
 }
 
-// Messages about the file read under path name it shown instead (the name a
-// user gave for a copy made of it); an empty shown forgets path.
-void showInputAs(const std::string& path, const std::string& shown);
+// The file read under path is a user's input, named shown in messages (the
+// name a user gave, also for a copy made of it): its start is checked as the
+// head of this file says. An empty shown forgets path.
+void readAsInput(const std::string& path, const std::string& shown);
 
 class TextIn {
 public:
@@ -177,7 +180,7 @@ private:
     bool crlfInPlace_ = false;
     bool eof_ = false;
     bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
-    bool first_ = true;  // no buffer load yet
+    bool first_;  // a user's input, whose first load is still to come
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
     std::size_t spannedSize_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "mcsboot/stages.h"
 #include "support.h"
+#include "textfile.h"
 
 using namespace fuzz;
 
@@ -25,7 +26,7 @@ bool isComment(const std::string& line) { return line[0] == '/' || (line.size() 
 
 Expected model(const std::string& mem, const std::string& sync) {
     Expected e;
-    for (const std::string& line : splitLines(textRead(mem)))
+    for (const std::string& line : splitLines(inputRead(mem)))
         if (!isComment(line)) e.program += line;
     const std::string in = textRead(textWrite(e.program));
     std::string s = sync;
@@ -96,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     freshWorkspace();
     writeFile("boot.mem", mem);
+    readAsInput("boot.mem", "boot.mem");
     int reached = 0;
     try {
         mcsboot::erase_comments_mem("boot.mem");
@@ -109,13 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(*f.what() != '\0', "a refusal without a message");
     }
 
-    Expected e = model(mem, sync);
+    const Expected e = model(mem, sync);
     require(readFile("boot.mem") == mem, "the memory file was changed");
     if (textRefused(mem)) {
         require(reached == 0, "a memory file that is no text was read");
         return 0;
     }
-    if (textRefused(textWrite(e.program))) e.refused = true;
     require(reached == (e.refused ? 1 : 3), "stages reached: " + std::to_string(reached) + ", expected " +
                                                 (e.refused ? "a refusal in reading_mem" : "all four"));
     require(readFile("program.txt") == textWrite(e.program), "program.txt differs from the memory file's "

@@ -7,6 +7,7 @@
 #include "failure.h"
 #include "mcsboot/stages.h"
 #include "support.h"
+#include "textfile.h"
 
 using namespace fuzz;
 
@@ -19,7 +20,7 @@ int charValue(char c) {
 
 std::size_t expectedWarnings(const std::string& mcs, const std::string& sync) {
     std::string digits;
-    for (const std::string& line : splitLines(textRead(mcs))) {
+    for (const std::string& line : splitLines(inputRead(mcs))) {
         if (!(line.size() > 8 && line[7] == '0' && line[8] == '0')) continue;
         std::size_t want = 2 * static_cast<std::size_t>(charValue(line[1]) * 16 + charValue(line[2]));
         std::size_t end = line.back() == '\n' ? line.size() - 1 : line.size();
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     freshWorkspace();
     writeFile("in.mcs", mcs);
+    readAsInput("in.mcs", "in.mcs");
     consoleStart();
     int removed = -1;
     try {

@@ -8,6 +8,7 @@
 #include "failure.h"
 #include "mcsdata/stages.h"
 #include "support.h"
+#include "textfile.h"
 
 using namespace fuzz;
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string user = expandRepeats(std::string(reinterpret_cast<const char*>(data), size), 1 << 19);
     freshWorkspace();
     writeFile("user.txt", user);
+    readAsInput("user.txt", "user.txt");
     int reached = 0;
     try {
         mcsdata::erase_comments("user.txt");
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string kept, digits;
-    for (const std::string& line : splitLines(textRead(user)))
+    for (const std::string& line : splitLines(inputRead(user)))
         if (line[0] != '#') kept += line;
     for (char c : textRead(textWrite(kept)))
         if (hexValue(c) >= 0) digits += c;
@@ -39,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(reached == 0, "a user data file that is no text was read");
         return 0;
     }
-    const bool stop = odd || textRefused(textWrite(kept));
-    require(reached == (stop ? 1 : 3), "stages reached: " + std::to_string(reached) +
-                                           (stop ? ", expected a refusal in clean" : ""));
+    require(reached == (odd ? 1 : 3), "stages reached: " + std::to_string(reached) +
+                                          (odd ? ", expected a refusal of the odd digit count in clean" : ""));
     require(readFile("program.txt") == textWrite(kept), "program.txt is not the data lines");
-    if (!stop) {
+    if (!odd) {
         require(readFile("program2.txt") == textWrite(digits + "\n"), "program2.txt is not the data digits");
         std::string sw;
         for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {

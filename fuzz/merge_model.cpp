@@ -7,6 +7,7 @@
 #include "mcsboot/stages.h"
 #include "mcsdata/stages.h"
 #include "support.h"
+#include "textfile.h"
 
 namespace fuzz {
 
@@ -72,7 +73,7 @@ std::string MergeExpected::text() const {
 
 MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw, Tool tool) {
     MergeExpected e;
-    if (textRefused(mcsRaw) || textRefused(streamRaw)) {
+    if (textRefused(mcsRaw)) {
         e.refused = true;
         return e;
     }
@@ -81,7 +82,7 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     std::uint64_t placed = 0;  // where a reader puts offset 0 of the appended records
     std::vector<std::pair<std::uint64_t, std::uint64_t>> data;  // input data records, [lo, hi)
     bool endFound = false;
-    for (const std::string& s : splitLines(textRead(mcsRaw))) {
+    for (const std::string& s : splitLines(inputRead(mcsRaw))) {
         bool isData = at(s, 7, '0', '0');
         bool isExtended = !isData && (tool == Tool::Mcsboot ? at(s, 1, '0', '2') : at(s, 7, '0', '4'));
         if (!isData && !isExtended && at(s, 7, '0', '1')) {
@@ -190,6 +191,7 @@ void runMergeCase(const std::string& mcs, const std::string& stream, Tool tool) 
     const std::string streamName = tool == Tool::Mcsboot ? "program_mcs_format.txt" : "program3.txt";
     freshWorkspace();
     writeFile("in.mcs", mcs);
+    readAsInput("in.mcs", "in.mcs");
     writeFile(streamName, stream);
     writeFile("out.mcs", kEarlier);
     bool refused = false;

@@ -89,12 +89,15 @@ void requireOnly(const std::vector<std::string>& allowed, const std::string& whe
 
 std::string textRead(const std::string& raw) {
     std::string text;
-    const bool marked = raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    for (char c : marked ? raw.substr(3) : raw) {
+    for (char c : raw) {
         if (c == 26) break;
         if (c != '\r') text += c;
     }
     return text;
+}
+
+std::string inputRead(const std::string& raw) {
+    return textRead(raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? raw.substr(3) : raw);
 }
 
 bool textRefused(const std::string& raw) {

@@ -30,12 +30,14 @@ inline void require(bool ok, const std::string& what) {
 // The workspace holds no file but those named in allowed, and no *.part file.
 void requireOnly(const std::vector<std::string>& allowed, const std::string& when);
 
-// The text-file convention: reading skips a UTF-8 byte-order mark at the
-// start, drops every CR and stops at a Ctrl-Z; writing turns each "\n" into
-// CR LF.
+// The text-file convention: reading drops every CR and stops at a Ctrl-Z;
+// writing turns each "\n" into CR LF.
 std::string textRead(const std::string& raw);
-// Whether reading refuses the file, as told by its first buffer load of
-// 256 KiB (up to a Ctrl-Z): UTF-16, NUL bytes, CRs but no LF.
+// A user's input file (registered by the target with readAsInput) is read
+// without a UTF-8 byte-order mark at its start, and refused as its first
+// buffer load of 256 KiB (up to a Ctrl-Z) tells: UTF-16, NUL bytes, CRs but
+// no LF.
+std::string inputRead(const std::string& raw);
 bool textRefused(const std::string& raw);
 std::string textWrite(const std::string& text);
 // The lines of a text, each with its "\n" when it has one.

@@ -47,7 +47,9 @@ protected:
     // What TextIn::get() gives for a file, to its end.
     static std::string readByCharacter(const std::string& bytes) {
         put("in.txt", bytes);
+        readAsInput("in.txt", "in.txt");
         TextIn in("in.txt");
+        readAsInput("in.txt", "");
         std::string text;
         for (int c = in.get(); !in.eof(); c = in.get()) text += static_cast<char>(c);
         return text;
@@ -78,12 +80,16 @@ TEST_F(RegressionCarriageReturns, TheFuzzInputsAreRefusedAsFilesOfCarriageReturn
     // fuzz_memory: memory file "\r"; fuzz_merge_mcsdata: input MCS file
     // ":00[8F001F\r" (an end-of-file record by its type field), data stream
     // "\r\r". Both lines end in CR alone.
+    readAsInput("boot.mem", "boot.mem");
+    readAsInput("in.mcs", "in.mcs");
     put("boot.mem", "\r");
     EXPECT_THROW(mcsboot::erase_comments_mem("boot.mem"), Failure);
     put("in.mcs", ":00[8F001F\r");
     put("program3.txt", "\n");
     EXPECT_THROW(mcsdata::populateMCS("in.mcs", "program3.txt", "out.mcs"), Failure);
     EXPECT_FALSE(fs::exists("out.mcs"));
+    readAsInput("boot.mem", "");
+    readAsInput("in.mcs", "");
 }
 
 }  // namespace
