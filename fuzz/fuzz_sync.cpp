@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     freshWorkspace();
     writeFile("in.mcs", mcs);
     readAsInput("in.mcs", "in.mcs");
-    consoleStart();
+    fuzz::consoleStart();
     int removed = -1;
     try {
         removed = mcsboot::checkMCS("in.mcs", sync);

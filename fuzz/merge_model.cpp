@@ -196,7 +196,7 @@ void runMergeCase(const std::string& mcs, const std::string& stream, Tool tool) 
     writeFile("out.mcs", kEarlier);
     bool refused = false;
     std::string why;
-    consoleStart();
+    fuzz::consoleStart();
     try {
         if (tool == Tool::Mcsboot) mcsboot::populateMCS("in.mcs", "out.mcs");
         else mcsdata::populateMCS("in.mcs", streamName, "out.mcs");
