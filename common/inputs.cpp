@@ -103,6 +103,17 @@ void Inputs::copyPipe(std::size_t i, std::uint64_t limit) {
     if (fd < 0) fail(systemError("cannot create a copy of the pipe " + name + " in", folder));
     copy.fd = fd;
     copy.path = templ;
+    // On Linux the copy can be read through its descriptor once it has lost
+    // its name: it loses it at once, so that no run, however it ends (also
+    // while the pipe is still being read), leaves it behind.
+    const std::string viaFd = "/proc/self/fd/" + std::to_string(fd);
+    if (std::FILE* f = std::fopen(viaFd.c_str(), "rb")) {
+        std::fclose(f);
+        if (::unlink(copy.path.c_str()) == 0) {
+            copy.named = false;
+            copy.path = viaFd;
+        }
+    }
 
     errno = 0;
     int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);  // a FIFO waits here for its writer
@@ -132,17 +143,6 @@ void Inputs::copyPipe(std::size_t i, std::uint64_t limit) {
         }
     }
     ::close(in);
-
-    // On Linux the copy can be read through its descriptor once it has lost
-    // its name, so that no run, however it ends, leaves it behind.
-    const std::string viaFd = "/proc/self/fd/" + std::to_string(copy.fd);
-    if (std::FILE* f = std::fopen(viaFd.c_str(), "rb")) {
-        std::fclose(f);
-        if (::unlink(copy.path.c_str()) == 0) {
-            copy.named = false;
-            copy.path = viaFd;
-        }
-    }
     paths_[i] = copy.path;
 }
 

@@ -124,6 +124,23 @@ TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
     }
 }
 
+TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
+    SKIP_FOR_WINDOWS_BINARIES("FIFOs and SIGKILL");
+    for (const Tool* t : {&kData, &kBoot}) {
+        TempDir dir, tmp;
+        prepare(dir, *t, t->data, image());
+        // The writer gives the image and then holds the FIFO open: the run is
+        // still reading it when it is killed.
+        const std::string run = "mkfifo f.fifo && { timeout 20 sh -c '{ cat in.mcs; sleep 5; } > f.fifo' & } && "
+                                "TMPDIR=" + quote(tmp.path()) + " timeout -s KILL 1 " +
+                                toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
+        Result r = runBounded(dir, run);
+        EXPECT_EQ(r.status, 137) << t->name << "\n" << r.output;  // killed
+        EXPECT_EQ(tmp.list(), Names{}) << t->name << ": a copy is left in the temporary folder";
+        EXPECT_EQ(dir.read("out.mcs"), kEarlier) << t->name;
+    }
+}
+
 // ---- devices ------------------------------------------------------------------
 
 void expectRefusedBeforeWork(const TempDir& dir, const Tool& t, const Names& args, const Result& r,
