@@ -1,0 +1,106 @@
+#!/bin/sh
+# What a make target needs from the system, checked before it starts:
+#   sh mk/prereqs.sh GROUP...
+# Groups: tools (a build without the tests: cmake, make, g++), build (the
+# default build, tests included: also GoogleTest), test (what `make test`
+# runs: also srecord, groff and util-linux), windows (`make windows`: mingw-w64,
+# mandoc, zip), test-windows (also wine), ci (everything .ci/run runs).
+# Run as root on a machine with apt, it installs what is missing (apt-get
+# update, then apt-get install -y); otherwise, or with MCS_NO_INSTALL=1, it
+# stops at once with status 1 and the exact command that installs it.
+# MCS_GOAL names the command in the messages (default: make GROUP).
+set -eu
+
+missing=""
+# need PACKAGE CHECK...: PACKAGE is needed unless CHECK succeeds.
+need() {
+    pkg=$1
+    shift
+    "$@" > /dev/null 2>&1 && return 0
+    case " $missing " in *" $pkg "*) ;; *) missing="${missing:+$missing }$pkg" ;; esac
+}
+has() { command -v "$1"; }
+exists() { ls $1; }  # a pattern, left unquoted on purpose
+
+check() {
+    for group in "$@"; do
+        case $group in
+        tools)
+            need cmake has cmake
+            need make has make
+            need g++ has g++
+            ;;
+        build)
+            check tools
+            need libgtest-dev exists '/usr/include/gtest/gtest.h /usr/lib/*/libgtest.a'
+            ;;
+        test)
+            # srec_cat: the independent reader of the end-to-end tests;
+            # groff: the manual page test; prlimit and setpriv: fault tests.
+            check build
+            need srecord has srec_cat
+            need groff-base has groff
+            need util-linux has prlimit
+            need util-linux has setpriv
+            ;;
+        windows)
+            check tools
+            need g++-mingw-w64-x86-64-posix has x86_64-w64-mingw32-g++-posix
+            need mandoc has mandoc
+            need zip has zip
+            need libxml2-utils has xmllint
+            need unzip has unzip
+            ;;
+        test-windows)
+            check windows test
+            need wine has wine
+            need wine64 exists /usr/lib/wine/wine64
+            ;;
+        ci)
+            # Sanitizer, fuzz and long-input runs: clang with libFuzzer
+            # (Debian ships it in libclang-rt-14-dev), /usr/bin/time for peak
+            # memory; install and package checks: man-db, dpkg-dev.
+            check test test-windows
+            need time exists /usr/bin/time
+            need clang has clang++
+            need libclang-rt-14-dev exists '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+            need man-db has man
+            need dpkg-dev has dpkg-shlibdeps
+            ;;
+        *)
+            echo "prereqs.sh: unknown group $group" >&2
+            exit 2
+            ;;
+        esac
+    done
+}
+
+[ $# -gt 0 ] || set -- test
+check "$@"
+[ -n "$missing" ] || exit 0
+
+what=${MCS_GOAL:-make $1}
+[ "$1" != ci ] || what=.ci/run
+if [ "$(id -u)" = 0 ] && [ "${MCS_NO_INSTALL:-0}" = 0 ] && command -v apt-get > /dev/null; then
+    echo "$what needs $missing: installing (apt-get update; apt-get install -y $missing)"
+    apt="apt-get -qq -o DPkg::Lock::Timeout=300"
+    $apt update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $apt install -y --no-install-recommends $missing
+    installed=$missing
+    missing=""
+    check "$@"
+    [ -z "$missing" ] || { echo "$what: still missing after apt-get install $installed: $missing" >&2; exit 1; }
+    exit 0
+fi
+
+sudo=""
+[ "$(id -u)" = 0 ] || sudo="sudo "
+echo "$what needs packages that are not installed: $missing" >&2
+if command -v apt-get > /dev/null; then
+    echo "Install them with:" >&2
+    echo "    ${sudo}apt-get update && ${sudo}apt-get install -y $missing" >&2
+else
+    echo "(Debian package names; install them with your system's package manager)" >&2
+fi
+exit 1
