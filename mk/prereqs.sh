@@ -4,7 +4,8 @@
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
 # runs: also srecord, groff and util-linux), windows (`make windows`: mingw-w64,
-# mandoc, zip), test-windows (also wine), ci (everything .ci/run runs).
+# mandoc, zip), test-windows (also wine, xmllint, unzip), ci (everything
+# .ci/run runs).
 # Run as root on a machine with apt, it installs what is missing (apt-get
 # update, then apt-get install -y); otherwise, or with MCS_NO_INSTALL=1, it
 # stops at once with status 1 and the exact command that installs it.
@@ -48,11 +49,11 @@ check() {
             need g++-mingw-w64-x86-64-posix has x86_64-w64-mingw32-g++-posix
             need mandoc has mandoc
             need zip has zip
-            need libxml2-utils has xmllint
-            need unzip has unzip
             ;;
         test-windows)
             check windows test
+            need libxml2-utils has xmllint
+            need unzip has unzip
             need wine has wine
             need wine64 exists /usr/lib/wine/wine64
             ;;
