@@ -16,4 +16,5 @@ install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
 
 install-check: release
+	@$(PREREQS) release
 	sh packaging/check-install.sh $(RELEASE_BUILD)

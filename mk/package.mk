@@ -13,4 +13,5 @@ package:
 	cd $(PKG_BUILD) && cpack -G DEB
 
 package-check: package
+	@$(PREREQS) release
 	sh packaging/check-deb.sh $(PKG_BUILD)

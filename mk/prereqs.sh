@@ -4,8 +4,9 @@
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
 # runs: also srecord, groff and util-linux), windows (`make windows`: mingw-w64,
-# mandoc, zip), test-windows (also wine, xmllint, unzip), ci (everything
-# .ci/run runs).
+# mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz (clang,
+# libFuzzer), long (`make test-long`), release (install and package checks),
+# ci (everything .ci/run runs).
 # Run as root on a machine with apt, it installs what is missing (apt-get
 # update, then apt-get install -y); otherwise, or with MCS_NO_INSTALL=1, it
 # stops at once with status 1 and the exact command that installs it.
@@ -57,16 +58,29 @@ check() {
             need wine has wine
             need wine64 exists /usr/lib/wine/wine64
             ;;
-        ci)
-            # Sanitizer, fuzz and long-input runs: clang with libFuzzer
-            # (Debian ships it in libclang-rt-14-dev), /usr/bin/time for peak
-            # memory; install and package checks: man-db, dpkg-dev.
-            check test test-windows
-            need time exists /usr/bin/time
+        fuzz)
+            # clang with libFuzzer (Debian ships it in libclang-rt-14-dev).
+            check tools
             need clang has clang++
             need libclang-rt-14-dev exists '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+            ;;
+        long)
+            # The long inputs: srec_cat writes and reads them, /usr/bin/time
+            # measures peak memory.
+            check tools
+            need srecord has srec_cat
+            need time exists /usr/bin/time
+            ;;
+        release)
+            # The install and package checks read the manual pages (man,
+            # groff); the package needs dpkg-shlibdeps.
+            check tools
             need man-db has man
+            need groff-base has groff
             need dpkg-dev has dpkg-shlibdeps
+            ;;
+        ci)
+            check test fuzz long release test-windows
             ;;
         *)
             echo "prereqs.sh: unknown group $group" >&2

@@ -13,13 +13,14 @@ WIN_HOST_BUILD ?= $(BUILD)
 
 # The tool chain file counts only when the folder is first configured.
 windows:
-	@MCS_GOAL="make windows" sh mk/prereqs.sh windows
+	@$(PREREQS) windows
 	cmake -S . -B $(WIN_BUILD) $(if $(wildcard $(WIN_BUILD)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake) \
 	    -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	sh packaging/windows-zip.sh make $(WIN_BUILD)
 
 test-windows: windows
+	@$(PREREQS) test-windows
 	sh packaging/windows-zip.sh check $(WIN_BUILD)
 	cmake -S . -B $(WIN_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(WIN_HOST_BUILD) -j $(JOBS) --target e2e_tests mcsboot mcsdata
