@@ -48,7 +48,7 @@ SRC_DIR = $(abspath .)
 
 .PHONY: fuzz-coverage
 fuzz-coverage:
-	@$(PREREQS) fuzz
+	@$(PREREQS) coverage
 	cmake -S . -B $(COV_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=Debug -DMCS_BUILD_FUZZERS=ON \
 	  -DMCS_BUILD_TESTS=OFF "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate"

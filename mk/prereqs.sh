@@ -3,10 +3,10 @@
 #   sh mk/prereqs.sh GROUP...
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
-# runs: also srecord, groff and util-linux), windows (`make windows`: mingw-w64,
-# mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz (clang,
-# libFuzzer), long (`make test-long`), release (install and package checks),
-# ci (everything .ci/run runs).
+# runs: also srecord, groff and util-linux), windows (`make windows`:
+# mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz
+# (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
+# release (install and package checks), ci (everything .ci/run runs).
 # Run as root on a machine with apt, it installs what is missing (apt-get
 # update, then apt-get install -y); otherwise, or with MCS_NO_INSTALL=1, it
 # stops at once with status 1 and the exact command that installs it.
@@ -63,6 +63,12 @@ check() {
             check tools
             need clang has clang++
             need libclang-rt-14-dev exists '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+            ;;
+        coverage)
+            # make fuzz-coverage: llvm-profdata and llvm-cov.
+            check fuzz
+            need llvm-14 has llvm-cov-14
+            need llvm-14 has llvm-profdata-14
             ;;
         long)
             # The long inputs: srec_cat writes and reads them, /usr/bin/time
