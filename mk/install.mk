@@ -9,6 +9,7 @@ RELEASE_BUILD ?= build-release
 .PHONY: release install install-check
 
 release:
+	@$(PREREQS) tools
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 

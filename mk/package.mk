@@ -8,10 +8,10 @@ PKG_BUILD ?= build-pkg
 .PHONY: package package-check
 
 package:
+	@$(PREREQS) release
 	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PKG_BUILD) -j $(JOBS)
 	cd $(PKG_BUILD) && cpack -G DEB
 
 package-check: package
-	@$(PREREQS) release
 	sh packaging/check-deb.sh $(PKG_BUILD)
