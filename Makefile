@@ -1,25 +1,39 @@
 # The two everyday commands: `make demo` and `make test`. Everything else
 # (test-asan, fuzz, bench, install, package, windows) is listed in the README.
+# Each checks first what it needs from the system (mk/prereqs.sh): as root
+# with apt it installs what is missing, else it stops with the install command.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREREQS = MCS_GOAL="make $(or $(MAKECMDGOALS),all)" sh mk/prereqs.sh
+# A build without the tests needs no GoogleTest.
+BUILD_NEEDS = $(if $(findstring MCS_BUILD_TESTS=OFF,$(CMAKE_FLAGS)),tools,build)
 
 .PHONY: all build demo test clean
 
 all: build
 
 build:
+	@$(PREREQS) $(BUILD_NEEDS)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	sh examples/demo.sh $(BUILD)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# A build folder configured without the tests has none to run: that fails.
+test:
+	@$(PREREQS) test
+	@$(MAKE) --no-print-directory build
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
+# Every folder that a target of this Makefile or of mk/*.mk makes: each
+# target's build folder (named by the variables of mk/*.mk, and any other
+# build-* folder), the scratch folder of make demo and the bench's inputs.
+CLEAN_DIRS = $(BUILD) demo bench/work $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) \
+             $(PKG_BUILD) $(REPRO_BUILD) $(ROBUST_BUILD) $(WIN_BUILD) $(wildcard build-*)
 clean:
-	rm -rf $(BUILD) build-asan demo
+	rm -rf $(CLEAN_DIRS)
 
 # Further targets, one file a concern: mk/*.mk
 -include mk/*.mk

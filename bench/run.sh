@@ -3,7 +3,8 @@
 # 128 MiB of data, a memory file and a user data file into bench/work/, times
 # both tools against srec_cat doing the same append and against cat copying a
 # file of the new MCS file's size, records peak resident memory, and writes
-# the figures to bench/RESULTS.md.
+# the figures to bench/work/RESULTS.md; with RECORD=1 also to the recorded
+# bench/RESULTS.md (tracked in git).
 #   bench/run.sh BUILD_DIR       (BENCH_RUNS=N sets the timed runs, default 5)
 set -euo pipefail
 
@@ -12,7 +13,8 @@ root=$(cd "$here/.." && pwd)
 build=$(cd "${1:-$root/build-bench}" && pwd)
 runs=${BENCH_RUNS:-5}
 work=$here/work
-results=$here/RESULTS.md
+results=$work/RESULTS.md
+recorded=$here/RESULTS.md
 mcsboot=$build/mcsboot/mcsboot
 mcsdata=$build/mcsdata/mcsdata
 
@@ -240,3 +242,9 @@ fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
 } >"$results"
 echo "== written $results"
 cat "$results"
+if [[ ${RECORD:-0} == 1 ]]; then
+    cp "$results" "$recorded"
+    echo "== recorded in $recorded"
+else
+    echo "== bench/RESULTS.md left as it is (make bench RECORD=1 records these figures there)"
+fi

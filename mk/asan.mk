@@ -11,6 +11,7 @@ ASAN_CXXFLAGS = $(if $(filter GNU,$(shell $${CXX:-c++} --version 2>/dev/null | g
 
 .PHONY: test-asan
 test-asan:
+	@$(PREREQS) test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMCS_SANITIZE=ON "-DCMAKE_CXX_FLAGS=$(ASAN_CXXFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)

@@ -1,6 +1,9 @@
 # `make bench`: both tools timed against srec_cat and cat on generated PROM
-# images of 16 MiB and 128 MiB; the figures go to bench/RESULTS.md. Needs
-# hyperfine, srecord, python3 and GNU time (bench/run.sh checks). Not part of CI.
+# images of 16 MiB and 128 MiB; the inputs and the figures go to bench/work/
+# (bench/work/RESULTS.md), so the tree stays clean. `make bench RECORD=1` also
+# rewrites the recorded figures, bench/RESULTS.md. Needs hyperfine, srecord,
+# python3 and GNU time (bench/run.sh checks). Not part of CI.
+RECORD ?= 0
 BENCH_BUILD ?= build-bench
 
 .PHONY: bench
@@ -8,4 +11,4 @@ BENCH_BUILD ?= build-bench
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mcsboot mcsdata
-	bash bench/run.sh $(BENCH_BUILD)
+	RECORD=$(RECORD) bash bench/run.sh $(BENCH_BUILD)

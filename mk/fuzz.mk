@@ -12,6 +12,7 @@ FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 
 .PHONY: fuzz fuzz-build
 fuzz-build:
+	@$(PREREQS) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DMCS_BUILD_FUZZERS=ON -DMCS_SANITIZE=ON -DMCS_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
@@ -47,6 +48,7 @@ SRC_DIR = $(abspath .)
 
 .PHONY: fuzz-coverage
 fuzz-coverage:
+	@$(PREREQS) coverage
 	cmake -S . -B $(COV_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=Debug -DMCS_BUILD_FUZZERS=ON \
 	  -DMCS_BUILD_TESTS=OFF "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate"

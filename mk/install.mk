@@ -9,6 +9,7 @@ RELEASE_BUILD ?= build-release
 .PHONY: release install install-check
 
 release:
+	@$(PREREQS) tools
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
@@ -16,4 +17,5 @@ install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
 
 install-check: release
+	@$(PREREQS) release
 	sh packaging/check-install.sh $(RELEASE_BUILD)

@@ -8,6 +8,7 @@ PKG_BUILD ?= build-pkg
 .PHONY: package package-check
 
 package:
+	@$(PREREQS) release
 	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PKG_BUILD) -j $(JOBS)
 	cd $(PKG_BUILD) && cpack -G DEB

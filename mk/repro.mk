@@ -3,11 +3,12 @@
 # $(REPRO_BUILD), with one SOURCE_DATE_EPOCH (default: the commit's time), and
 # compares the programs, their banners and the manual pages
 # (packaging/check-repro.sh); the Windows programs too when mingw-w64 and wine
-# are installed.
+# are installed, and the Windows zip.
 REPRO_BUILD ?= build-repro
 REPRO_REV ?= HEAD
 
 .PHONY: repro-check
 
 repro-check:
+	@$(PREREQS) release windows
 	sh packaging/check-repro.sh $(REPRO_BUILD) $(REPRO_REV)

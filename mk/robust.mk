@@ -8,6 +8,7 @@ LONG_MIB ?= 128
 
 .PHONY: test-long
 test-long:
+	@$(PREREQS) long
 	cmake -S . -B $(ROBUST_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(ROBUST_BUILD) -j $(JOBS) --target mcsboot mcsdata
 	sh tests/long/long_inputs.sh $(ROBUST_BUILD) $(LONG_MIB)

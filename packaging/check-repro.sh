@@ -8,7 +8,8 @@
 #   - neither program holds a path of its source or build folder,
 #   - both builds print the same banners, with the build date that
 #     SOURCE_DATE_EPOCH gives (in UTC);
-# and, when Debian's mingw-w64 is installed, the same for the Windows programs.
+# and, when Debian's mingw-w64 is installed, the same for the Windows programs
+# and the Windows zip.
 # Usage: check-repro.sh WORK_FOLDER [REVISION]
 set -eu
 
@@ -100,6 +101,12 @@ if command -v x86_64-w64-mingw32-g++ > /dev/null && command -v wine > /dev/null;
     export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i > /dev/null 2>&1 || die "wineboot -i"
     check windows wine .exe "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake"
+    sh "$one/src/packaging/windows-zip.sh" make "$one/build-windows" > /dev/null
+    sh "$two/tree/packaging/windows-zip.sh" make "$two/out-of-tree-windows" > /dev/null
+    set -- "$one"/build-windows/mcstools-*-windows.zip
+    zip=$(basename "$1")
+    same "$one/build-windows/$zip" "$two/out-of-tree-windows/$zip"
+    say "Windows zip $zip: same bytes"
     wineserver -k 2> /dev/null || true
 else
     say "mingw-w64 or wine not installed: Windows programs not checked"

@@ -120,18 +120,41 @@ std::string crlf(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// objcopy (binutils) as the second reader: it checks each record's syntax and
+// checksum, and writes the data as Verilog hex ("@address" lines, then the
+// bytes in hex). An image without data records is valid; objcopy says it has
+// no sections.
+Result objcopyDump(const std::string& mcsPath, const std::string& dumpPath) {
+    Result r = runCommand(fs::path(mcsPath).parent_path().string(),
+                          "objcopy -I ihex -O verilog " + quote(mcsPath) + " " + quote(dumpPath));
+    if (r.status != 0 && r.output.find("has no sections") != std::string::npos) {
+        std::ofstream(dumpPath, std::ios::binary | std::ios::trunc);
+        r.status = 0;
+        r.output.clear();
+    }
+    return r;
+}
+
+}  // namespace
+
 std::string independentCheck(const std::string& mcsPath) {
+    std::string said;
     Result r = runCommand(fs::path(mcsPath).parent_path().string(),
                           "srec_cat " + quote(mcsPath) + " -Intel -o /dev/null");
-    if (r.status == 0 && r.output.empty()) return "";
-    return "srec_cat status " + std::to_string(r.status) + ": " + r.output;
+    if (r.status != 0 || !r.output.empty()) said = "srec_cat status " + std::to_string(r.status) + ": " + r.output;
+    std::string dump = mcsPath + ".verilog";
+    Result o = objcopyDump(mcsPath, dump);
+    fs::remove(dump);
+    if (o.status != 0 || !o.output.empty()) said += "objcopy status " + std::to_string(o.status) + ": " + o.output;
+    return said;
 }
 
 namespace {
 
-// What the independent reader makes of the file after the filters given,
-// as raw bytes.
-std::string readBinary(const std::string& mcsPath, const std::string& filters) {
+// What srec_cat makes of the file after the filters given, as raw bytes.
+std::string srecBinary(const std::string& mcsPath, const std::string& filters) {
     fs::path bin = fs::path(mcsPath).string() + ".bytes";
     Result r = runCommand(fs::path(mcsPath).parent_path().string(),
                           "srec_cat " + quote(mcsPath) + " -Intel " + filters + " -o " + quote(bin.string()) +
@@ -142,6 +165,47 @@ std::string readBinary(const std::string& mcsPath, const std::string& filters) {
     return bytes;
 }
 
+// The bytes that objcopy finds at [address, address + length), 0xFF where
+// the file has no data. An address given twice with two values is an error.
+std::string objcopyBytes(const std::string& mcsPath, std::uint64_t address, std::uint64_t length) {
+    std::string dump = mcsPath + ".verilog";
+    Result r = objcopyDump(mcsPath, dump);
+    if (r.status != 0) throw std::runtime_error("objcopy failed: " + r.output);
+    std::ifstream in(dump);
+    std::string bytes(length, '\xFF');
+    std::vector<bool> seen(length, false);
+    std::uint64_t at = 0;
+    std::string word;
+    while (in >> word) {
+        if (word[0] == '@') {
+            at = std::stoull(word.substr(1), nullptr, 16);
+            continue;
+        }
+        char value = static_cast<char>(std::stoul(word, nullptr, 16));
+        if (at >= address && at - address < length) {
+            std::uint64_t i = at - address;
+            if (seen[i] && bytes[i] != value)
+                throw std::runtime_error("objcopy finds two values at address " + std::to_string(at));
+            bytes[i] = value;
+            seen[i] = true;
+        }
+        ++at;
+    }
+    in.close();
+    fs::remove(dump);
+    return bytes;
+}
+
+// Both readers must find the same bytes.
+std::string agreed(const std::string& mcsPath, const std::string& srec, std::uint64_t address,
+                   std::uint64_t length) {
+    std::string objcopy = objcopyBytes(mcsPath, address, length);
+    if (objcopy != srec)
+        throw std::runtime_error("srec_cat and objcopy read other bytes from " + mcsPath + " at " +
+                                 std::to_string(address));
+    return srec;
+}
+
 }  // namespace
 
 std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length) {
@@ -150,16 +214,16 @@ std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint
                   static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
                   static_cast<unsigned long long>(address), static_cast<unsigned long long>(address + length),
                   static_cast<unsigned long long>(address));
-    return readBinary(mcsPath, range);
+    return agreed(mcsPath, srecBinary(mcsPath, range), address, length);
 }
 
 std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length) {
-    // Moved down first: the reader cannot crop a range that ends at 2^32.
+    // Moved down first: srec_cat cannot crop a range that ends at 2^32.
     char range[96];
     std::snprintf(range, sizeof range, "-offset -0x%llX -crop 0 0x%llX -fill 0xFF 0 0x%llX",
                   static_cast<unsigned long long>(0x100000000ULL - length), static_cast<unsigned long long>(length),
                   static_cast<unsigned long long>(length));
-    return readBinary(mcsPath, range);
+    return agreed(mcsPath, srecBinary(mcsPath, range), 0x100000000ULL - length, length);
 }
 
 std::string intelRecord(unsigned type, unsigned offset, const std::string& data) {

@@ -54,12 +54,16 @@ bool windowsBinaries();
 // Turns "\n" into CR LF: files and console text as the tools write them.
 std::string crlf(const std::string& text);
 
-// An independent Intel HEX reader (srec_cat) reads the file without complaint.
-// Returns "" when it does, else what it said.
+// Two independent Intel HEX readers, srec_cat and objcopy (binutils; it
+// checks the syntax and checksum of every record), read the file without
+// complaint. Returns "" when they do, else what they said: srec_cat's words
+// first ("srec_cat status N: ..."), then objcopy's ("objcopy status N: ...").
 std::string independentCheck(const std::string& mcsPath);
 
-// The bytes that an independent reader finds at [address, address + length);
-// addresses without data read as 0xFF.
+// The bytes that the independent readers find at [address, address + length);
+// addresses without data read as 0xFF. Both srec_cat and objcopy read them,
+// and must agree; a reader that refuses the file, or two readers that
+// disagree, throw.
 std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint64_t length);
 
 // The last length bytes below the top of the 32-bit address space (up to and
