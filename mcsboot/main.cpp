@@ -10,6 +10,7 @@
 #include "files.h"
 #include "hex.h"
 #include "run_guard.h"
+#include "run_lock.h"
 #include "stages.h"
 #include "textfile.h"
 
@@ -50,12 +51,15 @@ void checkSyncWord(const std::string& sync) {
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
     std::vector<std::string> all = kWorkingFiles;
     all.push_back("check_mcs.txt");
+    std::vector<std::string> guarded = all;
+    for (const std::string& l : lockFiles()) guarded.push_back(l);
     try {
-        guardFiles({mem, mcs}, out, all);
+        guardFiles({mem, mcs}, out, guarded);
         checkSyncWord(sync);
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
+    RunLock lock;  // until the working files are removed
     try {
         mcsboot::checkMCS(mcs, sync);
         mcsboot::erase_comments_mem(mem);

@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "files.h"
 #include "run_guard.h"
+#include "run_lock.h"
 #include "stages.h"
 #include "textfile.h"
 
@@ -38,11 +39,14 @@ std::vector<std::string> workingFiles(bool noswap) {
 
 int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
     const std::vector<std::string> working = workingFiles(noswap);
+    std::vector<std::string> guarded = working;
+    for (const std::string& l : lockFiles()) guarded.push_back(l);
     try {
-        guardFiles({data, mcs}, out, working);
+        guardFiles({data, mcs}, out, guarded);
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
+    RunLock lock;  // until the working files are removed, or with -debug until the run ends
     try {
         mcsdata::erase_comments(data);
         mcsdata::clean(data);
