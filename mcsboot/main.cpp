@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "files.h"
 #include "hex.h"
+#include "interrupts.h"
 #include "run_guard.h"
 #include "run_lock.h"
 #include "stages.h"
@@ -79,6 +80,7 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
 
 int main(int argc, char** argv) {
     consoleStart();
+    interruptsStart();
     int status = 0;
     if (argc < 4 || argc > 5) {
         intro();

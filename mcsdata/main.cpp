@@ -9,6 +9,7 @@
 #include "build_date.h"
 #include "failure.h"
 #include "files.h"
+#include "interrupts.h"
 #include "run_guard.h"
 #include "run_lock.h"
 #include "stages.h"
@@ -68,6 +69,7 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
 
 int main(int argc, char** argv) {
     consoleStart();
+    interruptsStart();
     int status = 0;
     if (argc < 4 || argc > 7) {
         intro();
