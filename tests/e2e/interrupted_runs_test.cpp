@@ -51,8 +51,10 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
+// The tool as the harness runs it: the built binary, or $MCSBOOT_CMD / $MCSDATA_CMD.
 std::string commandOf(bool boot, const Names& args) {
-    std::string c = quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
+    const char* cmd = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
+    std::string c = cmd && *cmd ? std::string(cmd) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
     for (const std::string& a : args) c += " " + quote(a);
     return c;
 }

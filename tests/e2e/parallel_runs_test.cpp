@@ -226,6 +226,7 @@ TEST(ParallelRuns, ARunKilledWhileItHoldsTheLockDoesNotBlockTheNextRun) {
     EXPECT_EQ(r.output.find(kWaitLine), std::string::npos) << r.output;
     EXPECT_EQ(r.output, mcsbootReport("small.mem", "in.mcs", "small.mcs") + crlf("Completed MCS update\n\r"));
     EXPECT_TRUE(dir.exists("small.mcs"));
+    EXPECT_FALSE(dir.exists("mcs_run.lock")) << "the Windows lock file is gone with its process";
 }
 
 TEST(ParallelRuns, ARunWaitsWhileTheFolderIsLockedAndSaysSoOnce) {
@@ -265,4 +266,29 @@ TEST(ParallelRuns, ARunWaitsWhileTheFolderIsLockedAndSaysSoOnce) {
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     EXPECT_EQ(dir.read("console"), report + kWaitLine + crlf("Completed MCS update\n\r"));
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"console", "in.mcs", "out.mcs", "u.txt"}));
+}
+
+TEST(ParallelRuns, AFolderThatCannotBeLockedIsSaidOnceAndTheRunGoesOn) {
+    SKIP_FOR_WINDOWS_BINARIES("POSIX permissions");
+    // A folder that may be written and entered but not read cannot be opened
+    // to be locked. As root, permissions stop nobody: the run is then made as
+    // the user nobody.
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (runCommand("/", "command -v setpriv").status != 0) GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    TempDir dir;
+    dir.write("in.mcs", image(2));
+    dir.write("u.txt", crlf("# data\n0123\n"));
+    fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                    fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    Result r = runCommand(dir.path(), prefix + tool(false) + " u.txt in.mcs out.mcs");
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, mcsdataBanner() + crlf("\nInput Data File: u.txt\nInput MCS File: in.mcs\nOutput MCS File: "
+                                               "out.mcs\nUser Data will be swapped.\n\n"
+                                               "This folder cannot be locked (Permission denied); runs in it must "
+                                               "not overlap.\nCompleted MCS update\n\r"));
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.mcs", "out.mcs", "u.txt"}));
 }
