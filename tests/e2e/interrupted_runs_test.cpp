@@ -61,8 +61,7 @@ std::string commandOf(bool boot, const Names& args) {
 
 // Starts the tool in dir with the signals at their defaults, its output thrown away.
 pid_t start(const TempDir& dir, bool boot, const Names& args) {
-    std::vector<std::string> argv{boot ? MCSBOOT_BIN : MCSDATA_BIN};
-    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string command = "exec " + commandOf(boot, args);
     pid_t pid = fork();
     if (pid == 0) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
@@ -70,10 +69,7 @@ pid_t start(const TempDir& dir, bool boot, const Names& args) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<char*> v;
-        for (std::string& a : argv) v.push_back(&a[0]);
-        v.push_back(nullptr);
-        execv(v[0], v.data());
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -97,7 +93,10 @@ bool waitFor(const std::function<bool()>& seen) {
 }  // namespace
 
 TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsTheRunWithIt) {
-    SKIP_FOR_WINDOWS_BINARIES("POSIX signals");
+    // Under wine, SIGINT reaches a Windows program as Ctrl-C, which ends it
+    // with the status 0xC000013A (of which a shell sees the low byte, 58);
+    // SIGTERM and SIGHUP end wine itself.
+    const bool windows = windowsBinaries();
     const struct {
         bool boot;
         int sig;
@@ -115,6 +114,7 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
     const std::string mem = bigData("// boot\n@00000000\n", 8u << 20);
     const std::string user = bigData("# user data\n", 8u << 20);
     for (const auto& c : cases) {
+        if (windows && c.sig != SIGINT) continue;
         SCOPED_TRACE(std::string(c.boot ? "mcsboot" : "mcsdata") + " signal " + std::to_string(c.sig) + " at " +
                      (*c.at ? c.at : "the temporary new MCS file"));
         TempDir dir;
@@ -128,8 +128,12 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
         ASSERT_EQ(kill(pid, c.sig), 0);
         int raw = 0;
         ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(raw)) << "the run ended with status " << WEXITSTATUS(raw);
-        EXPECT_EQ(WTERMSIG(raw), c.sig);
+        if (windows) {
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0x3A) << "status " << raw;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(raw)) << "the run ended with status " << WEXITSTATUS(raw);
+            EXPECT_EQ(WTERMSIG(raw), c.sig);
+        }
         EXPECT_FALSE(hasPart(dir));
         EXPECT_EQ(dir.read("out.mcs"), kEarlier);
         Names expected{"data", "in.mcs", "out.mcs"};
