@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "textfile.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -30,56 +33,76 @@ void sayUnlocked(const char* why) {
 
 #ifdef _WIN32
 
-// Windows locks no folder that others may still open, so the lock is a file
-// of its own in the folder: opened with no sharing, so that a second open
-// fails while the first is held, and deleted by the system when its handle
-// closes, which it also does for a process that is killed.
+// Windows has no lock on a folder that leaves the folder free to others, and
+// a lock file that is deleted on close can be opened again by a second run
+// in the moment before it is gone. So the lock is a named mutex, named after
+// the folder's identity on its volume (the same folder by any path, link or
+// drive letter gives the same name). The system hands a mutex whose holder
+// has died to the next waiter, and nothing is written to the folder.
 namespace {
 
-const wchar_t* const kLockName = L"mcs_run.lock";
-
-HANDLE openLock() {
-    return CreateFileW(kLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+// "Global\mcs-run-VOLUME-INDEX" for the current folder; "" when the
+// folder's identity cannot be read, with why.
+std::wstring mutexName(std::string& why) {
+    HANDLE dir = CreateFileW(L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = dir != INVALID_HANDLE_VALUE && GetFileInformationByHandle(dir, &info);
+    DWORD err = GetLastError();
+    if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
+    if (!ok) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(err));
+        why = text;
+        return std::wstring();
+    }
+    wchar_t name[96];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Global\\mcs-run-%08lx-%08lx%08lx",
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
+                  static_cast<unsigned long>(info.nFileIndexLow));
+    return name;
 }
 
 }  // namespace
 
 RunLock::RunLock() {
-    bool told = false;
-    int denied = 0;  // a lock file that is being deleted refuses access for a moment
-    for (;;) {
-        HANDLE h = openLock();
-        if (h != INVALID_HANDLE_VALUE) {
-            handle_ = h;
-            return;
+    std::string why;
+    std::wstring name = mutexName(why);
+    HANDLE m = nullptr;
+    if (!name.empty()) {
+        m = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (!m) m = CreateMutexW(nullptr, FALSE, name.c_str() + 7);  // "Local" namespace only: without "Global\"
+        if (!m) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(GetLastError()));
+            why = text;
         }
-        DWORD err = GetLastError();
-        if (err == ERROR_ACCESS_DENIED && GetFileAttributesW(kLockName) == INVALID_FILE_ATTRIBUTES)
-            return;  // a folder that cannot be written: the first working file reports it
-        if (err == ERROR_ACCESS_DENIED && ++denied > 100) {
-            sayUnlocked("mcs_run.lock cannot be opened");
-            return;
-        }
-        if (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_LOCK_VIOLATION) {
-            char why[64];
-            std::snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(err));
-            sayUnlocked(why);
-            return;
-        }
-        if (err == ERROR_SHARING_VIOLATION && !told) {
-            sayWaiting();
-            told = true;
-        }
-        Sleep(20);
     }
+    if (!m) {
+        sayUnlocked(why.c_str());
+        return;
+    }
+    DWORD got = WaitForSingleObject(m, 0);
+    if (got == WAIT_TIMEOUT) {
+        sayWaiting();
+        got = WaitForSingleObject(m, INFINITE);
+    }
+    if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {  // abandoned: its holder died, and it is ours
+        char text[64];
+        std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(GetLastError()));
+        sayUnlocked(text);
+        CloseHandle(m);
+        return;
+    }
+    handle_ = m;
 }
 
 RunLock::~RunLock() {
-    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    if (handle_) {
+        ReleaseMutex(static_cast<HANDLE>(handle_));
+        CloseHandle(static_cast<HANDLE>(handle_));
+    }
 }
-
-std::vector<std::string> lockFiles() { return {"mcs_run.lock"}; }
 
 #else
 
@@ -108,7 +131,5 @@ RunLock::RunLock() {
 RunLock::~RunLock() {
     if (fd_ >= 0) close(fd_);
 }
-
-std::vector<std::string> lockFiles() { return {}; }
 
 #endif

@@ -2,8 +2,6 @@
 // current folder, so a run holds a lock on that folder while it works on
 // them, and a second run waits for it. Both tools take the same lock.
 #pragma once
-#include <string>
-#include <vector>
 
 // Held from construction to destruction. Construction waits while another run
 // holds the lock, and then says so once ("Another run is working in this
@@ -24,8 +22,3 @@ private:
     int fd_ = -1;
 #endif
 };
-
-// Names in the current folder that the lock itself uses while a run holds it
-// (none on Linux, where the folder itself is locked): a file argument may not
-// name one, as it may not name a working file.
-std::vector<std::string> lockFiles();

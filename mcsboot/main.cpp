@@ -52,15 +52,15 @@ void checkSyncWord(const std::string& sync) {
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
     std::vector<std::string> all = kWorkingFiles;
     all.push_back("check_mcs.txt");
-    std::vector<std::string> guarded = all;
-    for (const std::string& l : lockFiles()) guarded.push_back(l);
+    // Until the working files are removed; from before the guard, which
+    // looks at working files of another run too.
+    RunLock lock;
     try {
-        guardFiles({mem, mcs}, out, guarded);
+        guardFiles({mem, mcs}, out, all);
         checkSyncWord(sync);
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
-    RunLock lock;  // until the working files are removed
     try {
         mcsboot::checkMCS(mcs, sync);
         mcsboot::erase_comments_mem(mem);

@@ -40,14 +40,14 @@ std::vector<std::string> workingFiles(bool noswap) {
 
 int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
     const std::vector<std::string> working = workingFiles(noswap);
-    std::vector<std::string> guarded = working;
-    for (const std::string& l : lockFiles()) guarded.push_back(l);
+    // Until the working files are removed, or with -debug until the run ends;
+    // from before the guard, which looks at working files of another run too.
+    RunLock lock;
     try {
-        guardFiles({data, mcs}, out, guarded);
+        guardFiles({data, mcs}, out, working);
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
-    RunLock lock;  // until the working files are removed, or with -debug until the run ends
     try {
         mcsdata::erase_comments(data);
         mcsdata::clean(data);

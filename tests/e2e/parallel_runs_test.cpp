@@ -226,11 +226,10 @@ TEST(ParallelRuns, ARunKilledWhileItHoldsTheLockDoesNotBlockTheNextRun) {
     EXPECT_EQ(r.output.find(kWaitLine), std::string::npos) << r.output;
     EXPECT_EQ(r.output, mcsbootReport("small.mem", "in.mcs", "small.mcs") + crlf("Completed MCS update\n\r"));
     EXPECT_TRUE(dir.exists("small.mcs"));
-    EXPECT_FALSE(dir.exists("mcs_run.lock")) << "the Windows lock file is gone with its process";
 }
 
 TEST(ParallelRuns, ARunWaitsWhileTheFolderIsLockedAndSaysSoOnce) {
-    SKIP_FOR_WINDOWS_BINARIES("the Windows build locks the folder by a file of its own");
+    SKIP_FOR_WINDOWS_BINARIES("the Windows build locks the folder by a named mutex, not by flock");
     TempDir dir;
     dir.write("in.mcs", image(10));
     dir.write("u.txt", crlf("# data\n0123456789ABCDEF\n"));
