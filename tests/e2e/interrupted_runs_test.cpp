@@ -97,18 +97,17 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
     // with the status 0xC000013A (of which a shell sees the low byte, 58);
     // SIGTERM and SIGHUP end wine itself.
     const bool windows = windowsBinaries();
+    // The working files in the order the stages create them (check_mcs.txt
+    // is removed by its own stage before the next one starts).
+    const Names bootOrder{"program.txt", "program2.txt", "program_swapped.txt", "program_mcs_format.txt"};
+    const Names dataOrder{"program.txt", "program2.txt", "program3.txt"};
     const struct {
         bool boot;
         int sig;
         const char* at;  // the file whose appearance shows the point reached; "" for the temporary new MCS file
-        Names left;      // working files that stay
     } cases[] = {
-        {true, SIGINT, "program2.txt", {"program.txt", "program2.txt"}},
-        {true, SIGTERM, "", {"program.txt", "program2.txt", "program_mcs_format.txt", "program_swapped.txt"}},
-        {true, SIGHUP, "", {"program.txt", "program2.txt", "program_mcs_format.txt", "program_swapped.txt"}},
-        {false, SIGINT, "program3.txt", {"program.txt", "program2.txt", "program3.txt"}},
-        {false, SIGHUP, "", {"program.txt", "program2.txt", "program3.txt"}},
-        {false, SIGTERM, "", {"program.txt", "program2.txt", "program3.txt"}},
+        {true, SIGINT, "program2.txt"}, {true, SIGTERM, ""},  {true, SIGHUP, ""},
+        {false, SIGINT, "program3.txt"}, {false, SIGHUP, ""}, {false, SIGTERM, ""},
     };
     const std::string mcs = image(1u << 20);  // 45 MiB to copy
     const std::string mem = bigData("// boot\n@00000000\n", 8u << 20);
@@ -136,10 +135,22 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
         }
         EXPECT_FALSE(hasPart(dir));
         EXPECT_EQ(dir.read("out.mcs"), kEarlier);
-        Names expected{"data", "in.mcs", "out.mcs"};
-        expected.insert(expected.end(), c.left.begin(), c.left.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(dir.list(), expected);
+        // The working files written so far stay: those up to the point
+        // reached at least (the run may have gone on a little before the
+        // signal came), all of them once the new MCS file was being written.
+        const Names& order = c.boot ? bootOrder : dataOrder;
+        std::size_t reached =
+            at.empty() ? order.size() : static_cast<std::size_t>(std::find(order.begin(), order.end(), at) - order.begin()) + 1;
+        Names left = dir.list();
+        for (const char* input : {"data", "in.mcs", "out.mcs"}) {
+            auto it = std::find(left.begin(), left.end(), input);
+            ASSERT_NE(it, left.end()) << input;
+            left.erase(it);
+        }
+        const std::size_t n = std::max(reached, std::min(left.size(), order.size()));
+        Names written(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(left, written) << "the working files written so far, and nothing else";
     }
 }
 
