@@ -33,13 +33,19 @@ void sayUnlocked(const char* why) {
 
 #ifdef _WIN32
 
-// Windows has no lock on a folder that leaves the folder free to others, and
-// a lock file that is deleted on close can be opened again by a second run
-// in the moment before it is gone. So the lock is a named mutex, named after
-// the folder's identity on its volume (the same folder by any path, link or
-// drive letter gives the same name). The system hands a mutex whose holder
-// has died to the next waiter, and nothing is written to the folder.
+// Windows locks no folder without keeping others from opening it, and a lock
+// file would put one more name into the folder while a run works. So the
+// lock is a named mutex, named after the folder's identity on its volume (the
+// same folder by any path, link or drive letter gives the same name). The
+// system hands a mutex whose holder has died to the next waiter, and nothing
+// is written to the folder.
 namespace {
+
+std::string windowsError(DWORD err) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(err));
+    return text;
+}
 
 // "Global\mcs-run-VOLUME-INDEX" for the current folder; "" when the
 // folder's identity cannot be read, with why.
@@ -51,9 +57,7 @@ std::wstring mutexName(std::string& why) {
     DWORD err = GetLastError();
     if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
     if (!ok) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(err));
-        why = text;
+        why = windowsError(err);
         return std::wstring();
     }
     wchar_t name[96];
@@ -72,11 +76,7 @@ RunLock::RunLock() {
     if (!name.empty()) {
         m = CreateMutexW(nullptr, FALSE, name.c_str());
         if (!m) m = CreateMutexW(nullptr, FALSE, name.c_str() + 7);  // "Local" namespace only: without "Global\"
-        if (!m) {
-            char text[64];
-            std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(GetLastError()));
-            why = text;
-        }
+        if (!m) why = windowsError(GetLastError());
     }
     if (!m) {
         sayUnlocked(why.c_str());
@@ -88,9 +88,7 @@ RunLock::RunLock() {
         got = WaitForSingleObject(m, INFINITE);
     }
     if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {  // abandoned: its holder died, and it is ours
-        char text[64];
-        std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(GetLastError()));
-        sayUnlocked(text);
+        sayUnlocked(windowsError(GetLastError()).c_str());
         CloseHandle(m);
         return;
     }
