@@ -8,9 +8,11 @@
 
 #include "failure.h"
 #include "inputs.h"
+#include "interrupts.h"
 #include "paths.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -153,28 +155,59 @@ void refuseWriteProtected(const std::string& target, const std::string& shown) {
 
 }  // namespace
 
+namespace {
+
+// The new file takes the permission bits of the file it replaces and, for a
+// run as root, its owner and group, as the file would keep them if it were
+// rewritten in place. A file system that keeps no modes or owners (FAT)
+// refuses these for every file alike, so a refusal is no reason to fail.
+void takeModeOf(const std::string& target, const std::string& temp) {
+#ifndef _WIN32
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (geteuid() == 0) static_cast<void>(chown(temp.c_str(), st.st_uid, st.st_gid));
+    static_cast<void>(chmod(temp.c_str(), st.st_mode & 07777));  // after chown, which clears set-id bits
+#else
+    static_cast<void>(target);
+    static_cast<void>(temp);
+#endif
+}
+
+}  // namespace
+
 // Written through, the file is its own temporary file: temp_ == target_.
 NewFile::NewFile(const std::string& path)
     : path_(path),
       target_(writtenThrough(path) ? path : renameTarget(path)),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
-    if (temp_ != target_) refuseWriteProtected(target_, path_);
+    if (temp_ != target_) {
+        refuseWriteProtected(target_, path_);
+        removedIfInterrupted(temp_);  // before it exists, so that no moment leaves it behind
+    }
     out_ = std::make_unique<TextOut>(temp_, path_, temp_ == target_ ? TextOut::Creation::Through : TextOut::Creation::Fresh);
+    if (temp_ != target_) {
+        removedIfInterrupted(temp_, out_->stream());
+        takeModeOf(target_, temp_);
+    }
 }
 
 NewFile::~NewFile() {
     if (!done_) {
+        if (temp_ != target_) removedIfInterrupted(temp_);  // closed here, not by an interruption
         out_.reset();
         if (temp_ != target_) removeQuietly(temp_);
+        removedIfInterrupted("");
     }
 }
 
 void NewFile::commit() {
+    if (temp_ != target_) removedIfInterrupted(temp_);  // closed here, not by an interruption
     out_->close();
     if (temp_ != target_) {
         std::error_code ec;
         fs::rename(pathOf(temp_), pathOf(target_), ec);
         if (ec) fail("cannot create " + path_ + ": " + ec.message());
     }
+    removedIfInterrupted("");
     done_ = true;
 }

@@ -231,6 +231,7 @@ public:
     void close();  // flushes and closes; a failure is reported
 
     const std::string& name() const { return name_; }
+    std::FILE* stream() const { return file_; }  // while open
 
 private:
     void raw(char c) {

@@ -12,7 +12,9 @@
 #include "hex.h"
 #include "inputs.h"
 #include "paths.h"
+#include "interrupts.h"
 #include "run_guard.h"
+#include "run_lock.h"
 #include "stages.h"
 #include "textfile.h"
 
@@ -53,6 +55,9 @@ void checkSyncWord(const std::string& sync) {
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
     std::vector<std::string> all = kWorkingFiles;
     all.push_back("check_mcs.txt");
+    // Until the working files are removed; from before the guard, which
+    // looks at working files of another run too.
+    RunLock lock;
     std::unique_ptr<Inputs> in;
     try {
         guardFiles({mem, mcs}, out, all);
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
     consoleStart();
     const std::vector<std::string> argv8 = commandLine(argc, argv);
     argc = static_cast<int>(argv8.size());
+    interruptsStart();
     int status = 0;
     if (argc < 4 || argc > 5) {
         intro();

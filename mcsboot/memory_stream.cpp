@@ -40,17 +40,22 @@ int erase_comments_mem(const std::string& memFile) {
 }
 
 int reading_mem(const std::string& sync, const std::string& memFile) {
+    return reading_mem(sync, memFile, kBlockDigitsMax);
+}
+
+int reading_mem(const std::string& sync, const std::string& memFile, std::uint64_t blockDigitsMax) {
     TextIn in("program.txt");
     TextOut out("program2.txt");
     out.write(sync);
 
     bool open = false;            // a block is open
-    std::uint32_t digits = 0;     // data digits of the open block
+    std::uint64_t digits = 0;     // data digits of the open block
+    char address[8] = {};         // of the open block
     std::uint64_t lengthAt = 0;   // where its length field stands
     unsigned block = 0;
 
     auto closeBlock = [&] {
-        std::uint32_t bytes = digits / 2;
+        std::uint32_t bytes = static_cast<std::uint32_t>(digits / 2);
         char field[16];
         int zeros = padzero(bytes);
         for (int i = 0; i < zeros; ++i) field[i] = '0';
@@ -67,7 +72,6 @@ int reading_mem(const std::string& sync, const std::string& memFile) {
         if (c == '@') {
             if (open) closeBlock();
             ++block;
-            char address[8];
             for (std::size_t i = 0; i < 8; ++i) {
                 int a = in.get();
                 if (in.eof())
@@ -84,8 +88,10 @@ int reading_mem(const std::string& sync, const std::string& memFile) {
             open = true;
             digits = 0;
         } else if (isHexDigit(static_cast<unsigned char>(c))) {
+            if (open && ++digits > blockDigitsMax)
+                fail(memFile + ": block " + std::to_string(block) + " (@" + std::string(address, 8) + ") is longer than " +
+                     std::to_string(blockDigitsMax / 2) + " bytes, the most that one block may hold");
             out.put(c);
-            if (open) ++digits;
         }
     }
     if (open) closeBlock();

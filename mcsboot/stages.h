@@ -1,6 +1,7 @@
 // The stages of mcsboot, in the order main runs them. Each opens by name the
 // file it reads and the file it writes, and closes both before it returns.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace mcsboot {
@@ -15,6 +16,13 @@ int erase_comments_mem(const std::string& memFile);
 // "program.txt" as the boot image stream, into "program2.txt". memFile names
 // the memory file in messages.
 int reading_mem(const std::string& sync, const std::string& memFile = "program.txt");
+
+// The most data digits that one block may hold: its length in bytes is
+// counted from its digits in 32 bits, so a block of 2^31 bytes (2^32 digits)
+// or more is refused rather than given a wrong length. reading_mem with a
+// smaller limit lets a test show the refusal without gigabytes of data.
+constexpr std::uint64_t kBlockDigitsMax = 0xFFFFFFFFu;
+int reading_mem(const std::string& sync, const std::string& memFile, std::uint64_t blockDigitsMax);
 
 // "program2.txt" with the bit order of every byte reversed, into "program_swapped.txt".
 void swapprog();

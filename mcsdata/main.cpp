@@ -12,7 +12,9 @@
 #include "files.h"
 #include "inputs.h"
 #include "paths.h"
+#include "interrupts.h"
 #include "run_guard.h"
+#include "run_lock.h"
 #include "stages.h"
 #include "textfile.h"
 
@@ -41,6 +43,9 @@ std::vector<std::string> workingFiles(bool noswap) {
 
 int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
     const std::vector<std::string> working = workingFiles(noswap);
+    // Until the working files are removed, or with -debug until the run ends;
+    // from before the guard, which looks at working files of another run too.
+    RunLock lock;
     std::unique_ptr<Inputs> in;
     try {
         guardFiles({data, mcs}, out, working);
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
     consoleStart();
     const std::vector<std::string> args = commandLine(argc, argv);
     argc = static_cast<int>(args.size());
+    interruptsStart();
     int status = 0;
     if (argc < 4 || argc > 7) {
         intro();

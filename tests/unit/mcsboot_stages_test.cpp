@@ -159,6 +159,28 @@ TEST_F(McsbootStage, TheBlockNumberIsNamedInTheAddressMessage) {
     }
 }
 
+TEST_F(McsbootStage, ABlockTooLongForItsLengthFieldIsRefusedNotCutShort) {
+    // The limit at a size a test can write: 64 digits (32 bytes) pass, one
+    // digit more is refused, naming the file, the block and its address. The
+    // tool's own limit refuses exactly the blocks of 2^31 bytes and more,
+    // whose 2^32 digits a 32-bit count would take back to zero.
+    EXPECT_EQ(mcsboot::kBlockDigitsMax / 2 + 1, std::uint64_t{1} << 31);
+    put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(64, '2') + "\r\n");
+    mcsboot::erase_comments_mem("boot.mem");
+    mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
+    EXPECT_EQ(get("program2.txt"), "9F8FAFBF" "00000000" "00000020" + str(64, '1') + "00000100" "00000020" +
+                                       str(64, '2') + "0000000000000000");
+    put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(65, '2') + "\r\n");
+    mcsboot::erase_comments_mem("boot.mem");
+    try {
+        mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
+        FAIL() << "accepted";
+    } catch (const Failure& f) {
+        EXPECT_EQ(std::string(f.what()), "boot.mem: block 2 (@00000100) is longer than 32 bytes, the most that one "
+                                         "block may hold");
+    }
+}
+
 TEST_F(McsbootStage, AManyBlockStreamHasEveryLengthFilledIn) {
     // Back-fills far behind the start of the file, through buffer refills.
     std::string mem, expected = "9F8FAFBF";
