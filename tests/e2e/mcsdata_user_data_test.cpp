@@ -1,5 +1,5 @@
 // mcsdata end to end: what the user data file holds reaches the new MCS file
-// byte for byte, at the next free addresses behind the input's data,
+// byte for byte, behind the highest byte of the input's data,
 // bit-reversed in swap mode; an independent reader reads every new file.
 #include <gtest/gtest.h>
 
@@ -211,7 +211,7 @@ TEST(McsdataUserData, DataMayEndAtTheTopOfTheAddressSpace) {
     }
 }
 
-TEST(McsdataUserData, AType02RecordIsCopiedAndTheOffsetCountsOn) {
+TEST(McsdataUserData, AType02RecordIsCopiedAndSetsTheBase) {
     const std::string body = crlf(
         ":020000040000FA\n"
         ":100000000123456789ABCDEF0123456789ABCDEF70\n"
