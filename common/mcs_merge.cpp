@@ -1,7 +1,6 @@
 #include "mcs_merge.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "failure.h"
