@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kGroup = 32;  // data digits of one appended record
 constexpr std::uint64_t kSegment = 0x10000;
 constexpr std::uint64_t kTop = 0x100000000;  // one past address FFFFFFFF
+constexpr char kSegmentZero[] = ":020000020000FC\n";  // extended segment address 0
 
 // hexField, inline: the copy loop reads the fields of every input record.
 inline bool fieldValue(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
@@ -159,6 +160,9 @@ struct InputPlace {
     std::uint64_t base = 0;  // offset 0 of the records that follow
     std::uint64_t end = 0;   // end of the highest data record so far
     bool data = false;       // a data record with at least one byte was met
+    // The last type 02 record's value was not 0. Some readers (objcopy)
+    // keep a type 02 base under later type 04 records and add the two.
+    bool segment = false;
 
     void dataRecord(const McsLines& in) {
         const char* line = in.text();
@@ -181,6 +185,7 @@ struct InputPlace {
             fail(lineOf(in) + "an extended address record without four hex digits of address: it must read "
                               "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
         base = std::uint64_t{v} << shift;
+        if (shift == 4) segment = v != 0;
     }
     // Where the appended data start: behind the highest input data, at a
     // multiple of 16; without input data at offset 0 of the current base.
@@ -191,14 +196,25 @@ struct InputPlace {
 // address on, each relative to the 64 KiB window that the latest address
 // record opened; an extended linear address record opens the window of the
 // start address where the input's window cannot reach it, and the next
-// window whenever a record ends at the top of its window.
+// window whenever a record ends at the top of its window. After an input
+// whose type 02 base is not 0, the first record is preceded by an extended
+// segment address record of 0 and the address record of the start address,
+// so that readers that add a type 02 base to a type 04 base and readers that
+// start afresh at each address record find the data at the same addresses.
 class Appender {
 public:
-    Appender(TextOut& out, std::uint64_t window, std::uint64_t at) : out_(out), window_(window), at_(at) {}
+    Appender(TextOut& out, std::uint64_t window, std::uint64_t at, bool segment)
+        : out_(out), window_(window), at_(at), segment_(segment) {}
 
     void record(const char* g, std::size_t bytes) {
         if (at_ + bytes > kTop) fail("the appended data would pass the top of the 32-bit address space (FFFFFFFF)");
-        if (at_ < window_ || at_ - window_ >= kSegment) open();
+        if (segment_) {
+            out_.write(kSegmentZero, sizeof kSegmentZero - 1);
+            segment_ = false;
+            open();
+        } else if (at_ < window_ || at_ - window_ >= kSegment) {
+            open();
+        }
         writeDataRecord(out_, static_cast<unsigned>(at_ - window_), g, static_cast<unsigned>(bytes));
         at_ += bytes;
         if (at_ - window_ >= kSegment && at_ < kTop) open();
@@ -213,6 +229,7 @@ private:
     TextOut& out_;
     std::uint64_t window_;  // the address that offset 0 stands for
     std::uint64_t at_;      // the address of the next appended byte
+    bool segment_;          // a type 02 base of the input is still to be reset
 };
 
 }  // namespace
@@ -242,7 +259,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
 
     TextOut& o = out.out();
-    Appender append(o, place.base, place.start());
+    Appender append(o, place.base, place.start(), place.segment);
     char g[kGroup];
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);
     in.copyTo(o);  // the end-of-file record
