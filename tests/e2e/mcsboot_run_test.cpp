@@ -278,6 +278,7 @@ TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
         std::string body;    // the input without its end-of-file record
         unsigned offset;     // of the first appended record
         std::uint64_t read;  // where a reader finds the appended bytes; 0: the reader takes no such input
+        std::string head = "";  // address records in front of the appended data
     } cases[] = {
         {"records of 32, 8 and 8 bytes",
          intelRecord(0, 0, std::string(64, '1')) + intelRecord(0, 0x20, std::string(16, '2')) +
@@ -287,7 +288,8 @@ TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
         {"data records out of order", intelRecord(0, 0x20, std::string(32, 'A')) + intelRecord(0, 0, std::string(32, 'B')) +
                                           intelRecord(0, 0x10, std::string(32, 'C')),
          0x30, 0x30},
-        {"an extended segment address record sets the base 10000", intelRecord(2, 0, "1000") + fill(1), 0x10, 0x10010},
+        {"an extended segment address record sets the base 10000", intelRecord(2, 0, "1000") + fill(1), 0x10, 0x10010,
+         intelRecord(2, 0, "0000") + ela(1)},
         {"a start segment address record changes nothing", ela(0) + fill(2) + intelRecord(3, 0, "00001000"), 0x20,
          0x20},
         {"a start linear address record changes nothing", ela(0) + fill(2) + intelRecord(5, 0, "000000C0"), 0x20,
@@ -301,7 +303,7 @@ TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
         Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted) << c.what;
-        EXPECT_EQ(dir.read("out.mcs"), c.body + records(c.offset, {kLine1, kLine2}) + kEnd) << c.what;
+        EXPECT_EQ(dir.read("out.mcs"), c.body + c.head + records(c.offset, {kLine1, kLine2}) + kEnd) << c.what;
         if (c.read) {
             // Records out of order draw a warning on the input's lines and on
             // ours; the reader takes them all the same.

@@ -219,8 +219,10 @@ TEST(McsdataUserData, AType02RecordIsCopiedAndSetsTheBase) {
         ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n");
     TempDir dir;
     const std::string bytes = pattern(20);
-    EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, false).mcs, body + records(0x20, bytes) + kEnd);
-    // A reader places the records behind the segment record at 10000 + offset.
+    // The type 02 base is reset and the window of 10000 opened first.
+    EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, false).mcs,
+              body + crlf(":020000020000FC\n:020000040001F9\n") + records(0x20, bytes) + kEnd);
+    // A reader places the records at 10000 + offset.
     EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x10020, 21), bytes + "\xFF");
 }
 

@@ -2,10 +2,10 @@
 // contiguous 16-byte records of a PROM image: behind the highest byte of the
 // input's data as an Intel HEX reader places it, at a multiple of 16,
 // contiguous, with every input byte where it was. Each new file is read back
-// by two readers: srec_cat and objcopy.
+// by two readers: srec_cat and objcopy, which must find every byte at the
+// same address.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "harness.h"
@@ -48,19 +48,22 @@ std::string bytesOf(const std::string* groups) {
     return b;
 }
 
-// One line of what the merge appends: an extended linear address record
-// (ela true), or the next data record at this offset.
+// One line of what the merge appends: the next data record at this offset
+// (type 0), an extended linear address record (type 4) or an extended
+// segment address record (type 2) of this value.
 struct Line {
-    bool ela;
+    unsigned type;
     unsigned value;
 };
-Line data(unsigned offset) { return {false, offset}; }
-Line upper(unsigned u) { return {true, u}; }
+Line data(unsigned offset) { return {0, offset}; }
+Line upper(unsigned u) { return {4, u}; }
+const Line kSegmentZero{2, 0};
 
 std::string appended(const std::vector<Line>& lines, const std::string* groups) {
     std::string s;
     int r = 0;
-    for (const Line& l : lines) s += l.ela ? ela(l.value) : intelRecord(0, l.value, groups[r++]);
+    for (const Line& l : lines)
+        s += l.type == 0 ? intelRecord(0, l.value, groups[r++]) : intelRecord(l.type, 0, hex4(l.value));
     return s;
 }
 
@@ -89,15 +92,21 @@ const Layout kLayouts[] = {
      {upper(2), data(0x10), data(0x20)}},
     {"the data end at the top of a segment below the current one", ela(1) + run(0, 4096, 16) + ela(0), 0x20000,
      {upper(2), data(0), data(0x10)}},
-    {"type 02, no crossing", esa(0x1000) + run(0, 1, 16), 0x10010, {data(0x10), data(0x20)}},
+    // A type 02 base that is not 0 is reset and the start's window opened
+    // before the first appended record, for the readers that add it to a
+    // later type 04 base.
+    {"type 02, no crossing", esa(0x1000) + run(0, 1, 16), 0x10010,
+     {kSegmentZero, upper(1), data(0x10), data(0x20)}},
     {"type 02, a crossing between the appended records", esa(0x1000) + run(0, 4095, 16), 0x1FFF0,
-     {data(0xFFF0), upper(2), data(0)}},
+     {kSegmentZero, upper(1), data(0xFFF0), upper(2), data(0)}},
     {"type 02 base off a 64 KiB boundary, a crossing", esa(0x0FFF) + run(0, 4095, 16), 0x1FFE0,
-     {data(0xFFF0), upper(1), data(0xFFF0), upper(2)}},
+     {kSegmentZero, upper(1), data(0xFFE0), data(0xFFF0), upper(2)}},
     {"type 02 below the data of a type 04 segment", ela(3) + run(0, 1, 16) + esa(0x1000), 0x30010,
-     {upper(3), data(0x10), data(0x20)}},
+     {kSegmentZero, upper(3), data(0x10), data(0x20)}},
+    {"a type 02 base of 0 stays as it is", esa(0x1000) + run(0, 1, 16) + esa(0) + run(0x20, 1, 16), 0x10010,
+     {upper(1), data(0x10), data(0x20)}},
     {"no data records", ela(5), 0x50000, {data(0), data(0x10)}},
-    {"no data records, type 02", esa(0x1234), 0x12340, {data(0), data(0x10)}},
+    {"no data records, type 02", esa(0x1234), 0x12340, {kSegmentZero, upper(1), data(0x2340), data(0x2350)}},
     {"no records at all", "", 0, {data(0), data(0x10)}},
     {"data ending just below the room for two records at the top", ela(0xFFFF) + intelRecord(0, 0xFFD0, "0102030405"),
      0xFFFFFFE0, {data(0xFFE0), data(0xFFF0)}},
@@ -128,13 +137,24 @@ std::string canonicalOrEmpty(const TempDir& dir, const std::string& name, std::u
     return text == ":00000001FF\n" ? "" : text;
 }
 
-// What objcopy reads: the image as a binary from its lowest address on.
-std::string objcopyImage(const TempDir& dir) {
-    Result r = runCommand(dir.path(), "objcopy -I ihex -O binary --gap-fill 0xFF out.mcs image.bin");
+// Every data byte of a file at its address, as srec_cat reads the file
+// ("out.mcs -Intel"), written as a canonical Intel HEX text without a start
+// address.
+std::string bytesAndAddresses(const TempDir& dir, const std::string& file) {
+    Result r = runCommand(dir.path(), "srec_cat " + file +
+                                          " -o canon.hex -Intel -Output_Block_Size 16 -disable=exec-start-address");
     EXPECT_EQ(r.status, 0) << r.output;
-    std::string bin = dir.read("image.bin");
-    runCommand(dir.path(), "rm -f image.bin");
-    return bin;
+    std::string text = dir.read("canon.hex");
+    runCommand(dir.path(), "rm -f canon.hex out.srec");
+    return text;
+}
+
+// The same as objcopy reads out.mcs: objcopy writes what it read as
+// S-records, which carry whole addresses and no base records.
+std::string asObjcopyReads(const TempDir& dir) {
+    Result r = runCommand(dir.path(), "objcopy -I ihex -O srec out.mcs out.srec");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return bytesAndAddresses(dir, "out.srec -Motorola");
 }
 
 void checkPlacement(const TempDir& dir, const Layout& c, const std::string& bytes, const std::string& why) {
@@ -144,15 +164,10 @@ void checkPlacement(const TempDir& dir, const Layout& c, const std::string& byte
     EXPECT_EQ(top ? bytesBelowTop(out, 32) : bytesAt(out, c.start, 32), bytes) << why;
     // ... and, apart from them, the new file holds the input's bytes exactly.
     EXPECT_EQ(canonicalOrEmpty(dir, "out.mcs", c.start, c.start + 32), canonicalOrEmpty(dir, "in.mcs", 0, 0)) << why;
-    // A second reader: the appended bytes are the last of the image. objcopy
-    // adds the base of a type 02 record to the addresses under a later type
-    // 04 record as well, where srec_cat (and the merge) start afresh; so it
-    // reads only the files that do not mix the two.
-    bool mixed = c.body.find(":02000002") != std::string::npos;
-    if (mixed && std::any_of(c.out.begin(), c.out.end(), [](const Line& l) { return l.ela; })) return;
-    const std::string bin = objcopyImage(dir);
-    ASSERT_GE(bin.size(), 32u) << why;
-    EXPECT_EQ(bin.substr(bin.size() - 32), bytes) << why;
+    // A second reader, which adds the base of a type 02 record to the
+    // addresses under a later type 04 record as well, where srec_cat starts
+    // afresh: it finds every byte at the same address.
+    EXPECT_EQ(asObjcopyReads(dir), bytesAndAddresses(dir, "out.mcs -Intel")) << why;
 }
 
 TEST(Placement, McsbootAppendsBehindTheHighestInputData) {

@@ -136,13 +136,15 @@ TEST_F(MergeMcsdata, AShorterRecordAfterAFilledSegmentComesAfterItsAddressRecord
 }
 
 TEST_F(MergeMcsdata, AType02RecordIsCopiedAndSetsTheBase) {
-    // The last record lies at 10000 + 0010: the appended data follow at 10020.
+    // The last record lies at 10000 + 0010: the appended data follow at 10020,
+    // behind a type 02 base of 0 and the address record of 10000.
     const std::string body = ":020000040000FA\r\n"
                              ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
                              ":020000021000EC\r\n"
                              ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
     EXPECT_EQ(merge(body + kEnd, "0123456789ABCDEF0123456789ABCDEF\r\n"),
-              body + ":100020000123456789ABCDEF0123456789ABCDEF50\r\n" + kEnd);
+              body + ":020000020000FC\r\n:020000040001F9\r\n:100020000123456789ABCDEF0123456789ABCDEF50\r\n" +
+                  kEnd);
 }
 
 TEST_F(MergeMcsdata, ACount02Type01LineIsTheEndOfFileRecord) {
@@ -174,18 +176,19 @@ TEST_F(MergeMcsdata, AppendedDataStartBehindTheHighestInputData) {
     const std::string d16 = "0123456789ABCDEF0123456789ABCDEF";
     const std::string d8 = "0011223344556677";
     const std::string esa1000 = ":020000021000EC\r\n";
+    const std::string esa0 = ":020000020000FC\r\n";
     const struct {
         const char* what;
         std::string image;     // without the end-of-file record
         std::string appended;  // for 24 bytes of user data: d16, then d8
     } cases[] = {
         {"type 02 record after the data", kBody.substr(0, 17 + 45) + esa1000 + record(0, 0x20, std::string(32, 'F')),
-         record(0, 0x30, d16) + record(0, 0x40, d8)},
+         esa0 + ":020000040001F9\r\n" + record(0, 0x30, d16) + record(0, 0x40, d8)},
         {"type 02 data above data at offset 0",
          ":100000000123456789ABCDEF0123456789ABCDEF70\r\n:020000020002FA\r\n" + record(0, 0, std::string(32, 'F')),
-         record(0, 0x10, d16) + record(0, 0x20, d8)},
+         esa0 + ":020000040000FA\r\n" + record(0, 0x30, d16) + record(0, 0x40, d8)},
         {"type 02, a crossing between the appended records", esa1000 + segment(0, 4095).substr(17),
-         record(0, 0xFFF0, d16) + ":020000040002F8\r\n" + record(0, 0, d8)},
+         esa0 + ":020000040001F9\r\n" + record(0, 0xFFF0, d16) + ":020000040002F8\r\n" + record(0, 0, d8)},
         {"a record of 32 bytes", record(0, 0x10, std::string(64, 'F')), record(0, 0x30, d16) + record(0, 0x40, d8)},
         {"data that end inside a 16-byte unit", kBody + record(0, 0x20, "FF"),
          record(0, 0x30, d16) + record(0, 0x40, d8)},

@@ -45,6 +45,8 @@ std::string fill(unsigned n) {
 const std::string kEnd = ":00000001FF\r\n";
 const std::string kG1 = "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A";
 const std::string kG2 = "00112233445566778899AABBCCDDEEFF";
+// Resets a type 02 base of the input before the first appended record.
+const std::string kEsa0 = ":020000020000FC\r\n";
 
 class Merge : public ScratchFolder {
 protected:
@@ -166,13 +168,17 @@ TEST_F(Merge, RecordsOfCount08And20AdvanceTheOffsetBy16) {
 }
 
 TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
-    // Base 10000; the one data record after it ends at 10010.
+    // Base 10000; the one data record after it ends at 10010. The base is
+    // reset to 0 and the window of 10000 opened before the appended data.
     std::string input = ":020000021000EC\r\n" + rec(0, 0, std::string(32, 'F'));
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + kEsa0 + ela(1) + rec(0, 0x10, kG2) + kEnd);
     // The data end at 1FFF0: the crossing opens the window of 20000.
     std::string full = ":020000021000EC\r\n" + fill(4095);
     EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})),
-              full + rec(0, 0xFFF0, kG1) + ":020000040002F8\r\n" + rec(0, 0, kG2) + kEnd);
+              full + kEsa0 + ela(1) + rec(0, 0xFFF0, kG1) + ":020000040002F8\r\n" + rec(0, 0, kG2) + kEnd);
+    // A type 02 base of 0 is left as it is.
+    std::string zero = input + ":020000020000FC\r\n" + rec(0, 0x20, std::string(32, 'F'));
+    EXPECT_EQ(merge(zero + kEnd, groups({kG2})), zero + ela(1) + rec(0, 0x10, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
@@ -277,13 +283,14 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
         {"data in a segment above the current one", ela(2) + fill(1) + ela(1),
          ela(2) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
         {"data under a later extended segment address record", ela(1) + fill(1) + ":020000021000EC\r\n",
-         rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+         kEsa0 + ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
         {"a type 02 base off a 64 KiB boundary", ":020000020FFFEE\r\n" + fill(4095),
-         rec(0, 0xFFF0, kG1) + ela(1) + rec(0, 0xFFF0, kG2) + ela(2)},
+         kEsa0 + ela(1) + rec(0, 0xFFE0, kG1) + rec(0, 0xFFF0, kG2) + ela(2)},
         {"a type 02 base above 64 KiB of the data", ela(3) + fill(1) + ":020000021000EC\r\n",
-         ela(3) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+         kEsa0 + ela(3) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
         {"no data records", ela(7), rec(0, 0, kG1) + rec(0, 0x10, kG2)},
-        {"no data records, type 02", ":020000021234B6\r\n", rec(0, 0, kG1) + rec(0, 0x10, kG2)},
+        {"no data records, type 02", ":020000021234B6\r\n",
+         kEsa0 + ela(1) + rec(0, 0x2340, kG1) + rec(0, 0x2350, kG2)},
         {"data records of count 00 only", ela(7) + ":00001000F0\r\n", rec(0, 0, kG1) + rec(0, 0x10, kG2)},
         {"short records", rec(0, 0, "0102") + rec(0, 0x02, "0304"), rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
     };
