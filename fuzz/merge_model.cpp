@@ -76,6 +76,7 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     std::uint64_t base = 0;  // offset 0 of the records that follow, as a reader sets it
     std::uint64_t end = 0;   // end of the highest input data record
     bool data = false;
+    bool segment = false;  // the last type 02 record left a base other than 0
     bool endFound = false;
     for (const std::string& s : splitLines(textRead(mcsRaw))) {
         bool isData = at(s, 7, '0', '0');
@@ -95,6 +96,7 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
         } else if (at(s, 7, '0', '4') || at(s, 7, '0', '2')) {
             if (!field(s, 9, 4, v)) e.refused = true;
             base = at(s, 7, '0', '4') ? v << 16 : v << 4;
+            if (at(s, 7, '0', '2')) segment = v != 0;
         }
         e.copied.push_back(s);
     }
@@ -105,6 +107,8 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     // From the start address on, relative to the window of the input's last
     // address record; a new window wherever that one cannot reach the next
     // record, and at once whenever a record ends at the top of its window.
+    // After a type 02 base other than 0: a type 02 record of 0 and the start's
+    // window before the first record.
     const std::uint64_t top = std::uint64_t{1} << 32;
     std::uint64_t address = data ? (end + 15) / 16 * 16 : base;
     std::uint64_t window = base;
@@ -118,7 +122,13 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
             e.refused = true;
             return e;
         }
-        if (address < window || address - window >= 0x10000) open();
+        if (segment) {
+            e.appended.push_back(":020000020000FC\n");
+            segment = false;
+            open();
+        } else if (address < window || address - window >= 0x10000) {
+            open();
+        }
         e.appended.push_back(dataRecord(address - window, g));
         address += bytes;
         if (address - window == 0x10000 && address < top) open();
@@ -135,11 +145,14 @@ const char* const kEarlier = ":00000001FF\r\nan earlier new MCS file\r\n";
 // and, as a reader places them, the appended bytes begin at the first
 // multiple of 16 at or above the end of the highest input data record (at
 // the input's last base when it has no data), are contiguous, and so leave
-// every input byte where it was.
+// every input byte where it was. Both kinds of reader must agree on each
+// appended byte: those that start afresh at each address record, and those
+// that add the latest type 02 base to the latest type 04 base.
 void checkStructure(const std::string& written, const MergeExpected& e) {
     std::vector<std::string> lines = splitLines(textRead(written));
     require(lines.size() == e.copied.size() + e.appended.size() + 1, "the new MCS file has a wrong line count");
     std::uint64_t base = 0, highest = 0;
+    std::uint64_t linear = 0, segment = 0;  // the bases of the adding reader
     bool data = false;
     for (std::size_t i = 0; i < e.copied.size(); ++i) {
         const std::string& l = lines[i];
@@ -149,9 +162,9 @@ void checkStructure(const std::string& written, const MergeExpected& e) {
             data = true;
             highest = std::max(highest, base + off + count);
         } else if (at(l, 7, '0', '4') && field(l, 9, 4, v)) {
-            base = v << 16;
+            base = linear = v << 16;
         } else if (at(l, 7, '0', '2') && field(l, 9, 4, v)) {
-            base = v << 4;
+            base = segment = v << 4;
         }
     }
     require(lines.back() == e.endRecord, "the last line is not the input's end-of-file record");
@@ -169,7 +182,12 @@ void checkStructure(const std::string& written, const MergeExpected& e) {
         field(rec, 7, 2, type);
         if (type == 4) {
             require(count == 2 && off == 0 && field(rec, 9, 4, v), "a bad extended linear address record");
-            base = v << 16;
+            base = linear = v << 16;
+            continue;
+        }
+        if (type == 2) {
+            require(count == 2 && off == 0 && field(rec, 9, 4, v), "a bad extended segment address record");
+            base = segment = v << 4;
             continue;
         }
         require(type == 0 && count >= 1 && count <= 16, "an appended record of another kind: " + rec);
@@ -177,6 +195,7 @@ void checkStructure(const std::string& written, const MergeExpected& e) {
         shortSeen = count < 16;
         require(base + off == next, next == start ? "the appended data do not start behind the input's data"
                                                   : "appended records are not contiguous");
+        require(linear + segment + off == next, "a reader that adds the type 02 base places an appended record elsewhere");
         require(off + count <= 0x10000, "an appended record crosses a segment");
         require(base + off + count <= std::uint64_t{1} << 32, "an appended record passes FFFFFFFF");
         next = base + off + count;
