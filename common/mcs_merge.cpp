@@ -1,7 +1,6 @@
 #include "mcs_merge.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "failure.h"
@@ -17,13 +16,8 @@ namespace {
 
 constexpr std::size_t kGroup = 32;  // data digits of one appended record
 constexpr std::uint64_t kSegment = 0x10000;
-constexpr std::uint64_t kTopUpper = 0xFFFF;
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
+constexpr std::uint64_t kTop = 0x100000000;  // one past address FFFFFFFF
+constexpr char kSegmentZero[] = ":020000020000FC\n";  // extended segment address 0
 
 // hexField, inline: the copy loop reads the fields of every input record.
 inline bool fieldValue(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
@@ -39,39 +33,6 @@ inline bool fieldValue(const char* line, std::size_t n, std::size_t pos, std::si
     value = v;
     return true;
 }
-
-// Where the input's data records really lie, by their own offset and count
-// fields under the latest extended linear (type 04) or extended segment
-// (type 02) address record.
-class InputAddresses {
-public:
-    // For a data record with readable fields: its byte range [lo, hi).
-    bool dataRange(const char* line, std::size_t n, std::uint64_t& lo, std::uint64_t& hi) {
-        std::uint32_t v = 0;
-        if (typeIs(line, n, '0', '4') && fieldValue(line, n, 9, 4, v)) base_ = std::uint64_t{v} << 16;
-        if (typeIs(line, n, '0', '2') && fieldValue(line, n, 9, 4, v)) base_ = std::uint64_t{v} << 4;
-        if (!typeIs(line, n, '0', '0')) return false;
-        std::uint32_t count = 0, offset = 0;
-        if (!fieldValue(line, n, 1, 2, count) || !fieldValue(line, n, 3, 4, offset) || count == 0) return false;
-        lo = base_ + offset;
-        hi = lo + count;
-        return true;
-    }
-
-private:
-    std::uint64_t base_ = 0;
-};
-
-// The span of all input data, collected while copying.
-struct DataSpan {
-    std::uint64_t lo = UINT64_MAX;
-    std::uint64_t hi = 0;
-    void add(std::uint64_t a, std::uint64_t b) {
-        if (a < lo) lo = a;
-        if (b > hi) hi = b;
-    }
-    bool meets(std::uint64_t a, std::uint64_t b) const { return a < hi && lo < b; }
-};
 
 // Reads the input MCS file line by line; a line longer than a piece is
 // judged by its first piece and copied whole. text() and size() give a
@@ -189,18 +150,87 @@ private:
     std::size_t line_ = 0;
 };
 
-void refuseOverlap(const std::string& inputMcs, std::uint64_t lo, std::uint64_t hi) {
-    McsLines in(inputMcs);
-    InputAddresses where;
-    while (in.next()) {
-        if (typeIs(in.text(), in.size(), '0', '1')) return;
-        std::uint64_t a = 0, b = 0;
-        if (where.dataRange(in.text(), in.size(), a, b) && a < hi && lo < b)
-            fail("the appended data at " + hex8(lo) + " would overlap the data record on line " +
-                 std::to_string(in.number()) + " of " + inputMcs + " (address " + hex8(a) + ")");
-        in.skipRest();
+std::string lineOf(const McsLines& in) { return in.name() + " line " + std::to_string(in.number()) + ": "; }
+
+// Where a reader of Intel HEX puts the input's data: a data record covers
+// base + offset to base + offset + count, the base being set by the latest
+// extended linear (type 04: value << 16) or extended segment (type 02:
+// value << 4) address record, whatever the tool's own record tests say.
+struct InputPlace {
+    std::uint64_t base = 0;  // offset 0 of the records that follow
+    std::uint64_t end = 0;   // end of the highest data record so far
+    bool data = false;       // a data record with at least one byte was met
+    // The last type 02 record's value was not 0. Some readers (objcopy)
+    // keep a type 02 base under later type 04 records and add the two.
+    bool segment = false;
+
+    void dataRecord(const McsLines& in) {
+        const char* line = in.text();
+        std::size_t n = in.size();
+        std::uint32_t count = 0, offset = 0;
+        if (!fieldValue(line, n, 1, 2, count))
+            fail(lineOf(in) + "the byte count of this data record is no hex number: a data record must read \":\", "
+                              "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
+        if (!fieldValue(line, n, 3, 4, offset))
+            fail(lineOf(in) + "the load offset of this data record is no hex number: a data record must read \":\", "
+                              "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
+        if (count == 0) return;
+        data = true;
+        std::uint64_t hi = base + offset + count;
+        if (hi > end) end = hi;
     }
-}
+    void addressRecord(const McsLines& in, unsigned shift) {
+        std::uint32_t v = 0;
+        if (!fieldValue(in.text(), in.size(), 9, 4, v))
+            fail(lineOf(in) + "an extended address record without four hex digits of address: it must read "
+                              "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
+        base = std::uint64_t{v} << shift;
+        if (shift == 4) segment = v != 0;
+    }
+    // Where the appended data start: behind the highest input data, at a
+    // multiple of 16; without input data at offset 0 of the current base.
+    std::uint64_t start() const { return data ? (end + 15) / 16 * 16 : base; }
+};
+
+// Writes the appended data records at contiguous addresses from a start
+// address on, each relative to the 64 KiB window that the latest address
+// record opened; an extended linear address record opens the window of the
+// start address where the input's window cannot reach it, and the next
+// window whenever a record ends at the top of its window. After an input
+// whose type 02 base is not 0, the first record is preceded by an extended
+// segment address record of 0 and the address record of the start address,
+// so that readers that add a type 02 base to a type 04 base and readers that
+// start afresh at each address record find the data at the same addresses.
+class Appender {
+public:
+    Appender(TextOut& out, std::uint64_t window, std::uint64_t at, bool segment)
+        : out_(out), window_(window), at_(at), segment_(segment) {}
+
+    void record(const char* g, std::size_t bytes) {
+        if (at_ + bytes > kTop) fail("the appended data would pass the top of the 32-bit address space (FFFFFFFF)");
+        if (segment_) {
+            out_.write(kSegmentZero, sizeof kSegmentZero - 1);
+            segment_ = false;
+            open();
+        } else if (at_ < window_ || at_ - window_ >= kSegment) {
+            open();
+        }
+        writeDataRecord(out_, static_cast<unsigned>(at_ - window_), g, static_cast<unsigned>(bytes));
+        at_ += bytes;
+        if (at_ - window_ >= kSegment && at_ < kTop) open();
+    }
+
+private:
+    void open() {
+        writeExtendedLinearAddress(out_, static_cast<unsigned>(at_ >> 16));
+        window_ = at_ & ~(kSegment - 1);
+    }
+
+    TextOut& out_;
+    std::uint64_t window_;  // the address that offset 0 stands for
+    std::uint64_t at_;      // the address of the next appended byte
+    bool segment_;          // a type 02 base of the input is still to be reset
+};
 
 }  // namespace
 
@@ -210,14 +240,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     NewFile out(newMcs);
     Groups groups(stream, settings);
 
-    std::uint64_t offset = 0;  // running offset in the current segment
-    std::uint64_t upper = 0;   // bits 31-16 of the appended records' addresses
-    InputAddresses where;
-    DataSpan span;
-    // Where a reader puts offset 0 of the appended records: as the upper
-    // address says, but segment << 4 under an extended segment address record.
-    std::uint64_t base = 0;
-
+    InputPlace place;
     bool endFound = false;
     while (in.next()) {
         const char* line = in.text();
@@ -227,66 +250,20 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
             endFound = true;
             break;
         }
-        if (kind == Kind::Data) {
-            offset += 16;
-        } else if (kind == Kind::Extended) {
-            std::uint32_t v = 0;
-            if (!fieldValue(line, n, 9, 4, v))
-                fail(inputMcs + " line " + std::to_string(in.number()) +
-                     ": an extended address record without four hex digits of address");
-            offset = 0;
-            upper = v;
-            base = std::uint64_t{v} << (typeIs(line, n, '0', '2') ? 4 : 16);
-        } else if (std::uint32_t v = 0; typeIs(line, n, '0', '2') && fieldValue(line, n, 9, 4, v)) {
-            base = std::uint64_t{v} << 4;
-        }
-        std::uint64_t lo = 0, hi = 0;
-        if (where.dataRange(line, n, lo, hi)) span.add(lo, hi);
+        if (kind == Kind::Data) place.dataRecord(in);
+        else if (typeIs(line, n, '0', '4')) place.addressRecord(in, 16);
+        else if (typeIs(line, n, '0', '2')) place.addressRecord(in, 4);
         in.copyTo(out.out());
     }
     in.flush();
     if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
 
     TextOut& o = out.out();
-    // Where a reader puts the appended records: from base until our own first
-    // extended linear address record, under that from then on. Two ranges.
-    struct Range {
-        std::uint64_t lo = 0, hi = 0;
-    } placed[2];
-    int part = 0;
-    bool atTop = false;  // the appended data have reached address FFFFFFFF
-    auto cross = [&] {
-        if (upper == kTopUpper) {
-            atTop = true;
-            return;
-        }
-        offset = 0;
-        ++upper;
-        writeExtendedLinearAddress(o, static_cast<unsigned>(upper));
-        base = upper << 16;
-        if (placed[0].hi > placed[0].lo) part = 1;
-    };
-
+    Appender append(o, place.base, place.start(), place.segment);
     char g[kGroup];
-    bool first = true;
-    while (std::size_t k = groups.next(g)) {
-        if (first) {
-            if (offset >= kSegment) cross();
-            first = false;
-        }
-        if (atTop) fail("the appended data would pass the top of the 32-bit address space (FFFFFFFF)");
-        writeDataRecord(o, static_cast<unsigned>(offset), g, static_cast<unsigned>(k / 2));
-        Range& r = placed[part];
-        if (r.hi == r.lo) r.lo = r.hi = base + offset;
-        r.hi += k / 2;
-        offset += k / 2;
-        if (offset > 0xFFFF) cross();
-    }
+    while (std::size_t k = groups.next(g)) append.record(g, k / 2);
     in.copyTo(o);  // the end-of-file record
     in.flush();
-
-    for (const Range& r : placed)
-        if (r.hi > r.lo && span.meets(r.lo, r.hi)) refuseOverlap(inputMcs, r.lo, r.hi);
     out.commit();
     say("Completed MCS update\n\r");
 }

@@ -1,9 +1,13 @@
 // The merge: copies an input MCS file into a new one and, where the input's
 // end-of-file record stands, first appends the digits of a data stream file
-// as 16-byte data records at the next free PROM addresses.
+// as 16-byte data records behind the highest address of the input's data.
 #pragma once
 #include <string>
 
+// Which records the tool takes for extended address records. Where the data
+// go does not depend on it (types 04 and 02 set the base in both tools); it
+// decides whether a record of count 02 and type 01 ends the input (Type04)
+// or is copied as an address record (Count02).
 enum class ExtendedAddressTest {
     Count02,  // count field "02": extended linear and extended segment records
     Type04,   // type field "04": extended linear address records only

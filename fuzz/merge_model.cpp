@@ -1,5 +1,6 @@
 #include "merge_model.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -77,10 +78,10 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
         e.refused = true;
         return e;
     }
-    std::uint64_t offset = 0, upper = 0;
-    std::uint64_t base = 0;    // what the input's data record offsets count from
-    std::uint64_t placed = 0;  // where a reader puts offset 0 of the appended records
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> data;  // input data records, [lo, hi)
+    std::uint64_t base = 0;  // offset 0 of the records that follow, as a reader sets it
+    std::uint64_t end = 0;   // end of the highest input data record
+    bool data = false;
+    bool segment = false;  // the last type 02 record left a base other than 0
     bool endFound = false;
     for (const std::string& s : splitLines(inputRead(mcsRaw))) {
         bool isData = at(s, 7, '0', '0');
@@ -91,55 +92,52 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
             break;
         }
         std::uint64_t v = 0, count = 0, off = 0;
-        if (isData) offset += 16;
-        if (isExtended) {
+        if (isData) {
+            if (!field(s, 1, 2, count) || !field(s, 3, 4, off)) e.refused = true;
+            if (count > 0) {
+                data = true;
+                end = std::max(end, base + off + count);
+            }
+        } else if (at(s, 7, '0', '4') || at(s, 7, '0', '2')) {
             if (!field(s, 9, 4, v)) e.refused = true;
-            offset = 0;
-            upper = v;
-            placed = v << (at(s, 7, '0', '2') ? 4 : 16);
-        } else if (at(s, 7, '0', '2') && field(s, 9, 4, v)) {
-            placed = v << 4;
+            base = at(s, 7, '0', '4') ? v << 16 : v << 4;
+            if (at(s, 7, '0', '2')) segment = v != 0;
         }
-        if (at(s, 7, '0', '4') && field(s, 9, 4, v)) base = v << 16;
-        if (at(s, 7, '0', '2') && field(s, 9, 4, v)) base = v << 4;
-        if (isData && field(s, 1, 2, count) && field(s, 3, 4, off) && count > 0)
-            data.push_back({base + off, base + off + count});
         e.copied.push_back(s);
     }
     std::vector<std::string> groups;
     if (!endFound || !takeGroups(textRead(streamRaw), tool, groups)) e.refused = true;
     if (e.refused) return e;
 
-    // The appended bytes as a reader places them: from placed until the
-    // first extended linear address record of the merge, then under it.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-    bool atTop = false;
-    auto cross = [&] {
-        if (upper == 0xFFFF) {
-            atTop = true;
-            return;
-        }
-        offset = 0;
-        ++upper;
-        e.appended.push_back(linearAddress(upper));
-        placed = upper << 16;
-        if (!ranges.empty()) ranges.push_back({placed, placed});
+    // From the start address on, relative to the window of the input's last
+    // address record; a new window wherever that one cannot reach the next
+    // record, and at once whenever a record ends at the top of its window.
+    // After a type 02 base other than 0: a type 02 record of 0 and the start's
+    // window before the first record.
+    const std::uint64_t top = std::uint64_t{1} << 32;
+    std::uint64_t address = data ? (end + 15) / 16 * 16 : base;
+    std::uint64_t window = base;
+    auto open = [&] {
+        e.appended.push_back(linearAddress(address >> 16));
+        window = address >> 16 << 16;
     };
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        if (i == 0 && offset >= 0x10000) cross();
-        if (atTop) {
+    for (const std::string& g : groups) {
+        std::uint64_t bytes = g.size() / 2;
+        if (address + bytes > top) {
             e.refused = true;
             return e;
         }
-        if (ranges.empty()) ranges.push_back({placed + offset, placed + offset});
-        e.appended.push_back(dataRecord(offset, groups[i]));
-        ranges.back().second += groups[i].size() / 2;
-        offset += groups[i].size() / 2;
-        if (offset > 0xFFFF) cross();
+        if (segment) {
+            e.appended.push_back(":020000020000FC\n");
+            segment = false;
+            open();
+        } else if (address < window || address - window >= 0x10000) {
+            open();
+        }
+        e.appended.push_back(dataRecord(address - window, g));
+        address += bytes;
+        if (address - window == 0x10000 && address < top) open();
     }
-    for (const auto& r : data)
-        for (const auto& a : ranges)
-            if (r.first < a.second && a.first < r.second) e.refused = true;
     return e;
 }
 
@@ -148,16 +146,35 @@ namespace {
 const char* const kEarlier = ":00000001FF\r\nan earlier new MCS file\r\n";
 
 // Independent of the model: the lines of the new file are the copied input
-// lines, then valid appended records at contiguous addresses, then the
-// input's end-of-file record.
+// lines, then valid appended records, then the input's end-of-file record;
+// and, as a reader places them, the appended bytes begin at the first
+// multiple of 16 at or above the end of the highest input data record (at
+// the input's last base when it has no data), are contiguous, and so leave
+// every input byte where it was. Both kinds of reader must agree on each
+// appended byte: those that start afresh at each address record, and those
+// that add the latest type 02 base to the latest type 04 base.
 void checkStructure(const std::string& written, const MergeExpected& e) {
     std::vector<std::string> lines = splitLines(textRead(written));
     require(lines.size() == e.copied.size() + e.appended.size() + 1, "the new MCS file has a wrong line count");
-    for (std::size_t i = 0; i < e.copied.size(); ++i)
-        require(lines[i] == e.copied[i], "line " + std::to_string(i + 1) + " is not the copied input line");
+    std::uint64_t base = 0, highest = 0;
+    std::uint64_t linear = 0, segment = 0;  // the bases of the adding reader
+    bool data = false;
+    for (std::size_t i = 0; i < e.copied.size(); ++i) {
+        const std::string& l = lines[i];
+        require(l == e.copied[i], "line " + std::to_string(i + 1) + " is not the copied input line");
+        std::uint64_t count = 0, off = 0, v = 0;
+        if (at(l, 7, '0', '0') && field(l, 1, 2, count) && field(l, 3, 4, off) && count > 0) {
+            data = true;
+            highest = std::max(highest, base + off + count);
+        } else if (at(l, 7, '0', '4') && field(l, 9, 4, v)) {
+            base = linear = v << 16;
+        } else if (at(l, 7, '0', '2') && field(l, 9, 4, v)) {
+            base = segment = v << 4;
+        }
+    }
     require(lines.back() == e.endRecord, "the last line is not the input's end-of-file record");
-    const std::uint64_t unknown = UINT64_MAX;
-    std::uint64_t upper = unknown, next = unknown;  // next: offset the next data record must have
+    const std::uint64_t start = data ? (highest + 15) / 16 * 16 : base;
+    std::uint64_t next = start;  // where the next appended byte must lie
     bool shortSeen = false;
     for (std::size_t i = e.copied.size(); i + 1 < lines.size(); ++i) {
         const std::string& l = lines[i];
@@ -170,18 +187,23 @@ void checkStructure(const std::string& written, const MergeExpected& e) {
         field(rec, 7, 2, type);
         if (type == 4) {
             require(count == 2 && off == 0 && field(rec, 9, 4, v), "a bad extended linear address record");
-            require(upper == unknown || v == upper + 1, "an extended linear address record skips a segment");
-            require(next == unknown || next == 0x10000, "a new segment before the last one was full");
-            upper = v;
-            next = 0;
+            base = linear = v << 16;
+            continue;
+        }
+        if (type == 2) {
+            require(count == 2 && off == 0 && field(rec, 9, 4, v), "a bad extended segment address record");
+            base = segment = v << 4;
             continue;
         }
         require(type == 0 && count >= 1 && count <= 16, "an appended record of another kind: " + rec);
         require(!shortSeen, "a shorter record that is not the last one");
         shortSeen = count < 16;
-        require(next == unknown || off == next, "appended records are not contiguous");
+        require(base + off == next, next == start ? "the appended data do not start behind the input's data"
+                                                  : "appended records are not contiguous");
+        require(linear + segment + off == next, "a reader that adds the type 02 base places an appended record elsewhere");
         require(off + count <= 0x10000, "an appended record crosses a segment");
-        next = off + count;
+        require(base + off + count <= std::uint64_t{1} << 32, "an appended record passes FFFFFFFF");
+        next = base + off + count;
     }
 }
 

@@ -22,7 +22,9 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
 // every invariant: refused or not as the model says, a refused run leaves the
 // earlier new MCS file as it was and prints nothing; a completed one wrote
 // exactly the modelled file, whose lines are copied input lines or valid
-// records, and printed the completion line once; no other file is left.
+// records, whose appended bytes a reader finds contiguous from the first
+// multiple of 16 behind the input's highest data byte, and printed the
+// completion line once; no other file is left.
 void runMergeCase(const std::string& mcs, const std::string& stream, Tool tool);
 
 }  // namespace fuzz

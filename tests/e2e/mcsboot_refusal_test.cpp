@@ -209,29 +209,25 @@ TEST(McsbootRefusal, AnAddressThatIsNotEightHexDigits) {
     }
 }
 
-TEST(McsbootRefusal, AppendedRecordsThatWouldOverlapTheInput) {
+TEST(McsbootRefusal, InputRecordsWhoseAddressFieldsCannotBeRead) {
+    const std::string dataRecord =
+        "a data record must read \":\", two hex digits of byte count, four of load offset, \"00\", the data and the "
+        "checksum";
     const struct {
         const char* what;
         std::string mcs;
         std::string message;
     } cases[] = {
-        {"a record of 32 bytes", intelRecord(0, 0, std::string(64, '1')) + kEnd,
-         "the appended data at 00000010 would overlap the data record on line 1 of in.mcs (address 00000000)"},
-        {"records of 24 bytes", intelRecord(0, 0, std::string(48, '2')) + intelRecord(0, 0x18, std::string(48, '3')) +
-                                    kEnd,
-         "the appended data at 00000020 would overlap the data record on line 2 of in.mcs (address 00000018)"},
-        {"a gap at the start of the segment", intelRecord(4, 0, "0001") + intelRecord(0, 0x30, std::string(32, 'A')) +
-                                                  intelRecord(0, 0x40, std::string(32, 'A')) + kEnd,
-         "the appended data at 00010020 would overlap the data record on line 2 of in.mcs (address 00010030)"},
-        {"segments out of order", intelRecord(4, 0, "0000") + fill(4) + intelRecord(4, 0, "0001") + fill(1) +
-                                      intelRecord(4, 0, "0000") + intelRecord(0, 0x40, std::string(32, 'A')) + kEnd,
-         "the appended data at 00000010 would overlap the data record on line 3 of in.mcs (address 00000010)"},
-        {"appended data that cross into a segment the input holds",
-         intelRecord(4, 0, "0001") + fill(1) + intelRecord(4, 0, "0000") + fill(4095) + kEnd,
-         "the appended data at 00010000 would overlap the data record on line 2 of in.mcs (address 00010000)"},
-        {"data under a later extended segment address record",
-         intelRecord(4, 0, "0001") + fill(1) + intelRecord(2, 0, "1000") + kEnd,
-         "the appended data at 00010000 would overlap the data record on line 2 of in.mcs (address 00010000)"},
+        {"a byte count that is no hex", fill(1) + crlf(":1G001000" + std::string(34, 'A') + "\n") + kEnd,
+         "in.mcs line 2: the byte count of this data record is no hex number: " + dataRecord},
+        {"a load offset that is no hex", fill(2) + crlf(":10 02000" + std::string(34, 'A') + "\n") + kEnd,
+         "in.mcs line 3: the load offset of this data record is no hex number: " + dataRecord},
+        {"a type 04 record without its address", fill(1) + crlf(":0200000400\n") + kEnd,
+         "in.mcs line 2: an extended address record without four hex digits of address: it must read "
+         "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
+        {"a type 02 record whose address is no hex", fill(1) + crlf(":020000021X00EC\n") + kEnd,
+         "in.mcs line 2: an extended address record without four hex digits of address: it must read "
+         "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -270,24 +270,26 @@ TEST(McsbootRun, DataThatEndExactlyAtTheTopOfTheAddressSpaceFit) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(McsbootRun, OddLayoutsThatDoNotOverlapGiveTheUsualOutput) {
+// Layouts whose data end where a PROM image's would; the other layouts are
+// in placement_test.cpp.
+TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
     const struct {
         const char* what;
         std::string body;    // the input without its end-of-file record
         unsigned offset;     // of the first appended record
         std::uint64_t read;  // where a reader finds the appended bytes; 0: the reader takes no such input
+        std::string head = "";  // address records in front of the appended data
     } cases[] = {
-        {"records of 32, 8 and 8 bytes advance 16 each",
+        {"records of 32, 8 and 8 bytes",
          intelRecord(0, 0, std::string(64, '1')) + intelRecord(0, 0x20, std::string(16, '2')) +
              intelRecord(0, 0x28, std::string(16, '3')),
          0x30, 0x30},
-        {"a record of 8 bytes leaves the rest of its 16", intelRecord(0, 0, std::string(16, '4')), 0x10, 0x10},
-        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), 0x30, 0x30},
+        {"a record of 8 bytes: the data start at the next multiple of 16", intelRecord(0, 0, std::string(16, '4')), 0x10, 0x10},
         {"data records out of order", intelRecord(0, 0x20, std::string(32, 'A')) + intelRecord(0, 0, std::string(32, 'B')) +
                                           intelRecord(0, 0x10, std::string(32, 'C')),
          0x30, 0x30},
-        {"a gap behind the running offset", fill(2) + intelRecord(0, 0x80, std::string(32, 'D')), 0x30, 0x30},
-        {"an extended segment address record as upper address", intelRecord(2, 0, "1000") + fill(1), 0x10, 0x10010},
+        {"an extended segment address record sets the base 10000", intelRecord(2, 0, "1000") + fill(1), 0x10, 0x10010,
+         intelRecord(2, 0, "0000") + ela(1)},
         {"a start segment address record changes nothing", ela(0) + fill(2) + intelRecord(3, 0, "00001000"), 0x20,
          0x20},
         {"a start linear address record changes nothing", ela(0) + fill(2) + intelRecord(5, 0, "000000C0"), 0x20,
@@ -301,7 +303,7 @@ TEST(McsbootRun, OddLayoutsThatDoNotOverlapGiveTheUsualOutput) {
         Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted) << c.what;
-        EXPECT_EQ(dir.read("out.mcs"), c.body + records(c.offset, {kLine1, kLine2}) + kEnd) << c.what;
+        EXPECT_EQ(dir.read("out.mcs"), c.body + c.head + records(c.offset, {kLine1, kLine2}) + kEnd) << c.what;
         if (c.read) {
             // Records out of order draw a warning on the input's lines and on
             // ours; the reader takes them all the same.

@@ -147,14 +147,14 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
         {"odd digit count, no-swap mode", "", crlf("01 23 4\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
         {"odd digit count over lines", "", crlf("Serial 1\n#2\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
         {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", plain},
-        // A record of 32 bytes: the running offset 0010 lies inside it.
-        {"overlap", "", kUser, intelRecord(0, 0, std::string(64, 'E')) + crlf(":00000001FF\n"), kArgs, "overlap", {}},
-        // Behind the type 02 record a reader puts the appended record at
-        // 10000 + 0020, where the input's last record lies.
-        {"overlap under a type 02 record", "", kUser,
-         crlf(":020000040000FA\n:100000000123456789ABCDEF0123456789ABCDEF70\n:020000021000EC\n"
-              ":10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0\n:00000001FF\n"),
-         with(kArgs, {"-noswap"}), "overlap", {}},
+        // Records that cannot be placed: the message names the line and
+        // what a record must look like.
+        {"a data record whose byte count is no hex", "", kUser,
+         crlf(":020000040000FA\n:1X000000" + std::string(34, 'E') + "\n:00000001FF\n"), kArgs,
+         "in.mcs line 2: the byte count of this data record is no hex number: a data record must read", {}},
+        {"a type 02 record without four hex digits", "", kUser,
+         crlf(":100000000123456789ABCDEF0123456789ABCDEF70\n:02000002100\n:00000001FF\n"),
+         with(kArgs, {"-noswap"}), "in.mcs line 2: an extended address record without four hex digits", {}},
         {"past the top of the address space", "", crlf(std::string(34, '1') + "\n"), topSegment(), kArgs,
          "FFFFFFFF", {}},
         {"past the top, -debug", "", kUser + kUser, topSegment(), with(kArgs, {"", "-debug"}), "FFFFFFFF", all},

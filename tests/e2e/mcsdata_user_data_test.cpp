@@ -1,5 +1,5 @@
 // mcsdata end to end: what the user data file holds reaches the new MCS file
-// byte for byte, at the next free addresses behind the input's data,
+// byte for byte, behind the highest byte of the input's data,
 // bit-reversed in swap mode; an independent reader reads every new file.
 #include <gtest/gtest.h>
 
@@ -211,7 +211,7 @@ TEST(McsdataUserData, DataMayEndAtTheTopOfTheAddressSpace) {
     }
 }
 
-TEST(McsdataUserData, AType02RecordIsCopiedAndTheOffsetCountsOn) {
+TEST(McsdataUserData, AType02RecordIsCopiedAndSetsTheBase) {
     const std::string body = crlf(
         ":020000040000FA\n"
         ":100000000123456789ABCDEF0123456789ABCDEF70\n"
@@ -219,8 +219,10 @@ TEST(McsdataUserData, AType02RecordIsCopiedAndTheOffsetCountsOn) {
         ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n");
     TempDir dir;
     const std::string bytes = pattern(20);
-    EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, false).mcs, body + records(0x20, bytes) + kEnd);
-    // A reader places the records behind the segment record at 10000 + offset.
+    // The type 02 base is reset and the window of 10000 opened first.
+    EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, false).mcs,
+              body + crlf(":020000020000FC\n:020000040001F9\n") + records(0x20, bytes) + kEnd);
+    // A reader places the records at 10000 + offset.
     EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x10020, 21), bytes + "\xFF");
 }
 

@@ -1,6 +1,6 @@
 // The merge with the settings of mcsdata: the data stream is one line of
-// digits, 32 digits a record, the last bytes in one shorter record; only
-// type 04 records set the upper address.
+// digits, 32 digits a record, the last bytes in one shorter record; type 04
+// and type 02 records set the base of the input's data as for mcsboot.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -135,13 +135,16 @@ TEST_F(MergeMcsdata, AShorterRecordAfterAFilledSegmentComesAfterItsAddressRecord
               body + ":020000040004F6\r\n:0F00000000112233445566778899AABBCCDDEEF8\r\n" + kEnd);
 }
 
-TEST_F(MergeMcsdata, AType02RecordIsCopiedAndTheOffsetCountsOn) {
+TEST_F(MergeMcsdata, AType02RecordIsCopiedAndSetsTheBase) {
+    // The last record lies at 10000 + 0010: the appended data follow at 10020,
+    // behind a type 02 base of 0 and the address record of 10000.
     const std::string body = ":020000040000FA\r\n"
                              ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
                              ":020000021000EC\r\n"
                              ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
     EXPECT_EQ(merge(body + kEnd, "0123456789ABCDEF0123456789ABCDEF\r\n"),
-              body + ":100020000123456789ABCDEF0123456789ABCDEF50\r\n" + kEnd);
+              body + ":020000020000FC\r\n:020000040001F9\r\n:100020000123456789ABCDEF0123456789ABCDEF50\r\n" +
+                  kEnd);
 }
 
 TEST_F(MergeMcsdata, ACount02Type01LineIsTheEndOfFileRecord) {
@@ -169,25 +172,45 @@ TEST_F(MergeMcsdata, RefusesWhatWouldMakeAnInvalidRecord) {
     }
 }
 
-TEST_F(MergeMcsdata, RefusesAppendingOverInputData) {
-    // The appended record follows the type 02 record for segment 1000, so a
-    // reader puts it at 10000 + 0020, on the input's last data record.
-    const std::string image = kBody.substr(0, 17 + 45) + ":020000021000EC\r\n" +
-                              record(0, 0x20, std::string(32, 'F')) + kEnd;
-    std::string r = merge(image, "0123456789ABCDEF\r\n");
-    EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << r;
-    EXPECT_NE(r.find("overlap"), std::string::npos) << r;
-    EXPECT_NE(r.find("00010020"), std::string::npos) << r;
-    // Under the type 02 record for segment 0002 a reader puts the appended
-    // record at 0020 + 0020, behind the input's data at 0020: accepted.
-    const std::string apart = ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
-                              ":020000020002FA\r\n"
-                              ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n";
-    EXPECT_EQ(merge(apart + kEnd, "0123456789ABCDEF\r\n"), apart + ":080020000123456789ABCDEF18\r\n" + kEnd);
-    // A record of 32 bytes at 0010 reaches into the appended data at 0020.
-    r = merge(":100000000123456789ABCDEF0123456789ABCDEF70\r\n" + record(0, 0x10, std::string(64, 'F')) + kEnd,
-              "0123456789ABCDEF\r\n");
-    EXPECT_EQ(r.rfind("REFUSED: ", 0), 0u) << r;
+TEST_F(MergeMcsdata, AppendedDataStartBehindTheHighestInputData) {
+    const std::string d16 = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string d8 = "0011223344556677";
+    const std::string esa1000 = ":020000021000EC\r\n";
+    const std::string esa0 = ":020000020000FC\r\n";
+    const struct {
+        const char* what;
+        std::string image;     // without the end-of-file record
+        std::string appended;  // for 24 bytes of user data: d16, then d8
+    } cases[] = {
+        {"type 02 record after the data", kBody.substr(0, 17 + 45) + esa1000 + record(0, 0x20, std::string(32, 'F')),
+         esa0 + ":020000040001F9\r\n" + record(0, 0x30, d16) + record(0, 0x40, d8)},
+        {"type 02 data above data at offset 0",
+         ":100000000123456789ABCDEF0123456789ABCDEF70\r\n:020000020002FA\r\n" + record(0, 0, std::string(32, 'F')),
+         esa0 + ":020000040000FA\r\n" + record(0, 0x30, d16) + record(0, 0x40, d8)},
+        {"type 02, a crossing between the appended records", esa1000 + segment(0, 4095).substr(17),
+         esa0 + ":020000040001F9\r\n" + record(0, 0xFFF0, d16) + ":020000040002F8\r\n" + record(0, 0, d8)},
+        {"a record of 32 bytes", record(0, 0x10, std::string(64, 'F')), record(0, 0x30, d16) + record(0, 0x40, d8)},
+        {"data that end inside a 16-byte unit", kBody + record(0, 0x20, "FF"),
+         record(0, 0x30, d16) + record(0, 0x40, d8)},
+        {"segments out of order", segment(1, 2) + segment(0, 3),
+         ":020000040001F9\r\n" + record(0, 0x20, d16) + record(0, 0x30, d8)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(merge(c.image + kEnd, d16 + d8 + "\r\n"), c.image + c.appended + kEnd) << c.what;
+    // Data that end at FFFFFFE1: 16 bytes fit below the top at FFFFFFF0,
+    // 24 do not.
+    const std::string top = segment(0xFFFF, 4094) + record(0, 0xFFE0, "01");
+    EXPECT_EQ(merge(top + kEnd, d16 + "\r\n"), top + record(0, 0xFFF0, d16) + kEnd);
+    EXPECT_NE(merge(top + kEnd, d16 + d8 + "\r\n").find("FFFFFFFF"), std::string::npos);
+}
+
+TEST_F(MergeMcsdata, RefusesARecordWhoseAddressFieldsAreNoHex) {
+    for (const std::string& line : {std::string(":1000X000") + std::string(34, 'F') + "\r\n",
+                                    std::string(":020000021X00EC\r\n")}) {
+        std::string r = merge(kBody + line + kEnd, "0123456789ABCDEF\r\n");
+        EXPECT_EQ(r.rfind("REFUSED: in.mcs line 4: ", 0), 0u) << r;
+        EXPECT_NE(r.find("must read"), std::string::npos) << r;
+    }
 }
 
 TEST_F(MergeMcsdata, RefusesAnInputWithoutEndOfFileRecord) {

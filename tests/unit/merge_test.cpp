@@ -45,6 +45,8 @@ std::string fill(unsigned n) {
 const std::string kEnd = ":00000001FF\r\n";
 const std::string kG1 = "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A";
 const std::string kG2 = "00112233445566778899AABBCCDDEEFF";
+// Resets a type 02 base of the input before the first appended record.
+const std::string kEsa0 = ":020000020000FC\r\n";
 
 class Merge : public ScratchFolder {
 protected:
@@ -165,15 +167,18 @@ TEST_F(Merge, RecordsOfCount08And20AdvanceTheOffsetBy16) {
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + ":1000300000112233445566778899AABBCCDDEEFFC8\r\n" + kEnd);
 }
 
-TEST_F(Merge, AnExtendedSegmentAddressRecordActsAsUpperAddress) {
-    // Offset 0 and upper address 1000; the one data record after it moves
-    // the offset to 0010.
+TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
+    // Base 10000; the one data record after it ends at 10010. The base is
+    // reset to 0 and the window of 10000 opened before the appended data.
     std::string input = ":020000021000EC\r\n" + rec(0, 0, std::string(32, 'F'));
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x10, kG2) + kEnd);
-    // A crossing then writes the extended linear address record of 1001.
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + kEsa0 + ela(1) + rec(0, 0x10, kG2) + kEnd);
+    // The data end at 1FFF0: the crossing opens the window of 20000.
     std::string full = ":020000021000EC\r\n" + fill(4095);
     EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})),
-              full + rec(0, 0xFFF0, kG1) + ":020000041001E9\r\n" + rec(0, 0, kG2) + kEnd);
+              full + kEsa0 + ela(1) + rec(0, 0xFFF0, kG1) + ":020000040002F8\r\n" + rec(0, 0, kG2) + kEnd);
+    // A type 02 base of 0 is left as it is.
+    std::string zero = input + ":020000020000FC\r\n" + rec(0, 0x20, std::string(32, 'F'));
+    EXPECT_EQ(merge(zero + kEnd, groups({kG2})), zero + ela(1) + rec(0, 0x10, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
@@ -252,42 +257,67 @@ TEST_F(Merge, AnInputWithoutEndOfFileRecordIsRefused) {
     EXPECT_NE(refused("", groups({kG2})).find("no end-of-file record"), std::string::npos);
 }
 
-TEST_F(Merge, AppendedRecordsThatWouldOverlapTheInputAreRefused) {
+TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
     const struct {
         const char* what;
-        std::string input;
-        std::string where;  // named in the message
+        std::string input;     // without the end-of-file record
+        std::string appended;  // kG1 and kG2 and the address records among them
     } cases[] = {
-        {"a record of 32 bytes", rec(0, 0, std::string(64, '1')), "line 1"},
-        {"a gap at the start of the segment", rec(0, 0x20, kG1) + rec(0, 0x30, kG1), "line 1"},
-        {"segments out of order", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + rec(0, 0x40, kG1), "line 3"},
-        {"a record beyond a gap", fill(2) + rec(0, 0x40, kG1), "line 3"},
-        {"data under a later extended segment address",
-         ela(1) + fill(1) + ":020000021000EC\r\n", "line 2"},
-    };
-    for (const auto& c : cases) {
-        std::string m = refused(c.input + kEnd, groups({kG1, kG2}));
-        EXPECT_NE(m.find("overlap"), std::string::npos) << c.what << ": " << m;
-        EXPECT_NE(m.find(c.where), std::string::npos) << c.what << ": " << m;
-    }
-}
-
-TEST_F(Merge, OddLayoutsThatDoNotOverlapGiveTheUsualOutput) {
-    const struct {
-        const char* what;
-        std::string input;
-        unsigned offset;  // where the first appended record goes
-    } cases[] = {
-        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), 0x30},
-        {"records out of order", rec(0, 0x20, kG1) + rec(0, 0, kG1) + rec(0, 0x10, kG1), 0x30},
-        {"a gap behind the running offset", fill(2) + rec(0, 0x80, kG1), 0x30},
-        {"short records", rec(0, 0, "0102") + rec(0, 0x02, "0304"), 0x20},
-        {"data in a segment above", ela(2) + fill(1) + ela(1), 0},
+        {"8-byte records", rec(0, 0, "0102030405060708") + rec(0, 8, "1112131415161718"),
+         rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"a record of 32 bytes", rec(0, 0, std::string(64, '1')), rec(0, 0x20, kG1) + rec(0, 0x30, kG2)},
+        {"records of 24 bytes", rec(0, 0, std::string(48, '2')) + rec(0, 0x18, std::string(48, '3')),
+         rec(0, 0x30, kG1) + rec(0, 0x40, kG2)},
+        {"data that end inside a 16-byte unit", rec(0, 0, std::string(32, '1')) + rec(0, 0x10, "01"),
+         rec(0, 0x20, kG1) + rec(0, 0x30, kG2)},
+        {"a gap at the start of the segment", ela(1) + rec(0, 0x30, kG1) + rec(0, 0x40, kG1),
+         rec(0, 0x50, kG1) + rec(0, 0x60, kG2)},
+        {"a record beyond a gap", fill(2) + rec(0, 0x80, kG1), rec(0, 0x90, kG1) + rec(0, 0xA0, kG2)},
+        {"records out of order", rec(0, 0x20, kG1) + rec(0, 0, kG1) + rec(0, 0x10, kG1),
+         rec(0, 0x30, kG1) + rec(0, 0x40, kG2)},
+        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), ela(1) + rec(0, 0x20, kG1) + rec(0, 0x30, kG2)},
+        {"a later segment below the data", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + rec(0, 0x40, kG1),
+         ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"the appended data cross into the next window", ela(1) + fill(1) + ela(0) + fill(4095),
+         ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"data in a segment above the current one", ela(2) + fill(1) + ela(1),
+         ela(2) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"data under a later extended segment address record", ela(1) + fill(1) + ":020000021000EC\r\n",
+         kEsa0 + ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"a type 02 base off a 64 KiB boundary", ":020000020FFFEE\r\n" + fill(4095),
+         kEsa0 + ela(1) + rec(0, 0xFFE0, kG1) + rec(0, 0xFFF0, kG2) + ela(2)},
+        {"a type 02 base above 64 KiB of the data", ela(3) + fill(1) + ":020000021000EC\r\n",
+         kEsa0 + ela(3) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"no data records", ela(7), rec(0, 0, kG1) + rec(0, 0x10, kG2)},
+        {"no data records, type 02", ":020000021234B6\r\n",
+         kEsa0 + ela(1) + rec(0, 0x2340, kG1) + rec(0, 0x2350, kG2)},
+        {"data records of count 00 only", ela(7) + ":00001000F0\r\n", rec(0, 0, kG1) + rec(0, 0x10, kG2)},
+        {"short records", rec(0, 0, "0102") + rec(0, 0x02, "0304"), rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(merge(c.input + kEnd, groups({kG1, kG2})),
-                  c.input + rec(0, c.offset, kG1) + rec(0, c.offset + 16, kG2) + kEnd)
-            << c.what;
+        EXPECT_EQ(merge(c.input + kEnd, groups({kG1, kG2})), c.input + c.appended + kEnd) << c.what;
+}
+
+TEST_F(Merge, RecordsWhoseAddressFieldsCannotBeReadAreRefused) {
+    const struct {
+        const char* what;
+        std::string line;
+        std::string expect;  // in the message
+    } cases[] = {
+        {"a count that is no hex", ":1G000000" + kG1 + "00\r\n", "in.mcs line 2: the byte count"},
+        {"an offset that is no hex", ":10 00000" + kG1 + "00\r\n", "in.mcs line 2: the load offset"},
+        {"a type 04 record without its address", ":0200000400\r\n", "in.mcs line 2: an extended address"},
+        {"a type 02 record without its address", ":02000002\r\n", "in.mcs line 2: an extended address"},
+        {"a type 02 record with no hex in its address", ":020000021X00EC\r\n", "in.mcs line 2: an extended address"},
+    };
+    for (const auto& c : cases) {
+        std::string m = refused(fill(1) + c.line + kEnd, groups({kG1}));
+        EXPECT_NE(m.find(c.expect), std::string::npos) << c.what << ": " << m;
+        EXPECT_NE(m.find("must read"), std::string::npos) << c.what << ": " << m;
+    }
+    // Lower-case digits are hex digits.
+    std::string lower = fill(1) + rec(0, 0x10, kG1).replace(3, 4, "001a");
+    EXPECT_EQ(merge(lower + kEnd, groups({kG2})), lower + rec(0, 0x30, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheTopOfTheAddressSpace) {
