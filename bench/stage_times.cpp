@@ -12,7 +12,9 @@
 
 #include "failure.h"
 #include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
         {"mcsdata", "clean", [&] { mcsdata::clean(user); }},
         {"mcsdata", "swapprog", [] { mcsdata::swapprog(); }},
         {"mcsdata", "populateMCS (copy the image, append)",
-         [&] { mcsdata::populateMCS(image, "program3.txt", "stage_data.mcs"); }},
+         [&] { mcsdata::populateMCS(image, mcsdata::kProgram3, "stage_data.mcs"); }},
     };
     std::vector<std::vector<double>> times(stages.size());
     try {
@@ -67,9 +69,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage_times: %s\n", f.what());
         return 1;
     }
-    for (const char* f : {"program.txt", "program2.txt", "program3.txt", "program_swapped.txt",
-                          "program_mcs_format.txt", "stage_boot.mcs", "stage_data.mcs"})
-        std::remove(f);
+    for (const std::string& f : mcsboot::kWorkingFiles) std::remove(f.c_str());
+    for (const std::string& f : mcsdata::kRemovedSwap) std::remove(f.c_str());
+    std::remove("stage_boot.mcs");
+    std::remove("stage_data.mcs");
     for (std::size_t i = 0; i < stages.size(); ++i) {
         std::vector<double>& t = times[i];
         std::sort(t.begin(), t.end());

@@ -9,6 +9,7 @@
 
 #include "failure.h"
 #include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "support.h"
 #include "textfile.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 struct Expected {
     bool refused = false;  // reading_mem must refuse the memory file
-    std::string program;   // program.txt, as text
-    std::string stream;    // program2.txt, as text
+    std::string program;   // kProgram, as text
+    std::string stream;    // kProgram2, as text
 };
 
 bool isComment(const std::string& line) { return line[0] == '/' || (line.size() > 1 && line[1] == '/'); }
@@ -119,18 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(reached == (e.refused ? 1 : 3), "stages reached: " + std::to_string(reached) + ", expected " +
                                                 (e.refused ? "a refusal in reading_mem" : "all four"));
-    require(readFile("program.txt") == textWrite(e.program), "program.txt differs from the memory file's "
+    require(readFile(mcsboot::kProgram) == textWrite(e.program), std::string(mcsboot::kProgram) + " differs from the memory file's "
                                                              "lines without comments");
     if (!e.refused) {
-        require(readFile("program2.txt") == textWrite(e.stream), "program2.txt is not the boot image stream");
-        const std::string sw = swapped(textRead(readFile("program2.txt")));
-        require(readFile("program_swapped.txt") == textWrite(sw), "program_swapped.txt is not the swapped stream");
-        const std::string formatted = readFile("program_mcs_format.txt");
-        require(formatted == textWrite(lines32(sw)), "program_mcs_format.txt is not the stream in 32-digit lines");
+        require(readFile(mcsboot::kProgram2) == textWrite(e.stream), std::string(mcsboot::kProgram2) + " is not the boot image stream");
+        const std::string sw = swapped(textRead(readFile(mcsboot::kProgram2)));
+        require(readFile(mcsboot::kProgramSwapped) == textWrite(sw), std::string(mcsboot::kProgramSwapped) + " is not the swapped stream");
+        const std::string formatted = readFile(mcsboot::kProgramMcsFormat);
+        require(formatted == textWrite(lines32(sw)), std::string(mcsboot::kProgramMcsFormat) + " is not the stream in 32-digit lines");
         for (std::size_t at = 0; at < formatted.size(); at += 34)
             require(formatted.compare(at + 32, 2, "\r\n") == 0, "a 32-digit line of another length");
     }
-    requireOnly({"boot.mem", "program.txt", "program2.txt", "program_swapped.txt", "program_mcs_format.txt"},
+    requireOnly({"boot.mem", mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped, mcsboot::kProgramMcsFormat},
                 "memory file stages");
     return 0;
 }

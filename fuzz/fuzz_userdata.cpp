@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 #include "support.h"
 #include "textfile.h"
 
@@ -43,16 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(reached == (odd ? 1 : 3), "stages reached: " + std::to_string(reached) +
                                           (odd ? ", expected a refusal of the odd digit count in clean" : ""));
-    require(readFile("program.txt") == textWrite(kept), "program.txt is not the data lines");
+    require(readFile(mcsdata::kProgram) == textWrite(kept), std::string(mcsdata::kProgram) + " is not the data lines");
     if (!odd) {
-        require(readFile("program2.txt") == textWrite(digits + "\n"), "program2.txt is not the data digits");
+        require(readFile(mcsdata::kProgram2) == textWrite(digits + "\n"), std::string(mcsdata::kProgram2) + " is not the data digits");
         std::string sw;
         for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
             sw += bitswapChar(digits[i + 1]);
             sw += bitswapChar(digits[i]);
         }
-        require(readFile("program3.txt") == textWrite(sw + "\n"), "program3.txt is not the bit-reversed data");
+        require(readFile(mcsdata::kProgram3) == textWrite(sw + "\n"), std::string(mcsdata::kProgram3) + " is not the bit-reversed data");
     }
-    requireOnly({"user.txt", "program.txt", "program2.txt", "program3.txt"}, "user data stages");
+    requireOnly({"user.txt", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}, "user data stages");
     return 0;
 }

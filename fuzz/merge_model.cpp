@@ -6,7 +6,9 @@
 
 #include "failure.h"
 #include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 #include "support.h"
 #include "textfile.h"
 
@@ -210,7 +212,7 @@ void checkStructure(const std::string& written, const MergeExpected& e) {
 }  // namespace
 
 void runMergeCase(const std::string& mcs, const std::string& stream, Tool tool) {
-    const std::string streamName = tool == Tool::Mcsboot ? "program_mcs_format.txt" : "program3.txt";
+    const std::string streamName = tool == Tool::Mcsboot ? mcsboot::kProgramMcsFormat : mcsdata::kProgram3;
     freshWorkspace();
     writeFile("in.mcs", mcs);
     readAsInput("in.mcs", "in.mcs");

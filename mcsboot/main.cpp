@@ -15,17 +15,13 @@
 #include "interrupts.h"
 #include "run_guard.h"
 #include "run_lock.h"
-#include "stages.h"
+#include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "textfile.h"
 
 namespace {
 
 const char* const kDefaultSync = "9F8FAFBF";
-
-// Removed by main at the end of a run, in this order; check_mcs.txt is
-// removed by its own stage.
-const std::vector<std::string> kWorkingFiles = {"program.txt", "program2.txt", "program_mcs_format.txt",
-                                                "program_swapped.txt"};
 
 void intro() {
     say("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n");
@@ -53,14 +49,12 @@ void checkSyncWord(const std::string& sync) {
 }
 
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
-    std::vector<std::string> all = kWorkingFiles;
-    all.push_back("check_mcs.txt");
     // Until the working files are removed; from before the guard, which
     // looks at working files of another run too.
     RunLock lock;
     std::unique_ptr<Inputs> in;
     try {
-        guardFiles({mem, mcs}, out, all);
+        guardFiles({mem, mcs}, out, mcsboot::kWorkingFiles);
         checkSyncWord(sync);
         in = std::make_unique<Inputs>(std::vector<std::string>{mem, mcs});
     } catch (const std::exception& f) {
@@ -74,10 +68,10 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
         mcsboot::format4MCS();
         mcsboot::populateMCS((*in)[1], out);
     } catch (const std::exception& f) {
-        removeAll(all);
+        removeAll(mcsboot::kWorkingFiles);
         return reportFailure(f.what());
     }
-    removeAll(kWorkingFiles);
+    removeAll(mcsboot::kRemovedByMain);
     return 0;
 }
 

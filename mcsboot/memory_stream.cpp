@@ -8,7 +8,8 @@
 #include "failure.h"
 #include "hex.h"
 #include "lines.h"
-#include "stages.h"
+#include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "textfile.h"
 
 namespace mcsboot {
@@ -35,17 +36,13 @@ std::string shown(const char* s, std::size_t n) {
 }  // namespace
 
 int erase_comments_mem(const std::string& memFile) {
-    copyUncommented(memFile, "program.txt", isMemComment);
+    copyUncommented(memFile, kProgram, isMemComment);
     return 1;
 }
 
-int reading_mem(const std::string& sync, const std::string& memFile) {
-    return reading_mem(sync, memFile, kBlockDigitsMax);
-}
-
 int reading_mem(const std::string& sync, const std::string& memFile, std::uint64_t blockDigitsMax) {
-    TextIn in("program.txt");
-    TextOut out("program2.txt");
+    TextIn in(kProgram);
+    TextOut out(kProgram2);
     out.write(sync);
 
     bool open = false;            // a block is open

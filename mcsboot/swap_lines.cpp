@@ -3,17 +3,18 @@
 #include <cstring>
 
 #include "mcs_merge.h"
-#include "stages.h"
+#include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "swap_stream.h"
 #include "textfile.h"
 
 namespace mcsboot {
 
-void swapprog() { swapPairs("program2.txt", "program_swapped.txt"); }
+void swapprog() { swapPairs(kProgram2, kProgramSwapped); }
 
 void format4MCS() {
-    TextIn in("program_swapped.txt");
-    TextOut out("program_mcs_format.txt");
+    TextIn in(kProgramSwapped);
+    TextOut out(kProgramMcsFormat);
     char line[33];
     for (;;) {
         std::size_t k = 0;
@@ -35,7 +36,7 @@ void format4MCS() {
 }
 
 void populateMCS(const std::string& inputMcs, const std::string& newMcs) {
-    ::populateMCS(inputMcs, "program_mcs_format.txt", newMcs, kMcsbootMerge);
+    ::populateMCS(inputMcs, kProgramMcsFormat, newMcs, kMcsbootMerge);
 }
 
 }  // namespace mcsboot

@@ -8,7 +8,8 @@
 
 #include "hex.h"
 #include "mcs_record.h"
-#include "stages.h"
+#include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "textfile.h"
 
 namespace mcsboot {
@@ -22,7 +23,7 @@ constexpr std::size_t kHead = 9 + kLongestField + 1;
 
 void collectData(const std::string& inputMcs) {
     TextIn in(inputMcs);
-    TextOut out("check_mcs.txt");
+    TextOut out(kCheckMcs);
     for (;;) {
         std::size_t n = 0;
         bool lineEnd = false;
@@ -158,11 +159,11 @@ int checkMCS(const std::string& inputMcs, const std::string& sync) {
     collectData(inputMcs);
     {
         PatternScan scan(swappedPattern(sync));
-        TextIn in("check_mcs.txt");
+        TextIn in(kCheckMcs);
         const char* p = nullptr;
         while (std::size_t n = in.run(p)) scan.feed(p, n);
     }
-    return std::remove("check_mcs.txt");
+    return std::remove(kCheckMcs);
 }
 
 }  // namespace mcsboot

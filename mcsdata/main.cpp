@@ -15,7 +15,8 @@
 #include "interrupts.h"
 #include "run_guard.h"
 #include "run_lock.h"
-#include "stages.h"
+#include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 #include "textfile.h"
 
 namespace {
@@ -35,14 +36,8 @@ void header() {
     say("Version 1.0\nBuild date %s\r\n", buildDate());
 }
 
-// The working files of a run, in the order they are removed.
-std::vector<std::string> workingFiles(bool noswap) {
-    if (noswap) return {"program2.txt", "program.txt"};
-    return {"program3.txt", "program2.txt", "program.txt"};
-}
-
 int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
-    const std::vector<std::string> working = workingFiles(noswap);
+    const std::vector<std::string>& working = noswap ? mcsdata::kRemovedNoswap : mcsdata::kRemovedSwap;
     // Until the working files are removed, or with -debug until the run ends;
     // from before the guard, which looks at working files of another run too.
     RunLock lock;
@@ -57,10 +52,10 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
         mcsdata::erase_comments((*in)[0]);
         mcsdata::clean(data);
         if (noswap) {
-            mcsdata::populateMCS((*in)[1], "program2.txt", out);
+            mcsdata::populateMCS((*in)[1], mcsdata::kProgram2, out);
         } else {
             mcsdata::swapprog();
-            mcsdata::populateMCS((*in)[1], "program3.txt", out);
+            mcsdata::populateMCS((*in)[1], mcsdata::kProgram3, out);
         }
     } catch (const std::exception& f) {
         if (!debug) removeAll(working);

@@ -1,21 +1,24 @@
 // The stages of mcsdata, in the order main runs them. Each opens by name the
-// file it reads and the file it writes, and closes both before it returns.
+// file it reads and the file it writes (working_files.h), and closes both
+// before it returns.
 #pragma once
 #include <string>
 
 namespace mcsdata {
 
-// The user data file without its comment lines, into "program.txt".
+// The user data file without its comment lines, into kProgram.
 int erase_comments(const std::string& userData);
 
-// The hex digits of "program.txt", as found, into "program2.txt" on one
-// line. userData names the user data file in messages.
-void clean(const std::string& userData = "program.txt");
+// The hex digits of kProgram, as found, into kProgram2 on one line.
+// kProgram holds the user data file's lines, so a refusal names the user data
+// file: userData, as the user gave it.
+void clean(const std::string& userData);
 
-// "program2.txt" with the bit order of every byte reversed, into "program3.txt".
+// kProgram2 with the bit order of every byte reversed, into kProgram3.
 void swapprog();
 
-// The input MCS file with the user data of stream appended, into newMcs.
+// The input MCS file with the user data of stream (kProgram3, or kProgram2
+// in no-swap mode) appended, into newMcs.
 void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs);
 
 }  // namespace mcsdata

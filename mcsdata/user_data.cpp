@@ -7,7 +7,8 @@
 #include "hex.h"
 #include "lines.h"
 #include "mcs_merge.h"
-#include "stages.h"
+#include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 #include "swap_stream.h"
 #include "textfile.h"
 
@@ -20,13 +21,13 @@ bool isUserComment(const char* start, std::size_t) { return start[0] == '#'; }
 }  // namespace
 
 int erase_comments(const std::string& userData) {
-    copyUncommented(userData, "program.txt", isUserComment);
+    copyUncommented(userData, kProgram, isUserComment);
     return 1;
 }
 
 void clean(const std::string& userData) {
-    TextOut out("program2.txt");
-    TextIn in("program.txt");
+    TextOut out(kProgram2);
+    TextIn in(kProgram);
     std::uint64_t digits = 0;
     for (;;) {
         int c = in.get();
@@ -43,7 +44,7 @@ void clean(const std::string& userData) {
     out.close();
 }
 
-void swapprog() { swapPairs("program2.txt", "program3.txt"); }
+void swapprog() { swapPairs(kProgram2, kProgram3); }
 
 void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs) {
     ::populateMCS(inputMcs, stream, newMcs, kMcsdataMerge);

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "mcsboot/working_files.h"
+#include "mcsdata/working_files.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -170,7 +172,7 @@ TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
         const Names args{t->dataName, "in.mcs", "out.mcs"};
         Snapshot before = snapshot(dir.path());
         Result r = runCommand(dir.path(), command(*t, args));
-        const char* first = t->binary == kBoot.binary ? "check_mcs.txt" : "program.txt";
+        const char* first = t->binary == kBoot.binary ? mcsboot::kCheckMcs : mcsboot::kProgram;
         expectRefused(r, report(*t, args),
                       {std::string("cannot create the working file ") + first +
                        " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
@@ -211,7 +213,7 @@ struct DiskFull {
     unsigned limit;    // bytes a file may have, for the file size limit
 };
 
-// A memory file of n empty blocks on one line: "program.txt" holds 9
+// A memory file of n empty blocks on one line: mcsboot::kProgram holds 9
 // characters a block, the boot image stream 16 (address and length).
 std::string emptyBlocks(unsigned n) {
     std::string s;
@@ -225,14 +227,14 @@ std::string emptyBlocks(unsigned n) {
 // the file is closed, or at a seek, a larger one in the middle of the writing.
 const DiskFull kDiskFull[] = {
     {"mcsboot, the new MCS file", &kBoot, kMem, 600, "out.mcs", 24000},
-    {"mcsboot, check_mcs.txt", &kBoot, kMem, 1200, "check_mcs.txt", 8000},
-    {"mcsboot, program.txt", &kBoot, bigMem(40000), 2, "program.txt", 8000},
-    {"mcsboot, program2.txt, while block lengths are filled in", &kBoot, emptyBlocks(10000), 2, "program2.txt",
+    {"mcsboot, check_mcs.txt", &kBoot, kMem, 1200, mcsboot::kCheckMcs, 8000},
+    {"mcsboot, program.txt", &kBoot, bigMem(40000), 2, mcsboot::kProgram, 8000},
+    {"mcsboot, program2.txt, while block lengths are filled in", &kBoot, emptyBlocks(10000), 2, mcsboot::kProgram2,
      120000},
-    {"mcsboot, program.txt, past the write buffer", &kBoot, bigMem(800000), 2, "program.txt", 300000},
+    {"mcsboot, program.txt, past the write buffer", &kBoot, bigMem(800000), 2, mcsboot::kProgram, 300000},
     {"mcsdata, the new MCS file", &kData, kUser, 600, "out.mcs", 4096},
     {"mcsdata, the new MCS file, past the write buffer", &kData, kUser, 16000, "out.mcs", 300000},
-    {"mcsdata, program.txt", &kData, bigUser(40000), 2, "program.txt", 8000},
+    {"mcsdata, program.txt", &kData, bigUser(40000), 2, mcsdata::kProgram, 8000},
 };
 
 TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
@@ -261,10 +263,10 @@ TEST(FaultDiskFull, ASmallFileSystemFillsUp) {
     SKIP_FOR_WINDOWS_BINARIES("mounts");
     const DiskFull cases[] = {
         {"mcsboot, the new MCS file", &kBoot, kMem, 1270, "out.mcs", 0},
-        {"mcsboot, program.txt", &kBoot, bigMem(100000), 2, "program.txt", 0},
-        {"mcsboot, program.txt, past the write buffer", &kBoot, bigMem(400000), 2, "program.txt", 0},
+        {"mcsboot, program.txt", &kBoot, bigMem(100000), 2, mcsboot::kProgram, 0},
+        {"mcsboot, program.txt, past the write buffer", &kBoot, bigMem(400000), 2, mcsboot::kProgram, 0},
         {"mcsdata, the new MCS file", &kData, kUser, 1270, "out.mcs", 0},
-        {"mcsdata, program.txt", &kData, bigUser(100000), 2, "program.txt", 0},
+        {"mcsdata, program.txt", &kData, bigUser(100000), 2, mcsdata::kProgram, 0},
     };
     for (const DiskFull& c : cases) {
         TempDir dir;
@@ -366,7 +368,7 @@ TEST(FaultRead, InputsThatAreFolders) {
 
 struct Arguments {
     const char* what;
-    const char* prepare;  // shell commands run in the folder first
+    std::string prepare;  // shell commands run in the folder first
     Names args;           // {data file, input MCS file, new MCS file}; "D" stands for the tool's data file
     Names words;          // in the message
 };
@@ -378,9 +380,9 @@ const Arguments kArguments[] = {
      {"D", "sub/in.mcs", "link/in.mcs"}, {"link/in.mcs", "is the input file sub/in.mcs"}},
     {"the input MCS file as a hard link in another folder", "mkdir sub && ln in.mcs sub/hard.mcs",
      {"D", "in.mcs", "sub/hard.mcs"}, {"sub/hard.mcs", "is the input file in.mcs"}},
-    {"a symbolic link to a working file that the run creates", "ln -s program2.txt out.lnk",
+    {"a symbolic link to a working file that the run creates", std::string("ln -s ") + mcsboot::kProgram2 + " out.lnk",
      {"D", "in.mcs", "out.lnk"}, {"out.lnk", "is the working file program2.txt"}},
-    {"a symbolic link to a working file, by its absolute name", "ln -s \"$PWD/program.txt\" out.lnk",
+    {"a symbolic link to a working file, by its absolute name", std::string("ln -s \"$PWD/") + mcsboot::kProgram + "\" out.lnk",
      {"D", "in.mcs", "out.lnk"}, {"out.lnk", "is the working file program.txt"}},
 };
 

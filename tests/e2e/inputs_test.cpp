@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "mcsboot/working_files.h"
+#include "mcsdata/working_files.h"
 
 using namespace e2e;
 
@@ -293,8 +295,8 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
     const struct {
         const Tool* tool;
         const char* link;
-    } cases[] = {{&kBoot, "program2.txt"}, {&kBoot, "program_swapped.txt"}, {&kData, "program.txt"},
-                 {&kData, "program2.txt"}};
+    } cases[] = {{&kBoot, mcsboot::kProgram2}, {&kBoot, mcsboot::kProgramSwapped}, {&kData, mcsboot::kProgram},
+                 {&kData, mcsdata::kProgram2}};
     for (const auto& c : cases) {
         const Tool& t = *c.tool;
         const Names args{t.dataName, "in.mcs", "out.mcs"};
@@ -332,7 +334,7 @@ TEST(Inputs, ANameInAnotherCaseIsTheWorkingFileWhereNamesIgnoreCase) {
             EXPECT_EQ(r.status, 0) << r.output;
             EXPECT_TRUE(dir.exists("PROGRAM.TXT")) << t->name;
         }
-        EXPECT_FALSE(dir.exists("program.txt")) << t->name;
+        EXPECT_FALSE(dir.exists(mcsboot::kProgram)) << t->name;
     }
 }
 

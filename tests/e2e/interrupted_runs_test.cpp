@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "mcsboot/working_files.h"
+#include "mcsdata/working_files.h"
 
 using namespace e2e;
 
@@ -99,15 +101,15 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
     const bool windows = windowsBinaries();
     // The working files in the order the stages create them (check_mcs.txt
     // is removed by its own stage before the next one starts).
-    const Names bootOrder{"program.txt", "program2.txt", "program_swapped.txt", "program_mcs_format.txt"};
-    const Names dataOrder{"program.txt", "program2.txt", "program3.txt"};
+    const Names bootOrder{mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped, mcsboot::kProgramMcsFormat};
+    const Names dataOrder{mcsboot::kProgram, mcsboot::kProgram2, mcsdata::kProgram3};
     const struct {
         bool boot;
         int sig;
         const char* at;  // the file whose appearance shows the point reached; "" for the temporary new MCS file
     } cases[] = {
-        {true, SIGINT, "program2.txt"}, {true, SIGTERM, ""},  {true, SIGHUP, ""},
-        {false, SIGINT, "program3.txt"}, {false, SIGHUP, ""}, {false, SIGTERM, ""},
+        {true, SIGINT, mcsboot::kProgram2}, {true, SIGTERM, ""},  {true, SIGHUP, ""},
+        {false, SIGINT, mcsdata::kProgram3}, {false, SIGHUP, ""}, {false, SIGTERM, ""},
     };
     const std::string mcs = image(1u << 20);  // 45 MiB to copy
     const std::string mem = bigData("// boot\n@00000000\n", 8u << 20);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "mcsboot/working_files.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -108,19 +109,19 @@ TEST(McsbootRefusal, AFileArgumentThatIsAWorkingFile) {
         std::string mem, mcs, out;
         std::string named, working;  // the argument and the working file it is
     } cases[] = {
-        {"memory file program.txt", "program.txt", "in.mcs", "out.mcs", "program.txt", "program.txt"},
-        {"input MCS file check_mcs.txt", "p.mem", "check_mcs.txt", "out.mcs", "check_mcs.txt", "check_mcs.txt"},
-        {"new MCS file program2.txt", "p.mem", "in.mcs", "program2.txt", "program2.txt", "program2.txt"},
-        {"new MCS file ./program_mcs_format.txt", "p.mem", "in.mcs", "./program_mcs_format.txt",
-         "./program_mcs_format.txt", "program_mcs_format.txt"},
-        {"new MCS file program_swapped.txt, not there yet", "p.mem", "in.mcs", "program_swapped.txt",
-         "program_swapped.txt", "program_swapped.txt"},
+        {"memory file program.txt", mcsboot::kProgram, "in.mcs", "out.mcs", mcsboot::kProgram, mcsboot::kProgram},
+        {"input MCS file check_mcs.txt", "p.mem", mcsboot::kCheckMcs, "out.mcs", mcsboot::kCheckMcs, mcsboot::kCheckMcs},
+        {"new MCS file program2.txt", "p.mem", "in.mcs", mcsboot::kProgram2, mcsboot::kProgram2, mcsboot::kProgram2},
+        {"new MCS file ./program_mcs_format.txt", "p.mem", "in.mcs", std::string("./") + mcsboot::kProgramMcsFormat,
+         std::string("./") + mcsboot::kProgramMcsFormat, mcsboot::kProgramMcsFormat},
+        {"new MCS file program_swapped.txt, not there yet", "p.mem", "in.mcs", mcsboot::kProgramSwapped,
+         mcsboot::kProgramSwapped, mcsboot::kProgramSwapped},
     };
     for (const auto& c : cases) {
         TempDir dir;
         dir.write(c.mem, kMem);
         dir.write(c.mcs, kImage);
-        if (c.out != "program_swapped.txt") dir.write(c.out, kOld);
+        if (c.out != mcsboot::kProgramSwapped) dir.write(c.out, kOld);
         expectRefused(dir, {c.mem, c.mcs, c.out},
                       refusedWith(c.named + " is the working file " + c.working +
                                       " of this run, which it overwrites and removes; rename it or run in another folder",
@@ -135,7 +136,7 @@ TEST(McsbootRefusal, AWorkingFileThatIsALinkToAnInputFile) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
-    fs::create_hard_link(dir.file("p.mem"), dir.file("program.txt"));
+    fs::create_hard_link(dir.file("p.mem"), dir.file(mcsboot::kProgram));
     expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"},
                   refusedWith("p.mem is the working file program.txt of this run, which it overwrites and removes; "
                               "rename it or run in another folder"),
@@ -143,7 +144,7 @@ TEST(McsbootRefusal, AWorkingFileThatIsALinkToAnInputFile) {
     TempDir other;
     other.write("in.mcs", kImage);
     other.write("p.mem", kMem);
-    fs::create_symlink("in.mcs", other.file("check_mcs.txt"));
+    fs::create_symlink("in.mcs", other.file(mcsboot::kCheckMcs));
     expectRefused(other, {"p.mem", "in.mcs", "out.mcs"},
                   refusedWith("in.mcs is the working file check_mcs.txt of this run, which it overwrites and removes; "
                               "rename it or run in another folder"),
@@ -289,7 +290,7 @@ TEST(McsbootRefusal, ACurrentFolderThatCannotBeWritten) {
     ASSERT_EQ(r.output.substr(0, report.size()), report);
     const std::string rest = r.output.substr(report.size());
     EXPECT_EQ(rest.substr(0, 7), "ERROR: ") << rest;
-    EXPECT_NE(rest.find("check_mcs.txt"), std::string::npos) << rest;  // the first file a run creates
+    EXPECT_NE(rest.find(mcsboot::kCheckMcs), std::string::npos) << rest;  // the first file a run creates
     EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n") << rest;
     EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one line: " << rest;
     EXPECT_EQ(snapshot(dir), before);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "mcsboot/working_files.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -391,7 +392,7 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
-    for (const char* w : {"check_mcs.txt", "program.txt", "program2.txt", "program_swapped.txt", "program_mcs_format.txt"})
+    for (const char* w : {mcsboot::kCheckMcs, mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped, mcsboot::kProgramMcsFormat})
         dir.write(w, "@00000000\r\nFFFF\r\n" + std::string(3000, '5'));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
@@ -417,8 +418,8 @@ TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
     dir.write("keep/log.txt", "log\r\n");
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
-    fs::create_symlink("keep/notes.txt", dir.file("program.txt"));
-    fs::create_hard_link(dir.file("keep/log.txt"), dir.file("program_swapped.txt"));
+    fs::create_symlink("keep/notes.txt", dir.file(mcsboot::kProgram));
+    fs::create_hard_link(dir.file("keep/log.txt"), dir.file(mcsboot::kProgramSwapped));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "mcsdata/working_files.h"
 
 using namespace e2e;
 
@@ -64,13 +65,13 @@ TEST(McsdataCommandLine, OptionsChooseTheModeAndWhetherWorkingFilesStay) {
         {{"-debug"}, true, kUserFiles},
         {{"x", "-noswap"}, true, kUserFiles},
         // "-debug" in fifth place keeps the working files.
-        {{"x", "-debug"}, true, {"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt", "program3.txt"}},
-        {{"-noswap", "-debug"}, false, {"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt"}},
+        {{"x", "-debug"}, true, {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}},
+        {{"-noswap", "-debug"}, false, {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2}},
         {{"-noswap", "-DEBUG"}, false, kUserFiles},
         {{"-noswap", "-debug "}, false, kUserFiles},
         {{"-noswap", "debug"}, false, kUserFiles},
         // A sixth argument is never looked at.
-        {{"-noswap", "-debug", "-noswap"}, false, {"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt"}},
+        {{"-noswap", "-debug", "-noswap"}, false, {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2}},
         {{"a", "b", "-debug"}, true, kUserFiles},
     };
     for (const auto& c : cases) {
@@ -89,29 +90,29 @@ TEST(McsdataCommandLine, KeptWorkingFilesHoldTheStagesOutput) {
     TempDir dir;
     prepare(dir);
     runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs", "", "-debug"});
-    EXPECT_EQ(dir.read("program.txt"), crlf("01 23 45 67 89 AB CD EF\nfe dc ba 98\n"));
-    EXPECT_EQ(dir.read("program2.txt"), crlf("0123456789ABCDEFfedcba98\n"));
-    EXPECT_EQ(dir.read("program3.txt"), crlf("80C4A2E691D5B3F77F3B5D19\n"));
+    EXPECT_EQ(dir.read(mcsdata::kProgram), crlf("01 23 45 67 89 AB CD EF\nfe dc ba 98\n"));
+    EXPECT_EQ(dir.read(mcsdata::kProgram2), crlf("0123456789ABCDEFfedcba98\n"));
+    EXPECT_EQ(dir.read(mcsdata::kProgram3), crlf("80C4A2E691D5B3F77F3B5D19\n"));
 }
 
 TEST(McsdataCommandLine, WorkingFilesOfAnEarlierRunAreReplacedOrLeftAlone) {
     // Swap mode writes all three afresh and removes them.
     TempDir dir;
     prepare(dir);
-    for (const char* name : {"program.txt", "program2.txt", "program3.txt"}) dir.write(name, "old\r\n");
+    for (const char* name : {mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}) dir.write(name, "old\r\n");
     expectCompleted(dir, runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs"}), true, "swap");
     EXPECT_EQ(dir.list(), kUserFiles);
 
-    // No-swap mode never touches "program3.txt", with or without -debug.
+    // No-swap mode never touches mcsdata::kProgram3, with or without -debug.
     for (const Names& options : {Names{"-noswap"}, Names{"-noswap", "-debug"}}) {
         TempDir again;
         prepare(again);
-        again.write("program3.txt", "FF00 from an earlier run\r\n");
+        again.write(mcsdata::kProgram3, "FF00 from an earlier run\r\n");
         Names args{"d.txt", "in.mcs", "out.mcs"};
         args.insert(args.end(), options.begin(), options.end());
         expectCompleted(again, runMcsdata(again, args), false, options.back());
-        EXPECT_EQ(again.read("program3.txt"), "FF00 from an earlier run\r\n");
-        EXPECT_EQ(again.exists("program2.txt"), options.size() == 2);
+        EXPECT_EQ(again.read(mcsdata::kProgram3), "FF00 from an earlier run\r\n");
+        EXPECT_EQ(again.exists(mcsdata::kProgram2), options.size() == 2);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "mcsdata/working_files.h"
 
 using namespace e2e;
 
@@ -96,49 +97,49 @@ TEST(McsdataRefusals, LinksAreSeenThrough) {
         {"hard link", "ln in.mcs hard.mcs", kUser, kImage, {"d.txt", "in.mcs", "hard.mcs"}, "hard.mcs", {}},
         {"a link to the user data file", "ln -s d.txt link.txt", kUser, kImage, {"d.txt", "in.mcs", "link.txt"},
          "link.txt", {}},
-        {"through a link", "cp d.txt program2.txt && ln -s program2.txt user.txt", kUser, kImage,
-         {"user.txt", "in.mcs", "out.mcs"}, "program2.txt", {}},
+        {"through a link", std::string("cp d.txt ") + mcsdata::kProgram2 + " && ln -s " + mcsdata::kProgram2 + " user.txt", kUser, kImage,
+         {"user.txt", "in.mcs", "out.mcs"}, mcsdata::kProgram2, {}},
     };
     for (const auto& c : cases) expectRefused(c);
 }
 
 TEST(McsdataRefusals, AFileArgumentMustNotBeAWorkingFile) {
     const Refusal cases[] = {
-        {"user data named program.txt", "cp d.txt program.txt", kUser, kImage, {"program.txt", "in.mcs", "out.mcs"},
-         "program.txt", {}},
-        {"input MCS file named program2.txt", "cp in.mcs program2.txt", kUser, kImage,
-         {"d.txt", "program2.txt", "out.mcs", "-noswap", "-debug"}, "program2.txt", {}},
-        {"new MCS file named program3.txt in swap mode", "", kUser, kImage, {"d.txt", "in.mcs", "program3.txt"},
-         "program3.txt", {}},
-        {"by another path", "cp d.txt program.txt", kUser, kImage, {"./program.txt", "in.mcs", "out.mcs"},
-         "program.txt", {}},
+        {"user data named program.txt", std::string("cp d.txt ") + mcsdata::kProgram, kUser, kImage, {mcsdata::kProgram, "in.mcs", "out.mcs"},
+         mcsdata::kProgram, {}},
+        {"input MCS file named program2.txt", std::string("cp in.mcs ") + mcsdata::kProgram2, kUser, kImage,
+         {"d.txt", mcsdata::kProgram2, "out.mcs", "-noswap", "-debug"}, mcsdata::kProgram2, {}},
+        {"new MCS file named program3.txt in swap mode", "", kUser, kImage, {"d.txt", "in.mcs", mcsdata::kProgram3},
+         mcsdata::kProgram3, {}},
+        {"by another path", std::string("cp d.txt ") + mcsdata::kProgram, kUser, kImage, {std::string("./") + mcsdata::kProgram, "in.mcs", "out.mcs"},
+         mcsdata::kProgram, {}},
     };
     for (const auto& c : cases) expectRefused(c);
     // The user's own files are left as they were.
     TempDir dir;
-    dir.write("program.txt", kUser);
+    dir.write(mcsdata::kProgram, kUser);
     dir.write("in.mcs", kImage);
-    runMcsdata(dir, {"program.txt", "in.mcs", "out.mcs"});
-    EXPECT_EQ(dir.read("program.txt"), kUser);
-    EXPECT_EQ(dir.list(), (Names{"in.mcs", "program.txt"}));
+    runMcsdata(dir, {mcsdata::kProgram, "in.mcs", "out.mcs"});
+    EXPECT_EQ(dir.read(mcsdata::kProgram), kUser);
+    EXPECT_EQ(dir.list(), (Names{"in.mcs", mcsdata::kProgram}));
 }
 
 TEST(McsdataRefusals, ProgramThreeIsNoWorkingFileInNoSwapMode) {
     TempDir dir;
     dir.write("d.txt", kUser);
     dir.write("in.mcs", kImage);
-    Result r = runMcsdata(dir, {"d.txt", "in.mcs", "program3.txt", "-noswap"});
+    Result r = runMcsdata(dir, {"d.txt", "in.mcs", mcsdata::kProgram3, "-noswap"});
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(dir.read("program3.txt"), kImage.substr(0, kImage.size() - 13) +
+    EXPECT_EQ(dir.read(mcsdata::kProgram3), kImage.substr(0, kImage.size() - 13) +
                                             crlf(":100020000123456789ABCDEF0123456789ABCDEF50\n:00000001FF\n"));
-    EXPECT_EQ(independentCheck(dir.file("program3.txt")), "");
-    EXPECT_EQ(bytesAt(dir.file("program3.txt"), 0x20, 2), "\x01\x23");
+    EXPECT_EQ(independentCheck(dir.file(mcsdata::kProgram3)), "");
+    EXPECT_EQ(bytesAt(dir.file(mcsdata::kProgram3), 0x20, 2), "\x01\x23");
 }
 
 TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
     const std::string noEnd = kImage.substr(0, kImage.size() - 13);
-    const Names all{"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt", "program3.txt"};
-    const Names plain{"d.txt", "in.mcs", "out.mcs", "program.txt", "program2.txt"};
+    const Names all{"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3};
+    const Names plain{"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2};
     const Refusal cases[] = {
         {"no end-of-file record", "", kUser, noEnd, kArgs, "in.mcs", {}},
         {"no end-of-file record, -debug", "", kUser, noEnd, with(kArgs, {"x", "-debug"}), "in.mcs", all},
@@ -170,11 +171,11 @@ TEST(McsdataRefusals, AWorkingFileOfAnEarlierRunStaysInNoSwapModeAfterAFailure) 
     TempDir dir;
     dir.write("d.txt", crlf("012\n"));
     dir.write("in.mcs", kImage);
-    dir.write("program3.txt", "kept\r\n");
+    dir.write(mcsdata::kProgram3, "kept\r\n");
     Result r = runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs", "-noswap"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dir.read("program3.txt"), "kept\r\n");
-    EXPECT_EQ(dir.list(), (Names{"d.txt", "in.mcs", "program3.txt"}));
+    EXPECT_EQ(dir.read(mcsdata::kProgram3), "kept\r\n");
+    EXPECT_EQ(dir.list(), (Names{"d.txt", "in.mcs", mcsdata::kProgram3}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "mcsboot/working_files.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -210,9 +211,9 @@ TEST(ParallelRuns, ARunKilledWhileItHoldsTheLockDoesNotBlockTheNextRun) {
     ASSERT_GT(pid, 0);
     // Killed once it works on its working files, so while it holds the lock.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!dir.exists("program2.txt") && std::chrono::steady_clock::now() < until)
+    while (!dir.exists(mcsboot::kProgram2) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(dir.exists("program2.txt")) << "the big run never reached its second working file";
+    ASSERT_TRUE(dir.exists(mcsboot::kProgram2)) << "the big run never reached its second working file";
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     int raw = 0;
     ASSERT_EQ(waitpid(pid, &raw, 0), pid);
@@ -256,7 +257,7 @@ TEST(ParallelRuns, ARunWaitsWhileTheFolderIsLockedAndSaysSoOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(dir.read("console"), report + kWaitLine) << "the wait is told at once, and nothing else is done";
-    EXPECT_FALSE(dir.exists("program.txt"));
+    EXPECT_FALSE(dir.exists(mcsboot::kProgram));
     EXPECT_FALSE(dir.exists("out.mcs"));
     ASSERT_EQ(waitpid(pid, &raw, WNOHANG), 0) << "the run did not wait";
 

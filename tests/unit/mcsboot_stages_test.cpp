@@ -11,7 +11,8 @@
 #include <string>
 
 #include "failure.h"
-#include "stages.h"
+#include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -20,19 +21,19 @@ namespace {
 
 class McsbootStage : public ScratchFolder {
 protected:
-    // Stages 2 and 3 on a memory file; returns "program2.txt".
+    // Stages 2 and 3 on a memory file; returns mcsboot::kProgram2.
     static std::string stream(const std::string& mem, const std::string& sync = "9F8FAFBF") {
         put("boot.mem", mem);
         mcsboot::erase_comments_mem("boot.mem");
         mcsboot::reading_mem(sync, "boot.mem");
-        return get("program2.txt");
+        return get(mcsboot::kProgram2);
     }
-    // Stages 4 and 5 on a boot image stream; returns "program_mcs_format.txt".
+    // Stages 4 and 5 on a boot image stream; returns mcsboot::kProgramMcsFormat.
     static std::string lines(const std::string& program2) {
-        put("program2.txt", program2);
+        put(mcsboot::kProgram2, program2);
         mcsboot::swapprog();
         mcsboot::format4MCS();
-        return get("program_mcs_format.txt");
+        return get(mcsboot::kProgramMcsFormat);
     }
     // Stage 1; returns the number of warnings printed.
     static int warnings(const std::string& mcs, const std::string& sync = "9F8FAFBF") {
@@ -42,7 +43,7 @@ protected:
         std::fflush(stdout);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(removed, 0);
-        EXPECT_FALSE(fs::exists("check_mcs.txt"));
+        EXPECT_FALSE(fs::exists(mcsboot::kCheckMcs));
         const std::string warning = "Error: Instance of syncword found in input MCS file\r\n\r";
         int count = 0;
         std::size_t at = 0;
@@ -102,7 +103,7 @@ TEST_F(McsbootStage, TheSyncWordIsWrittenUnchanged) {
 TEST_F(McsbootStage, CommentLinesAreDroppedWholeAndTheRestCopiedUnchanged) {
     put("boot.mem", "// one\r\n@00000000\r\n // two\r\n0/12\r\n01 02 # x\r\n/\r\n\r\nlast");
     EXPECT_EQ(mcsboot::erase_comments_mem("boot.mem"), 1);
-    EXPECT_EQ(get("program.txt"), "@00000000\r\n01 02 # x\r\n\r\nlast");
+    EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n01 02 # x\r\n\r\nlast");
 }
 
 TEST_F(McsbootStage, LinesLongerThanAPieceAreJudgedWhole) {
@@ -116,9 +117,9 @@ TEST_F(McsbootStage, LinesLongerThanAPieceAreJudgedWhole) {
     std::string data = str(999, '1') + "/" + str(2000, '2');
     put("boot.mem", "@00000000\r\n" + data + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
-    EXPECT_EQ(get("program.txt"), "@00000000\r\n" + data + "\r\n");
+    EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n" + data + "\r\n");
     mcsboot::reading_mem("9F8FAFBF", "boot.mem");
-    EXPECT_EQ(get("program2.txt"),
+    EXPECT_EQ(get(mcsboot::kProgram2),
               "9F8FAFBF" "00000000" "000005db" + str(999, '1') + str(2000, '2') + "0000000000000000");
 }
 
@@ -168,7 +169,7 @@ TEST_F(McsbootStage, ABlockTooLongForItsLengthFieldIsRefusedNotCutShort) {
     put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(64, '2') + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
     mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
-    EXPECT_EQ(get("program2.txt"), "9F8FAFBF" "00000000" "00000020" + str(64, '1') + "00000100" "00000020" +
+    EXPECT_EQ(get(mcsboot::kProgram2), "9F8FAFBF" "00000000" "00000020" + str(64, '1') + "00000100" "00000020" +
                                        str(64, '2') + "0000000000000000");
     put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(65, '2') + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
@@ -210,9 +211,9 @@ TEST_F(McsbootStage, TheSwappedStreamIsEveryByteBitReversedAndOneLineEnd) {
         {"", "\r\n"},
     };
     for (const auto& c : cases) {
-        put("program2.txt", c.program2);
+        put(mcsboot::kProgram2, c.program2);
         mcsboot::swapprog();
-        EXPECT_EQ(get("program_swapped.txt"), c.swapped) << c.program2;
+        EXPECT_EQ(get(mcsboot::kProgramSwapped), c.swapped) << c.program2;
     }
 }
 

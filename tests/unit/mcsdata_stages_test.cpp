@@ -12,7 +12,8 @@
 #include <string>
 
 #include "failure.h"
-#include "../../mcsdata/stages.h"
+#include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ TEST_F(McsdataStages, EraseCommentsDropsOnlyLinesThatBeginWithAHash) {
     for (const auto& c : cases) {
         put("user.txt", c.user);
         EXPECT_EQ(mcsdata::erase_comments("user.txt"), 1) << c.what;
-        EXPECT_EQ(get("program.txt"), c.programTxt) << c.what;
+        EXPECT_EQ(get(mcsdata::kProgram), c.programTxt) << c.what;
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(McsdataStages, CleanKeepsTheHexDigitsAsFoundOnOneLine) {
         put("user.txt", c.user);
         mcsdata::erase_comments("user.txt");
         mcsdata::clean("user.txt");
-        EXPECT_EQ(get("program2.txt"), c.program2) << c.what;
+        EXPECT_EQ(get(mcsdata::kProgram2), c.program2) << c.what;
     }
 }
 
@@ -106,9 +107,9 @@ TEST_F(McsdataStages, SwapprogReversesTheBitsOfEveryByte) {
         {"\r\n", "\r\n"},
     };
     for (const auto& c : cases) {
-        put("program2.txt", c.program2);
+        put(mcsdata::kProgram2, c.program2);
         mcsdata::swapprog();
-        EXPECT_EQ(get("program3.txt"), c.program3) << c.program2;
+        EXPECT_EQ(get(mcsdata::kProgram3), c.program3) << c.program2;
     }
 }
 
@@ -117,9 +118,9 @@ TEST_F(McsdataStages, TheWorkedExampleThroughAllThreeStages) {
     mcsdata::erase_comments("user.txt");
     mcsdata::clean("user.txt");
     mcsdata::swapprog();
-    EXPECT_EQ(get("program.txt"), "01 23 45 67 89 AB CD EF\r\nfe dc ba 98\r\n");
-    EXPECT_EQ(get("program2.txt"), "0123456789ABCDEFfedcba98\r\n");
-    EXPECT_EQ(get("program3.txt"), "80C4A2E691D5B3F77F3B5D19\r\n");
+    EXPECT_EQ(get(mcsdata::kProgram), "01 23 45 67 89 AB CD EF\r\nfe dc ba 98\r\n");
+    EXPECT_EQ(get(mcsdata::kProgram2), "0123456789ABCDEFfedcba98\r\n");
+    EXPECT_EQ(get(mcsdata::kProgram3), "80C4A2E691D5B3F77F3B5D19\r\n");
 }
 
 TEST_F(McsdataStages, LongDataStaysOneStreamLine) {
@@ -130,8 +131,8 @@ TEST_F(McsdataStages, LongDataStaysOneStreamLine) {
     mcsdata::erase_comments("user.txt");
     mcsdata::clean("user.txt");
     mcsdata::swapprog();
-    EXPECT_EQ(get("program2.txt"), digits + digits + "\r\n");
-    std::string swapped = get("program3.txt");
+    EXPECT_EQ(get(mcsdata::kProgram2), digits + digits + "\r\n");
+    std::string swapped = get(mcsdata::kProgram3);
     ASSERT_EQ(swapped.size(), 3002u);
     EXPECT_EQ(swapped.substr(0, 16), "80C4A2E691D5B3F7");
     EXPECT_EQ(swapped.substr(2984), "B3F780C4A2E691D5\r\n");  // ... cdef0123456789ab

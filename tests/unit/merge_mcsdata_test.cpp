@@ -11,7 +11,7 @@
 #include <string>
 
 #include "failure.h"
-#include "../../mcsdata/stages.h"
+#include "mcsdata/stages.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;

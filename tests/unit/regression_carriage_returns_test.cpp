@@ -13,8 +13,9 @@
 
 #include "failure.h"
 #include "textfile.h"
-#include "../../mcsboot/stages.h"
-#include "../../mcsdata/stages.h"
+#include "mcsboot/stages.h"
+#include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
 
 namespace fs = std::filesystem;
 
@@ -85,8 +86,8 @@ TEST_F(RegressionCarriageReturns, TheFuzzInputsAreRefusedAsFilesOfCarriageReturn
     put("boot.mem", "\r");
     EXPECT_THROW(mcsboot::erase_comments_mem("boot.mem"), Failure);
     put("in.mcs", ":00[8F001F\r");
-    put("program3.txt", "\n");
-    EXPECT_THROW(mcsdata::populateMCS("in.mcs", "program3.txt", "out.mcs"), Failure);
+    put(mcsdata::kProgram3, "\n");
+    EXPECT_THROW(mcsdata::populateMCS("in.mcs", mcsdata::kProgram3, "out.mcs"), Failure);
     EXPECT_FALSE(fs::exists("out.mcs"));
     readAsInput("boot.mem", "");
     readAsInput("in.mcs", "");

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "../../mcsboot/stages.h"
+#include "mcsboot/stages.h"
 
 namespace fs = std::filesystem;
 
