@@ -226,16 +226,6 @@ std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length) {
     return agreed(mcsPath, srecBinary(mcsPath, range), 0x100000000ULL - length, length);
 }
 
-std::string intelRecord(unsigned type, unsigned offset, const std::string& data) {
-    unsigned count = static_cast<unsigned>(data.size() / 2);
-    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
-    char head[16], check[8];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset & 0xFFFF, type);
-    std::snprintf(check, sizeof check, "%02X\r\n", (256 - sum % 256) % 256);
-    return head + data + check;
-}
-
 std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,
                           const std::string& sync) {
     return mcsbootBanner() + crlf("Input MEM File: " + mem + "\nInput MCS File: " + mcs + "\nOutput MCS File: " + out +

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"  // intelRecord
+
 namespace e2e {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -69,9 +71,6 @@ std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint
 // The last length bytes below the top of the 32-bit address space (up to and
 // including address FFFFFFFF), read as bytesAt does.
 std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length);
-
-// One Intel HEX record with its checksum and a CR LF: data are hex digits.
-std::string intelRecord(unsigned type, unsigned offset, const std::string& data);
 
 // The run banner of mcsboot and its four report lines, as they reach the console.
 std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,

@@ -1,4 +1,4 @@
-// The merge with the settings of mcsdata: the data stream is one line of
+// The merge (common/mcs_merge.cpp) with the settings of mcsdata: the data stream is one line of
 // digits, 32 digits a record, the last bytes in one shorter record; type 04
 // and type 02 records set the base of the input's data as for mcsboot.
 #include <gtest/gtest.h>
@@ -12,30 +12,19 @@
 
 #include "failure.h"
 #include "mcsdata/stages.h"
-#include "scratch_folder.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An Intel HEX record with its checksum, for building inputs.
-std::string record(unsigned type, unsigned offset, const std::string& data) {
-    unsigned count = static_cast<unsigned>(data.size() / 2);
-    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
-    for (std::size_t i = 0; i < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
-    char head[16], tail[8];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset, type);
-    std::snprintf(tail, sizeof tail, "%02X\r\n", (256 - (sum & 0xFF)) & 0xFF);
-    return head + data + tail;
-}
 
 // An extended linear address record for upper, then n data records of 16
 // bytes FF from offset 0 on.
 std::string segment(unsigned upper, unsigned n) {
     char u[8];
     std::snprintf(u, sizeof u, "%04X", upper);
-    std::string s = record(4, 0, u);
-    for (unsigned i = 0; i < n; ++i) s += record(0, 16 * i, std::string(32, 'F'));
+    std::string s = intelRecord(4, 0, u);
+    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, 'F'));
     return s;
 }
 
@@ -182,25 +171,25 @@ TEST_F(MergeMcsdata, AppendedDataStartBehindTheHighestInputData) {
         std::string image;     // without the end-of-file record
         std::string appended;  // for 24 bytes of user data: d16, then d8
     } cases[] = {
-        {"type 02 record after the data", kBody.substr(0, 17 + 45) + esa1000 + record(0, 0x20, std::string(32, 'F')),
-         esa0 + ":020000040001F9\r\n" + record(0, 0x30, d16) + record(0, 0x40, d8)},
+        {"type 02 record after the data", kBody.substr(0, 17 + 45) + esa1000 + intelRecord(0, 0x20, std::string(32, 'F')),
+         esa0 + ":020000040001F9\r\n" + intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"type 02 data above data at offset 0",
-         ":100000000123456789ABCDEF0123456789ABCDEF70\r\n:020000020002FA\r\n" + record(0, 0, std::string(32, 'F')),
-         esa0 + ":020000040000FA\r\n" + record(0, 0x30, d16) + record(0, 0x40, d8)},
+         ":100000000123456789ABCDEF0123456789ABCDEF70\r\n:020000020002FA\r\n" + intelRecord(0, 0, std::string(32, 'F')),
+         esa0 + ":020000040000FA\r\n" + intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"type 02, a crossing between the appended records", esa1000 + segment(0, 4095).substr(17),
-         esa0 + ":020000040001F9\r\n" + record(0, 0xFFF0, d16) + ":020000040002F8\r\n" + record(0, 0, d8)},
-        {"a record of 32 bytes", record(0, 0x10, std::string(64, 'F')), record(0, 0x30, d16) + record(0, 0x40, d8)},
-        {"data that end inside a 16-byte unit", kBody + record(0, 0x20, "FF"),
-         record(0, 0x30, d16) + record(0, 0x40, d8)},
+         esa0 + ":020000040001F9\r\n" + intelRecord(0, 0xFFF0, d16) + ":020000040002F8\r\n" + intelRecord(0, 0, d8)},
+        {"a record of 32 bytes", intelRecord(0, 0x10, std::string(64, 'F')), intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
+        {"data that end inside a 16-byte unit", kBody + intelRecord(0, 0x20, "FF"),
+         intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"segments out of order", segment(1, 2) + segment(0, 3),
-         ":020000040001F9\r\n" + record(0, 0x20, d16) + record(0, 0x30, d8)},
+         ":020000040001F9\r\n" + intelRecord(0, 0x20, d16) + intelRecord(0, 0x30, d8)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(merge(c.image + kEnd, d16 + d8 + "\r\n"), c.image + c.appended + kEnd) << c.what;
     // Data that end at FFFFFFE1: 16 bytes fit below the top at FFFFFFF0,
     // 24 do not.
-    const std::string top = segment(0xFFFF, 4094) + record(0, 0xFFE0, "01");
-    EXPECT_EQ(merge(top + kEnd, d16 + "\r\n"), top + record(0, 0xFFF0, d16) + kEnd);
+    const std::string top = segment(0xFFFF, 4094) + intelRecord(0, 0xFFE0, "01");
+    EXPECT_EQ(merge(top + kEnd, d16 + "\r\n"), top + intelRecord(0, 0xFFF0, d16) + kEnd);
     EXPECT_NE(merge(top + kEnd, d16 + d8 + "\r\n").find("FFFFFFFF"), std::string::npos);
 }
 

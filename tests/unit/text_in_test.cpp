@@ -1,24 +1,23 @@
-// The text-file layer: line ends, Ctrl-Z, the end-of-file state, pieces and
-// the back-fill by tell/seek, through files in a folder of the test's own.
+// Reading text files (common/text_in.cpp): line ends, Ctrl-Z, the
+// end-of-file state, pieces, runs and in-place reading, through files in a
+// folder of the test's own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "failure.h"
+#include "mcsboot/stages.h"
+#include "mcsdata/stages.h"
+#include "mcsdata/working_files.h"
+#include "support/test_support.h"
 #include "textfile.h"
-#include "scratch_folder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class TextFile : public ScratchFolder {
+class TextReading : public ScratchFolder {
 protected:
     // Every character that TextIn::get delivers, up to EOF.
     static std::string chars(const std::string& name) {
@@ -27,53 +26,24 @@ protected:
         for (int c = in.get(); c != EOF; c = in.get()) got += static_cast<char>(c);
         return got;
     }
+    // What TextIn::get() gives for a user's input file, to its end.
+    static std::string readByCharacter(const std::string& bytes) {
+        put("in.txt", bytes);
+        readAsInput("in.txt", "in.txt");
+        TextIn in("in.txt");
+        readAsInput("in.txt", "");
+        std::string text;
+        for (int c = in.get(); !in.eof(); c = in.get()) text += static_cast<char>(c);
+        return text;
+    }
 };
 
-TEST_F(TextFile, WritingTurnsLineEndsIntoCrLfAndLeavesALoneCr) {
-    {
-        TextOut out("t.txt");
-        out.write("a\nb\rc");
-        out.put('\n');
-        out.put('\r');
-        out.put('d');
-        out.close();
-    }
-    EXPECT_EQ(get("t.txt"), "a\r\nb\rc\r\n\rd");
-}
-
-TEST_F(TextFile, WritingReplacesAnExistingFile) {
-    put("t.txt", "an older and longer content\r\n");
-    {
-        TextOut out("t.txt");
-        out.write("new");
-        out.close();
-    }
-    EXPECT_EQ(get("t.txt"), "new");
-}
-
-TEST_F(TextFile, WritingReplacesALinkAndLeavesWhatItLeadsTo) {
-    put("target.txt", "kept\r\n");
-    put("shared.txt", "kept too\r\n");
-    fs::create_symlink("target.txt", "soft.txt");
-    fs::create_hard_link("shared.txt", "hard.txt");
-    for (const char* name : {"soft.txt", "hard.txt"}) {
-        TextOut out(name);
-        out.write("new\n");
-        out.close();
-        EXPECT_FALSE(fs::is_symlink(name)) << name;
-        EXPECT_EQ(fs::hard_link_count(name), 1u) << name;
-        EXPECT_EQ(get(name), "new\r\n") << name;
-    }
-    EXPECT_EQ(get("target.txt"), "kept\r\n");
-    EXPECT_EQ(get("shared.txt"), "kept too\r\n");
-}
-
-TEST_F(TextFile, ReadingDropsEveryCr) {
+TEST_F(TextReading, ReadingDropsEveryCr) {
     put("t.txt", "ab\r\ncd\ref\r\r\ng\n");
     EXPECT_EQ(chars("t.txt"), "ab\ncdef\ng\n");
 }
 
-TEST_F(TextFile, CtrlZEndsTheFile) {
+TEST_F(TextReading, CtrlZEndsTheFile) {
     put("t.txt", std::string("ab\r\nc\x1a" "de\r\n", 9));
     EXPECT_EQ(chars("t.txt"), "ab\nc");
     // Also far behind the first buffer load, and for pieces.
@@ -87,7 +57,7 @@ TEST_F(TextFile, CtrlZEndsTheFile) {
     EXPECT_EQ(total, big.size());
 }
 
-TEST_F(TextFile, CrLfSplitAcrossABufferLoadStillReadsAsOneLineEnd) {
+TEST_F(TextReading, CrLfSplitAcrossABufferLoadStillReadsAsOneLineEnd) {
     // Whatever size the reading buffer has: a CR LF straddles every power of
     // two from 512 to 512 KiB, and a Ctrl-Z-free lone CR sits just behind each.
     std::string text(600000, 'A');
@@ -111,7 +81,7 @@ TEST_F(TextFile, CrLfSplitAcrossABufferLoadStillReadsAsOneLineEnd) {
     EXPECT_EQ(pieces, expected);
 }
 
-TEST_F(TextFile, EndOfFileIsSetByTheReadThatMeetsTheEnd) {
+TEST_F(TextReading, EndOfFileIsSetByTheReadThatMeetsTheEnd) {
     put("t.txt", "ab");
     TextIn in("t.txt");
     EXPECT_FALSE(in.eof());
@@ -124,7 +94,7 @@ TEST_F(TextFile, EndOfFileIsSetByTheReadThatMeetsTheEnd) {
     EXPECT_TRUE(in.eof());
 }
 
-TEST_F(TextFile, APieceIsALineWithItsLineEnd) {
+TEST_F(TextReading, APieceIsALineWithItsLineEnd) {
     put("t.txt", "ab\r\n\r\ncd");
     TextIn in("t.txt");
     char p[kPieceMax + 1];
@@ -145,7 +115,7 @@ TEST_F(TextFile, APieceIsALineWithItsLineEnd) {
     EXPECT_TRUE(in.eof());
 }
 
-TEST_F(TextFile, APieceHoldsAtMost999Characters) {
+TEST_F(TextReading, APieceHoldsAtMost999Characters) {
     const struct {
         std::size_t length;  // characters before the line end
         std::vector<std::size_t> pieces;
@@ -174,7 +144,7 @@ TEST_F(TextFile, APieceHoldsAtMost999Characters) {
     }
 }
 
-TEST_F(TextFile, RestOfLineDeliversTheLineEndAndStopsThere) {
+TEST_F(TextReading, RestOfLineDeliversTheLineEndAndStopsThere) {
     std::string longLine(5000, 'y');
     put("t.txt", "ab" + longLine + "\r\nnext");
     TextIn in("t.txt");
@@ -188,43 +158,7 @@ TEST_F(TextFile, RestOfLineDeliversTheLineEndAndStopsThere) {
     EXPECT_EQ(std::string(p, 2), "ne");
 }
 
-TEST_F(TextFile, TellAndSeekFillInAPlaceholderAndCountStoredBytes) {
-    {
-        TextOut out("t.txt");
-        out.write("AB\n");
-        EXPECT_EQ(out.tell(), 4u) << "the line end is stored as two bytes";
-        std::uint64_t at = out.tell();
-        out.write("        ");
-        out.write("CD");
-        std::uint64_t end = out.tell();
-        out.seek(at);
-        out.write("0000001a");
-        out.seek(end);
-        out.write("EF\n");
-        out.close();
-    }
-    EXPECT_EQ(get("t.txt"), "AB\r\n0000001aCDEF\r\n");
-}
-
-TEST_F(TextFile, BackFillBehindMoreThanABufferOfOutput) {
-    std::string body(700000, '7');
-    {
-        TextOut out("t.txt");
-        out.write("S");
-        std::uint64_t at = out.tell();
-        out.write("        ");
-        out.write(body);
-        std::uint64_t end = out.tell();
-        out.seek(at);
-        out.write("00054321");
-        out.seek(end);
-        out.write("00000000");
-        out.close();
-    }
-    EXPECT_EQ(get("t.txt"), "S00054321" + body + "00000000");
-}
-
-TEST_F(TextFile, InPlaceReadingGivesWhatCopyingReadingGives) {
+TEST_F(TextReading, InPlaceReadingGivesWhatCopyingReadingGives) {
     // Pieces read in place and runs of characters, compared with piece()
     // and get() over files larger than several buffer loads, with CR LF,
     // bare LF and lone CRs, long lines and short ones, and every boundary
@@ -276,29 +210,53 @@ TEST_F(TextFile, InPlaceReadingGivesWhatCopyingReadingGives) {
     }
 }
 
-TEST_F(TextFile, OpenFailuresAreReportedWithTheName) {
+TEST_F(TextReading, OpenFailuresAreReportedWithTheName) {
     try {
         TextIn in("missing.txt");
         FAIL() << "a missing file was opened";
     } catch (const Failure& f) {
         EXPECT_NE(std::string(f.what()).find("missing.txt"), std::string::npos) << f.what();
     }
-    try {
-        TextOut out("no-such-folder/new.txt", "new.mcs");
-        FAIL() << "a file in a missing folder was created";
-    } catch (const Failure& f) {
-        EXPECT_NE(std::string(f.what()).find("new.mcs"), std::string::npos) << f.what();
-    }
 }
 
-TEST_F(TextFile, ConsoleOutputFollowsTheSameConvention) {
-    testing::internal::CaptureStdout();
-    say("Completed MCS update\n\r");
-    say("%s:%d\r\n", "x", 5);
-    say("File output error - cannot open %s", "a.mem");
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Completed MCS update\r\n\rx:5\r\r\nFile output error - cannot open a.mem");
+// Buffer loads whose only characters before the file's end (or a Ctrl-Z) are
+// CRs: every CR is dropped on reading, so they read as empty. Found by the fuzz targets:
+// reading such a file character by character read past the file buffer
+// (fuzz_memory: sync word CR Ctrl-Z, memory file CR) or gave a CR back as a
+// character (fuzz_merge_mcsdata: a data stream of two CRs).
+TEST_F(TextReading, LoadsOfCarriageReturnsReadAsEmpty) {
+    // A file of CRs and no LF is refused on its first load; a later load of
+    // nothing but CRs is what the faults met.
+    const std::string head = "A\n" + std::string((1 << 18) - 2, 'B');
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {"\r\r\r\n", "\n"},
+        {"\r\n\r\r", "\n"},
+        {"\n\r\x1a" "0000", "\n"},
+        {head + "\r", head},
+        {head + "\r\r", head},
+        {head + "\r\x1a" "0000", head},
+        {head + "\r\rA\r", head + "A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readByCharacter(c.bytes), c.text) << testing::PrintToString(c.bytes.substr(0, 8));
+}
+
+TEST_F(TextReading, TheFuzzInputsAreRefusedAsFilesOfCarriageReturnsAlone) {
+    // fuzz_memory: memory file "\r"; fuzz_merge_mcsdata: input MCS file
+    // ":00[8F001F\r" (an end-of-file record by its type field), data stream
+    // "\r\r". Both lines end in CR alone.
+    readAsInput("boot.mem", "boot.mem");
+    readAsInput("in.mcs", "in.mcs");
+    put("boot.mem", "\r");
+    EXPECT_THROW(mcsboot::erase_comments_mem("boot.mem"), Failure);
+    put("in.mcs", ":00[8F001F\r");
+    put(mcsdata::kProgram3, "\n");
+    EXPECT_THROW(mcsdata::populateMCS("in.mcs", mcsdata::kProgram3, "out.mcs"), Failure);
+    EXPECT_FALSE(std::filesystem::exists("out.mcs"));
+    readAsInput("boot.mem", "");
+    readAsInput("in.mcs", "");
 }
 
 }  // namespace

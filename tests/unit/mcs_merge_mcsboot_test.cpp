@@ -1,4 +1,4 @@
-// The merge with the mcsboot settings: the input MCS file copied, the
+// The merge (common/mcs_merge.cpp) with the mcsboot settings: the input MCS file copied, the
 // 32-digit lines of the data stream appended as 16-byte data records before
 // the end-of-file record, segment crossings, and the inputs it refuses.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "failure.h"
 #include "mcs_merge.h"
-#include "scratch_folder.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +25,12 @@ std::string hex(unsigned v, int digits) {
     return s;
 }
 
-// An Intel HEX record with its checksum, CR LF.
-std::string rec(unsigned type, unsigned offset, const std::string& data) {
-    unsigned count = static_cast<unsigned>(data.size() / 2);
-    unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
-    return ":" + hex(count, 2) + hex(offset, 4) + hex(type, 2) + data + hex((256 - sum % 256) % 256, 2) + "\r\n";
-}
-
-std::string ela(unsigned upper) { return rec(4, 0, hex(upper, 4)); }
+std::string ela(unsigned upper) { return intelRecord(4, 0, hex(upper, 4)); }
 
 // n data records of sixteen bytes FF from offset 0 on.
 std::string fill(unsigned n) {
     std::string s;
-    for (unsigned i = 0; i < n; ++i) s += rec(0, 16 * i, std::string(32, 'F'));
+    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, 'F'));
     return s;
 }
 
@@ -111,7 +103,7 @@ TEST_F(Merge, TheWorkedMerge) {
 }
 
 TEST_F(Merge, TheTestRecordsAgreeWithTheWorkedExamples) {
-    EXPECT_EQ(rec(0, 0x1230, std::string(32, 'F')), ":10123000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBE\r\n");
+    EXPECT_EQ(intelRecord(0, 0x1230, std::string(32, 'F')), ":10123000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBE\r\n");
     EXPECT_EQ(ela(1), ":020000040001F9\r\n");
 }
 
@@ -162,46 +154,46 @@ TEST_F(Merge, AppendedDataCrossSeveralSegments) {
 
 TEST_F(Merge, RecordsOfCount08And20AdvanceTheOffsetBy16) {
     // 32 + 8 + 8 bytes end at 0030, where three records of 16 would end.
-    std::string input = rec(0, 0x0000, std::string(64, '1')) + rec(0, 0x0020, std::string(16, '2')) +
-                        rec(0, 0x0028, std::string(16, '3'));
+    std::string input = intelRecord(0, 0x0000, std::string(64, '1')) + intelRecord(0, 0x0020, std::string(16, '2')) +
+                        intelRecord(0, 0x0028, std::string(16, '3'));
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + ":1000300000112233445566778899AABBCCDDEEFFC8\r\n" + kEnd);
 }
 
 TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
     // Base 10000; the one data record after it ends at 10010. The base is
     // reset to 0 and the window of 10000 opened before the appended data.
-    std::string input = ":020000021000EC\r\n" + rec(0, 0, std::string(32, 'F'));
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + kEsa0 + ela(1) + rec(0, 0x10, kG2) + kEnd);
+    std::string input = ":020000021000EC\r\n" + intelRecord(0, 0, std::string(32, 'F'));
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + kEsa0 + ela(1) + intelRecord(0, 0x10, kG2) + kEnd);
     // The data end at 1FFF0: the crossing opens the window of 20000.
     std::string full = ":020000021000EC\r\n" + fill(4095);
     EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})),
-              full + kEsa0 + ela(1) + rec(0, 0xFFF0, kG1) + ":020000040002F8\r\n" + rec(0, 0, kG2) + kEnd);
+              full + kEsa0 + ela(1) + intelRecord(0, 0xFFF0, kG1) + ":020000040002F8\r\n" + intelRecord(0, 0, kG2) + kEnd);
     // A type 02 base of 0 is left as it is.
-    std::string zero = input + ":020000020000FC\r\n" + rec(0, 0x20, std::string(32, 'F'));
-    EXPECT_EQ(merge(zero + kEnd, groups({kG2})), zero + ela(1) + rec(0, 0x10, kG2) + kEnd);
+    std::string zero = input + ":020000020000FC\r\n" + intelRecord(0, 0x20, std::string(32, 'F'));
+    EXPECT_EQ(merge(zero + kEnd, groups({kG2})), zero + ela(1) + intelRecord(0, 0x10, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
     // Count 02, type 00: data. Count 02, type 01: an extended address record.
     std::string input = ":020000011000ED\r\n";
-    EXPECT_EQ(merge(input + kEnd, groups({kG1, kG2})), input + rec(0, 0, kG1) + rec(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG1, kG2})), input + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2) + kEnd);
     std::string data = ":02000000ABCD86\r\n";
-    EXPECT_EQ(merge(data + kEnd, groups({kG2})), data + rec(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(data + kEnd, groups({kG2})), data + intelRecord(0, 0x10, kG2) + kEnd);
 }
 
 TEST_F(Merge, StartAddressRecordsAreCopiedAndChangeNothing) {
     std::string input = ":020000040000FA\r\n" + fill(2) + ":0400000300001000E9\r\n" + ":04000005000000C037\r\n";
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x20, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x20, kG2) + kEnd);
 }
 
 TEST_F(Merge, NothingAfterTheEndOfFileRecordIsCopied) {
     std::string input = fill(1);
-    EXPECT_EQ(merge(input + kEnd + "\r\n" + rec(0, 0x10, kG1) + kEnd + "junk", groups({kG2})),
-              input + rec(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd + "\r\n" + intelRecord(0, 0x10, kG1) + kEnd + "junk", groups({kG2})),
+              input + intelRecord(0, 0x10, kG2) + kEnd);
 }
 
 TEST_F(Merge, AnEndOfFileRecordWithoutLineEndIsWrittenLastWithoutOne) {
-    EXPECT_EQ(merge(fill(1) + ":00000001FF", groups({kG2})), fill(1) + rec(0, 0x10, kG2) + ":00000001FF");
+    EXPECT_EQ(merge(fill(1) + ":00000001FF", groups({kG2})), fill(1) + intelRecord(0, 0x10, kG2) + ":00000001FF");
 }
 
 TEST_F(Merge, ChecksumsAndDigitsOfTheAppendedRecords) {
@@ -215,12 +207,12 @@ TEST_F(Merge, ChecksumsAndDigitsOfTheAppendedRecords) {
 
 TEST_F(Merge, ShortLinesAreCopiedAndCountForNothing) {
     std::string input = fill(1) + "\r\n" + ":0000\r\n" + "x\r\n" + ":1000000\r\n" + fill(2).substr(45);
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x20, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x20, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheDataStreamGivesOneRecordPerCompleteLine) {
     // The last line of 32 digits without a line end still gives a record.
-    EXPECT_EQ(merge(kEnd, kG1 + "\r\n" + kG2), rec(0, 0, kG1) + rec(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(kEnd, kG1 + "\r\n" + kG2), intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2) + kEnd);
     // Without one complete group nothing is appended.
     EXPECT_EQ(merge(fill(1) + kEnd, ""), fill(1) + kEnd);
     EXPECT_EQ(merge(fill(1) + kEnd, "0123"), fill(1) + kEnd);
@@ -232,10 +224,10 @@ TEST_F(Merge, AnOverLongLineIsJudgedByItsStartAndCopiedWhole) {
     std::string line = ":04000005" + std::string(990, 'A') + ":10001000" + std::string(990, 'B') + kEnd.substr(0, 11) +
                        std::string(500, 'C') + "\r\n";
     std::string input = fill(1) + line;
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + rec(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x10, kG2) + kEnd);
     // A data record of 3000 characters advances the offset once.
     std::string longData = ":10002000" + std::string(990, 'D') + ":10003000" + std::string(1991, 'D') + "\r\n";
-    EXPECT_EQ(merge(fill(2) + longData + kEnd, groups({kG2})), fill(2) + longData + rec(0, 0x30, kG2) + kEnd);
+    EXPECT_EQ(merge(fill(2) + longData + kEnd, groups({kG2})), fill(2) + longData + intelRecord(0, 0x30, kG2) + kEnd);
 }
 
 TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
@@ -244,8 +236,8 @@ TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
     std::string body = ela(0) + fill(4096) + ela(1) + fill(2000);
     for (std::size_t k = 0; k < 48; k += 5) {
         std::string first = std::string(k, 'x') + "\r\n";
-        EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})), first + body + rec(0, 2000 * 16, kG1) +
-                                                                    rec(0, 2000 * 16 + 16, kG2) + kEnd)
+        EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})), first + body + intelRecord(0, 2000 * 16, kG1) +
+                                                                    intelRecord(0, 2000 * 16 + 16, kG2) + kEnd)
             << k;
     }
 }
@@ -263,36 +255,36 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
         std::string input;     // without the end-of-file record
         std::string appended;  // kG1 and kG2 and the address records among them
     } cases[] = {
-        {"8-byte records", rec(0, 0, "0102030405060708") + rec(0, 8, "1112131415161718"),
-         rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
-        {"a record of 32 bytes", rec(0, 0, std::string(64, '1')), rec(0, 0x20, kG1) + rec(0, 0x30, kG2)},
-        {"records of 24 bytes", rec(0, 0, std::string(48, '2')) + rec(0, 0x18, std::string(48, '3')),
-         rec(0, 0x30, kG1) + rec(0, 0x40, kG2)},
-        {"data that end inside a 16-byte unit", rec(0, 0, std::string(32, '1')) + rec(0, 0x10, "01"),
-         rec(0, 0x20, kG1) + rec(0, 0x30, kG2)},
-        {"a gap at the start of the segment", ela(1) + rec(0, 0x30, kG1) + rec(0, 0x40, kG1),
-         rec(0, 0x50, kG1) + rec(0, 0x60, kG2)},
-        {"a record beyond a gap", fill(2) + rec(0, 0x80, kG1), rec(0, 0x90, kG1) + rec(0, 0xA0, kG2)},
-        {"records out of order", rec(0, 0x20, kG1) + rec(0, 0, kG1) + rec(0, 0x10, kG1),
-         rec(0, 0x30, kG1) + rec(0, 0x40, kG2)},
-        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), ela(1) + rec(0, 0x20, kG1) + rec(0, 0x30, kG2)},
-        {"a later segment below the data", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + rec(0, 0x40, kG1),
-         ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+        {"8-byte records", intelRecord(0, 0, "0102030405060708") + intelRecord(0, 8, "1112131415161718"),
+         intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
+        {"a record of 32 bytes", intelRecord(0, 0, std::string(64, '1')), intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
+        {"records of 24 bytes", intelRecord(0, 0, std::string(48, '2')) + intelRecord(0, 0x18, std::string(48, '3')),
+         intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG2)},
+        {"data that end inside a 16-byte unit", intelRecord(0, 0, std::string(32, '1')) + intelRecord(0, 0x10, "01"),
+         intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
+        {"a gap at the start of the segment", ela(1) + intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG1),
+         intelRecord(0, 0x50, kG1) + intelRecord(0, 0x60, kG2)},
+        {"a record beyond a gap", fill(2) + intelRecord(0, 0x80, kG1), intelRecord(0, 0x90, kG1) + intelRecord(0, 0xA0, kG2)},
+        {"records out of order", intelRecord(0, 0x20, kG1) + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG1),
+         intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG2)},
+        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), ela(1) + intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
+        {"a later segment below the data", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + intelRecord(0, 0x40, kG1),
+         ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"the appended data cross into the next window", ela(1) + fill(1) + ela(0) + fill(4095),
-         ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+         ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"data in a segment above the current one", ela(2) + fill(1) + ela(1),
-         ela(2) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+         ela(2) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"data under a later extended segment address record", ela(1) + fill(1) + ":020000021000EC\r\n",
-         kEsa0 + ela(1) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+         kEsa0 + ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"a type 02 base off a 64 KiB boundary", ":020000020FFFEE\r\n" + fill(4095),
-         kEsa0 + ela(1) + rec(0, 0xFFE0, kG1) + rec(0, 0xFFF0, kG2) + ela(2)},
+         kEsa0 + ela(1) + intelRecord(0, 0xFFE0, kG1) + intelRecord(0, 0xFFF0, kG2) + ela(2)},
         {"a type 02 base above 64 KiB of the data", ela(3) + fill(1) + ":020000021000EC\r\n",
-         kEsa0 + ela(3) + rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
-        {"no data records", ela(7), rec(0, 0, kG1) + rec(0, 0x10, kG2)},
+         kEsa0 + ela(3) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
+        {"no data records", ela(7), intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
         {"no data records, type 02", ":020000021234B6\r\n",
-         kEsa0 + ela(1) + rec(0, 0x2340, kG1) + rec(0, 0x2350, kG2)},
-        {"data records of count 00 only", ela(7) + ":00001000F0\r\n", rec(0, 0, kG1) + rec(0, 0x10, kG2)},
-        {"short records", rec(0, 0, "0102") + rec(0, 0x02, "0304"), rec(0, 0x10, kG1) + rec(0, 0x20, kG2)},
+         kEsa0 + ela(1) + intelRecord(0, 0x2340, kG1) + intelRecord(0, 0x2350, kG2)},
+        {"data records of count 00 only", ela(7) + ":00001000F0\r\n", intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
+        {"short records", intelRecord(0, 0, "0102") + intelRecord(0, 0x02, "0304"), intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(merge(c.input + kEnd, groups({kG1, kG2})), c.input + c.appended + kEnd) << c.what;
@@ -316,14 +308,14 @@ TEST_F(Merge, RecordsWhoseAddressFieldsCannotBeReadAreRefused) {
         EXPECT_NE(m.find("must read"), std::string::npos) << c.what << ": " << m;
     }
     // Lower-case digits are hex digits.
-    std::string lower = fill(1) + rec(0, 0x10, kG1).replace(3, 4, "001a");
-    EXPECT_EQ(merge(lower + kEnd, groups({kG2})), lower + rec(0, 0x30, kG2) + kEnd);
+    std::string lower = fill(1) + intelRecord(0, 0x10, kG1).replace(3, 4, "001a");
+    EXPECT_EQ(merge(lower + kEnd, groups({kG2})), lower + intelRecord(0, 0x30, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheTopOfTheAddressSpace) {
     // Data that end exactly at FFFFFFFF fit; no record for a segment past FFFF follows.
     std::string input = ela(0xFFFF) + fill(4095);
-    EXPECT_EQ(merge(input + kEnd, groups({kG1})), input + rec(0, 0xFFF0, kG1) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG1})), input + intelRecord(0, 0xFFF0, kG1) + kEnd);
     // One record more would pass the top.
     EXPECT_NE(refused(input + kEnd, groups({kG1, kG2})).find("FFFFFFFF"), std::string::npos);
     // The input fills the last segment: nothing fits.

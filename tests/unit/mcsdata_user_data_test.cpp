@@ -1,6 +1,6 @@
-// The stages of mcsdata that turn a user data file into the hex text stream
-// of the merge: erase_comments, clean and swapprog. They work in the current
-// folder, so every test runs in a temporary folder of its own.
+// The user data stages of mcsdata (mcsdata/user_data.cpp), which turn a user
+// data file into the hex text stream of the merge: erase_comments, clean and
+// swapprog, in a folder of the test's own.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@
 #include "failure.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
-#include "scratch_folder.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class McsdataStages : public ScratchFolder {};
+class UserData : public ScratchFolder {};
 
-TEST_F(McsdataStages, EraseCommentsDropsOnlyLinesThatBeginWithAHash) {
+TEST_F(UserData, EraseCommentsDropsOnlyLinesThatBeginWithAHash) {
     const std::string longComment = "#" + std::string(3200, 'A') + "\n";
     // A data line of 3000 characters whose second piece (from character 999
     // on) begins with "#": judged as one line, by its start.
@@ -53,7 +53,7 @@ TEST_F(McsdataStages, EraseCommentsDropsOnlyLinesThatBeginWithAHash) {
     }
 }
 
-TEST_F(McsdataStages, CleanKeepsTheHexDigitsAsFoundOnOneLine) {
+TEST_F(UserData, CleanKeepsTheHexDigitsAsFoundOnOneLine) {
     const struct {
         const char* what;
         std::string user;
@@ -81,7 +81,7 @@ TEST_F(McsdataStages, CleanKeepsTheHexDigitsAsFoundOnOneLine) {
     }
 }
 
-TEST_F(McsdataStages, CleanRefusesAnOddDigitCount) {
+TEST_F(UserData, CleanRefusesAnOddDigitCount) {
     for (const char* user : {"012\n", "a", "Serial 1\n", "01 23 4\n#5\n"}) {
         put("user.txt", user);
         mcsdata::erase_comments("user.txt");
@@ -96,7 +96,7 @@ TEST_F(McsdataStages, CleanRefusesAnOddDigitCount) {
     }
 }
 
-TEST_F(McsdataStages, SwapprogReversesTheBitsOfEveryByte) {
+TEST_F(UserData, SwapprogReversesTheBitsOfEveryByte) {
     const struct {
         std::string program2;
         std::string program3;
@@ -113,7 +113,7 @@ TEST_F(McsdataStages, SwapprogReversesTheBitsOfEveryByte) {
     }
 }
 
-TEST_F(McsdataStages, TheWorkedExampleThroughAllThreeStages) {
+TEST_F(UserData, TheWorkedExampleThroughAllThreeStages) {
     put("user.txt", "#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n");
     mcsdata::erase_comments("user.txt");
     mcsdata::clean("user.txt");
@@ -123,7 +123,7 @@ TEST_F(McsdataStages, TheWorkedExampleThroughAllThreeStages) {
     EXPECT_EQ(get(mcsdata::kProgram3), "80C4A2E691D5B3F77F3B5D19\r\n");
 }
 
-TEST_F(McsdataStages, LongDataStaysOneStreamLine) {
+TEST_F(UserData, LongDataStaysOneStreamLine) {
     // 3000 digits over lines of 1500 characters each: one line of digits.
     std::string digits;
     for (int i = 0; i < 1500; ++i) digits += "0123456789abcdef"[i % 16];

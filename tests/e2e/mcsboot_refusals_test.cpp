@@ -75,7 +75,7 @@ void expectSameAsInput(const Prepared& c) {
                   c.what);
 }
 
-TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFile) {
+TEST(McsbootRefusals, ANewMcsFileThatIsTheInputMcsFile) {
     const Prepared cases[] = {
         {"same path", "in.mcs", nullptr},
         {"another path", "./in.mcs", nullptr},
@@ -84,7 +84,7 @@ TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFile) {
     for (const auto& c : cases) expectSameAsInput(c);
 }
 
-TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFileThroughALinkOrAbsolutePath) {
+TEST(McsbootRefusals, ANewMcsFileThatIsTheInputMcsFileThroughALinkOrAbsolutePath) {
     const Prepared cases[] = {
         {"a symbolic link", "link.mcs", [](const TempDir& d) { fs::create_symlink("in.mcs", d.file("link.mcs")); }},
         {"a hard link", "hard.mcs", [](const TempDir& d) { fs::create_hard_link(d.file("in.mcs"), d.file("hard.mcs")); }},
@@ -93,7 +93,7 @@ TEST(McsbootRefusal, ANewMcsFileThatIsTheInputMcsFileThroughALinkOrAbsolutePath)
     for (const auto& c : cases) expectSameAsInput(c);
 }
 
-TEST(McsbootRefusal, ANewMcsFileThatIsTheMemoryFile) {
+TEST(McsbootRefusals, ANewMcsFileThatIsTheMemoryFile) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
@@ -103,7 +103,7 @@ TEST(McsbootRefusal, ANewMcsFileThatIsTheMemoryFile) {
                   "memory file");
 }
 
-TEST(McsbootRefusal, AFileArgumentThatIsAWorkingFile) {
+TEST(McsbootRefusals, AFileArgumentThatIsAWorkingFile) {
     const struct {
         const char* what;
         std::string mem, mcs, out;
@@ -130,7 +130,7 @@ TEST(McsbootRefusal, AFileArgumentThatIsAWorkingFile) {
     }
 }
 
-TEST(McsbootRefusal, AWorkingFileThatIsALinkToAnInputFile) {
+TEST(McsbootRefusals, AWorkingFileThatIsALinkToAnInputFile) {
     // program.txt in the run folder is a hard link to the memory file: the
     // run would empty the memory file through it and then remove it.
     TempDir dir;
@@ -153,7 +153,7 @@ TEST(McsbootRefusal, AWorkingFileThatIsALinkToAnInputFile) {
 
 // ---- bad input -------------------------------------------------------------
 
-TEST(McsbootRefusal, AnInputMcsFileWithoutEndOfFileRecordOrEmpty) {
+TEST(McsbootRefusals, AnInputMcsFileWithoutEndOfFileRecordOrEmpty) {
     const struct {
         const char* what;
         std::string mcs;
@@ -172,7 +172,7 @@ TEST(McsbootRefusal, AnInputMcsFileWithoutEndOfFileRecordOrEmpty) {
     }
 }
 
-TEST(McsbootRefusal, ASyncWordThatIsNotHexDigits) {
+TEST(McsbootRefusals, ASyncWordThatIsNotHexDigits) {
     for (const std::string sync : {"9F8FAFBX", "9F8F AFB", "SYNCWORD", "-9F8FAFBF"}) {
         TempDir dir;
         dir.write("p.mem", kMem);
@@ -185,7 +185,7 @@ TEST(McsbootRefusal, ASyncWordThatIsNotHexDigits) {
     }
 }
 
-TEST(McsbootRefusal, AnAddressThatIsNotEightHexDigits) {
+TEST(McsbootRefusals, AnAddressThatIsNotEightHexDigits) {
     const struct {
         const char* what;
         std::string mem;
@@ -210,7 +210,7 @@ TEST(McsbootRefusal, AnAddressThatIsNotEightHexDigits) {
     }
 }
 
-TEST(McsbootRefusal, InputRecordsWhoseAddressFieldsCannotBeRead) {
+TEST(McsbootRefusals, InputRecordsWhoseAddressFieldsCannotBeRead) {
     const std::string dataRecord =
         "a data record must read \":\", two hex digits of byte count, four of load offset, \"00\", the data and the "
         "checksum";
@@ -239,7 +239,7 @@ TEST(McsbootRefusal, InputRecordsWhoseAddressFieldsCannotBeRead) {
     }
 }
 
-TEST(McsbootRefusal, AppendingPastTheTopOfTheAddressSpace) {
+TEST(McsbootRefusals, AppendingPastTheTopOfTheAddressSpace) {
     const struct {
         const char* what;
         std::string mcs;
@@ -260,7 +260,7 @@ TEST(McsbootRefusal, AppendingPastTheTopOfTheAddressSpace) {
     }
 }
 
-TEST(McsbootRefusal, ANewMcsFileThatCannotBeCreated) {
+TEST(McsbootRefusals, ANewMcsFileThatCannotBeCreated) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
@@ -274,7 +274,7 @@ TEST(McsbootRefusal, ANewMcsFileThatCannotBeCreated) {
                   refusedWith("cannot create sub: Is a directory", "p.mem", "in.mcs", "sub"), "a folder");
 }
 
-TEST(McsbootRefusal, ACurrentFolderThatCannotBeWritten) {
+TEST(McsbootRefusals, ACurrentFolderThatCannotBeWritten) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);

@@ -1,10 +1,10 @@
-// A unit test that works in a temporary folder of its own (the stages read
-// and write their files in the current folder), with small helpers for the
-// files in it.
+// What the unit and end-to-end tests share: a scratch folder for the test's
+// files, and Intel HEX records built with their checksums.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// A unit test that works in a temporary folder of its own, made the current
+// folder (the stages read and write their files in the current folder), with
+// small helpers for the files in it.
 class ScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +51,21 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The folder, as an absolute path.
+    const std::filesystem::path& folder() const { return dir_; }
 
 private:
     std::filesystem::path home_, dir_;
 };
+
+// One Intel HEX record with its checksum and a CR LF: data are hex digits,
+// written as they stand; the offset is taken modulo 64 KiB.
+inline std::string intelRecord(unsigned type, unsigned offset, const std::string& data) {
+    unsigned count = static_cast<unsigned>(data.size() / 2);
+    unsigned sum = count + ((offset >> 8) & 0xFF) + (offset & 0xFF) + type;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
+    char head[16], check[8];
+    std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset & 0xFFFF, type);
+    std::snprintf(check, sizeof check, "%02X\r\n", (256 - sum % 256) % 256);
+    return head + data + check;
+}
