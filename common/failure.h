@@ -10,5 +10,6 @@ struct Failure : std::runtime_error {
 
 [[noreturn]] inline void fail(const std::string& what) { throw Failure(what); }
 
-// "NAME: " followed by the text of the latest system error.
+// "ACTION NAME", followed by ": " and the text of the latest system error
+// (errno) when there is one.
 std::string systemError(const std::string& action, const std::string& name);

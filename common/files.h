@@ -1,11 +1,12 @@
 // File-name level helpers of the run: open tests, same-file tests, removal,
-// and a new file that takes the place of its name only once it is complete.
+// the clearing of a name before a fresh file is created under it, and a new
+// file that takes the place of its name only once it is complete.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "textfile.h"
+#include "text_out.h"
 
 // True when path can be opened for reading as a file (not a folder).
 bool canOpenForReading(const std::string& path);
@@ -15,6 +16,12 @@ bool canOpenForReading(const std::string& path);
 bool sameFile(const std::string& a, const std::string& b);
 
 void removeQuietly(const std::string& path);
+
+// Removes whatever stands under path but a folder: a file, a symbolic link
+// (not what it leads to), a device node, a FIFO; so that a file created
+// afresh under path is a file of its own, and a link planted there is never
+// written through.
+void detachName(const std::string& path);
 
 // Refuses (with a Failure) a new file name that cannot be created as a file:
 // a folder (also a name ending in a separator, such as out/), or a name in a

@@ -9,7 +9,7 @@
 #include "failure.h"
 #include "files.h"
 #include "paths.h"
-#include "textfile.h"
+#include "text_in.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

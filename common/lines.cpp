@@ -1,6 +1,7 @@
 #include "lines.h"
 
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 void copyUncommented(const std::string& from, const std::string& to, CommentTest isComment) {
     TextIn in(from);

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "console.h"
 #include "failure.h"
 #include "files.h"
 #include "hex.h"
 #include "mcs_record.h"
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 const MergeSettings kMcsbootMerge{ExtendedAddressTest::Count02, true, false};
 const MergeSettings kMcsdataMerge{ExtendedAddressTest::Type04, false, true};
@@ -37,14 +39,10 @@ inline bool fieldValue(const char* line, std::size_t n, std::size_t pos, std::si
 // Reads the input MCS file line by line; a line longer than a piece is
 // judged by its first piece and copied whole. text() and size() give a
 // line's characters without its line end, in place in the input buffer.
-// Lines that stand in the input as their characters and CR LF are their own
-// output bytes: they are copied from the input buffer as one run when the run
-// ends: before the buffer is loaded again, before any other line, at flush().
 class McsLines {
 public:
     explicit McsLines(const std::string& path) : in_(path) {}
     bool next() {
-        if (runSize_ > 0 && in_.buffered() <= kPieceMax) flush();
         text_ = in_.pieceInPlace(kPieceMax, size_, lineEnd_);
         if (size_ == 0 && !lineEnd_) return false;
         ++number_;
@@ -54,29 +52,11 @@ public:
     std::size_t size() const { return size_; }
     std::size_t number() const { return number_; }
     const std::string& name() const { return in_.name(); }
-    void copyTo(TextOut& out) {
-        if (in_.crlfInPlace()) {
-            if (runSize_ > 0 && (runOut_ != &out || runStart_ + runSize_ != text_)) flush();
-            if (runSize_ == 0) {
-                runStart_ = text_;
-                runOut_ = &out;
-            }
-            runSize_ += size_ + 2;
-            return;
-        }
-        flush();
-        out.writePlain(text_, size_);
-        if (lineEnd_) out.put('\n');
-        else in_.restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
-    }
-    void skipRest() {
-        if (!lineEnd_) in_.restOfLine([](const char*, std::size_t) {});
-    }
+    // Copies the line through to out, whole; it may be held back until
+    // another line goes elsewhere or flush().
+    void copyTo(TextOut& out) { in_.copyLine(out); }
     // Writes the lines copied so far that are still held back.
-    void flush() {
-        if (runSize_ > 0) runOut_->writeRaw(runStart_, runSize_);
-        runSize_ = 0;
-    }
+    void flush() { in_.flushCopied(); }
 
 private:
     TextIn in_;
@@ -84,9 +64,6 @@ private:
     std::size_t size_ = 0;
     bool lineEnd_ = false;
     std::size_t number_ = 0;
-    const char* runStart_ = nullptr;  // lines held back: their bytes in the buffer
-    std::size_t runSize_ = 0;
-    TextOut* runOut_ = nullptr;
 };
 
 enum class Kind { Data, Extended, EndOfFile, Other };

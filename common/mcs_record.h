@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textfile.h"
+#include "text_out.h"
 
 // True when the line has the two characters a, b at positions pos, pos + 1.
 inline bool hasAt(const char* line, std::size_t n, std::size_t pos, char a, char b) {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "console.h"
 #include "failure.h"
 #include "files.h"
-#include "textfile.h"
 
 bool inputsOpen(const std::vector<std::string>& inputs) {
     bool all = true;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "textfile.h"
+#include "console.h"
 
 #ifdef _WIN32
 #include <windows.h>

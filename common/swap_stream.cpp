@@ -1,7 +1,8 @@
 #include "swap_stream.h"
 
 #include "hex.h"
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 void swapPairs(const std::string& from, const std::string& to) {
     TextIn in(from);

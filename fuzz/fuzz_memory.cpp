@@ -11,7 +11,7 @@
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "support.h"
-#include "textfile.h"
+#include "text_in.h"
 
 using namespace fuzz;
 

@@ -7,7 +7,7 @@
 #include "failure.h"
 #include "mcsboot/stages.h"
 #include "support.h"
-#include "textfile.h"
+#include "text_in.h"
 
 using namespace fuzz;
 

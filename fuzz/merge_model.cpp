@@ -10,7 +10,7 @@
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
 #include "support.h"
-#include "textfile.h"
+#include "text_in.h"
 
 namespace fuzz {
 

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "build_date.h"
+#include "console.h"
 #include "failure.h"
 #include "files.h"
 #include "hex.h"
 #include "inputs.h"
-#include "paths.h"
 #include "interrupts.h"
-#include "run_guard.h"
-#include "run_lock.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
-#include "textfile.h"
+#include "paths.h"
+#include "run_guard.h"
+#include "run_lock.h"
 
 namespace {
 

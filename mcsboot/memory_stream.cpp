@@ -10,7 +10,8 @@
 #include "lines.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 namespace mcsboot {
 

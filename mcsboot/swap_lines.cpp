@@ -6,7 +6,8 @@
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "swap_stream.h"
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 namespace mcsboot {
 

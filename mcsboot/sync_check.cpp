@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "console.h"
 #include "hex.h"
 #include "mcs_record.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 namespace mcsboot {
 
@@ -35,7 +37,7 @@ void collectData(const std::string& inputMcs) {
             std::size_t have = n > 9 ? n - 9 : 0;  // never the line end
             out.writePlain(line + 9, want < have ? want : have);
         }
-        if (!lineEnd) in.restOfLine([](const char*, std::size_t) {});
+        in.skipLine();
     }
     out.close();
 }

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "build_date.h"
+#include "console.h"
 #include "failure.h"
 #include "files.h"
 #include "inputs.h"
-#include "paths.h"
 #include "interrupts.h"
-#include "run_guard.h"
-#include "run_lock.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
-#include "textfile.h"
+#include "paths.h"
+#include "run_guard.h"
+#include "run_lock.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
 #include "swap_stream.h"
-#include "textfile.h"
+#include "text_in.h"
+#include "text_out.h"
 
 namespace mcsdata {
 

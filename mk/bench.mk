@@ -3,12 +3,20 @@
 # (bench/work/RESULTS.md), so the tree stays clean. `make bench RECORD=1` also
 # rewrites the recorded figures, bench/RESULTS.md. Needs hyperfine, srecord,
 # python3 and GNU time (bench/run.sh checks). Not part of CI.
+#
+# `make bench-micro`: the micro-benchmarks of the text-file layer's speed
+# tricks (bench/micro_text.cpp), each beside the plain way it replaces.
 RECORD ?= 0
 BENCH_BUILD ?= build-bench
 
-.PHONY: bench
+.PHONY: bench bench-micro
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mcsboot mcsdata
 	RECORD=$(RECORD) bash bench/run.sh $(BENCH_BUILD)
+
+bench-micro:
+	mkdir -p $(BENCH_BUILD)
+	c++ -O3 -DNDEBUG -std=c++17 -Wall -Wextra -o $(BENCH_BUILD)/micro_text bench/micro_text.cpp
+	$(BENCH_BUILD)/micro_text

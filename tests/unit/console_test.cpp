@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "textfile.h"
+#include "console.h"
 
 namespace {
 

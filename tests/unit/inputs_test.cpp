@@ -7,7 +7,7 @@
 
 #include "failure.h"
 #include "inputs.h"
-#include "textfile.h"
+#include "text_in.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
 #include "support/test_support.h"
-#include "textfile.h"
+#include "text_in.h"
 
 namespace {
 

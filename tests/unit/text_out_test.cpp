@@ -7,7 +7,7 @@
 
 #include "failure.h"
 #include "support/test_support.h"
-#include "textfile.h"
+#include "text_out.h"
 
 namespace fs = std::filesystem;
 

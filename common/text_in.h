@@ -1,8 +1,9 @@
-// The text-file layer of both tools. Files are opened in binary mode and the
-// text convention is applied here, so the tools write the same bytes on every
-// system: a "\n" written goes out as CR LF, a "\r" as a lone CR; on reading
-// every CR is dropped and a Ctrl-Z byte (26) ends the file. The end-of-file
-// state is set by the read that meets the end, never earlier.
+// Reading text files, the text-file layer's reading half (text_out.h is
+// its writing half). Files are opened in binary mode and the text convention
+// is applied here, so the tools read the same on every system: every CR is
+// dropped, so that CR LF and a bare LF both read as one line end, and a
+// Ctrl-Z byte (26) ends the file. The end-of-file state is set by the read
+// that meets the end, never earlier.
 //
 // What editors write besides plain text is met on the first buffer load of a
 // user's input file, so the reading itself pays nothing for it: a UTF-8
@@ -16,21 +17,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
-constexpr std::size_t kPieceMax = 999;  // one line read: a 1000-character buffer
+#include "file_buffer.h"
+#include "text_out.h"
 
-// The file buffers start on a page: the system copies between them and its
-// own pages several times faster than from or to a buffer a few bytes off.
-constexpr std::size_t kBufferAlignment = 4096;
-struct AlignedDelete {
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kBufferAlignment)); }
-};
-using FileBuffer = std::unique_ptr<char[], AlignedDelete>;
-inline FileBuffer newFileBuffer(std::size_t n) {
-    return FileBuffer(static_cast<char*>(::operator new[](n, std::align_val_t(kBufferAlignment))));
-}
+constexpr std::size_t kPieceMax = 999;  // one line read: a 1000-character buffer
 
 // The file read under path is a user's input, named shown in messages (the
 // name a user gave, also for a copy made of it): its start is checked as the
@@ -93,12 +85,37 @@ public:
         return pieceInPlaceAtEdge(max, size, lineEnd);
     }
 
-    // Whether the last piece stands in the buffer as its characters and a
-    // CR LF: then these are its bytes in the file.
-    bool crlfInPlace() const { return crlfInPlace_; }
-    // Characters left in the buffer: while more than max, pieceInPlace(max)
-    // does not load the buffer again.
-    std::size_t buffered() const { return len_ - pos_; }
+    // Copies the line of the last pieceInPlace() through to out: its
+    // characters, the rest of a line longer than the piece, and its line end
+    // as CR LF (none for a last line without one). A line that stands in the
+    // buffer as its characters and a CR LF is its own output bytes: such
+    // lines are held back and written as one run when the run ends: before
+    // the buffer is loaded again, before a line goes elsewhere, or at
+    // flushCopied().
+    void copyLine(TextOut& out) {
+        if (crlfInPlace_) {
+            if (heldSize_ > 0 && (heldOut_ != &out || heldStart_ + heldSize_ != last_)) flushCopied();
+            if (heldSize_ == 0) {
+                heldStart_ = last_;
+                heldOut_ = &out;
+            }
+            heldSize_ += lastSize_ + 2;
+            return;
+        }
+        flushCopied();
+        out.writePlain(last_, lastSize_);
+        if (lastLineEnd_) out.put('\n');
+        else restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
+    }
+    // Writes the lines that copyLine() still holds back.
+    void flushCopied() {
+        if (heldSize_ > 0) heldOut_->writeRaw(heldStart_, heldSize_);
+        heldSize_ = 0;
+    }
+    // Passes over the rest of the line of the last pieceInPlace(), if any.
+    void skipLine() {
+        if (!lastLineEnd_) restOfLine([](const char*, std::size_t) {});
+    }
 
     // The next run of characters as they stand in the buffer, at least one;
     // 0 when the file is at its end. Valid until the next read.
@@ -162,6 +179,13 @@ private:
         crlfInPlace_ = cr;
         size = cr ? i - 1 : i;
         lineEnd = true;
+        return last(start, size, true);
+    }
+    // Remembers the piece that pieceInPlace() returns, for copyLine().
+    const char* last(const char* start, std::size_t size, bool lineEnd) {
+        last_ = start;
+        lastSize_ = size;
+        lastLineEnd_ = lineEnd;
         return start;
     }
 
@@ -177,82 +201,16 @@ private:
     bool hasCR_ = false;  // CRs stand in the buffer
     bool settled_ = true;  // every CR of the unread part comes right before an LF
     std::size_t guess_ = 0;  // where the last line's LF stood from its start
-    bool crlfInPlace_ = false;
+    bool crlfInPlace_ = false;  // the last piece stands in the buffer as its characters and CR LF
+    const char* last_ = nullptr;  // the last piece of pieceInPlace()
+    std::size_t lastSize_ = 0;
+    bool lastLineEnd_ = false;
+    const char* heldStart_ = nullptr;  // lines that copyLine() holds back: their bytes in the buffer
+    std::size_t heldSize_ = 0;
+    TextOut* heldOut_ = nullptr;
     bool eof_ = false;
     bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
     bool first_;  // a user's input, whose first load is still to come
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
     std::size_t spannedSize_ = 0;
 };
-
-class TextOut {
-public:
-    // Fresh: path becomes a new regular file of its own, whatever stood under
-    // its name before (a file, a symbolic link, a device node) is removed and
-    // the file is created anew, exclusively, so that a link planted there is
-    // never written through. Through: path is opened for writing as it
-    // stands (a device such as /dev/null, or a FIFO).
-    enum class Creation { Fresh, Through };
-
-    // Messages name the file as shownName; without one, path is taken for a
-    // working file of the run in the current folder, and its messages say so.
-    explicit TextOut(const std::string& path, const std::string& shownName = std::string(),
-                     Creation how = Creation::Fresh);
-    ~TextOut();
-    TextOut(const TextOut&) = delete;
-    TextOut& operator=(const TextOut&) = delete;
-
-    void put(int c) {
-        if (c == '\n') {
-            raw('\r');
-            raw('\n');
-        } else {
-            raw(static_cast<char>(c));
-        }
-    }
-    void write(const char* s, std::size_t n);  // text, line ends translated
-    // Bytes exactly as they go into the file.
-    void writeRaw(const char* s, std::size_t n);
-    // Text that holds no line end.
-    void writePlain(const char* s, std::size_t n) {
-        if (n <= kSize - used_) {
-            if (n == 32) std::memcpy(buf_.get() + used_, s, 32);  // the data of a 16-byte record, inline
-            else std::memcpy(buf_.get() + used_, s, n);
-            used_ += n;
-            pos_ += n;
-        } else {
-            writeRaw(s, n);
-        }
-    }
-    void write(const std::string& s) { write(s.data(), s.size()); }
-
-    std::uint64_t tell() const { return pos_; }  // position as stored in the file
-    void seek(std::uint64_t pos);
-    void close();  // flushes and closes; a failure is reported
-
-    const std::string& name() const { return name_; }
-    std::FILE* stream() const { return file_; }  // while open
-
-private:
-    void raw(char c) {
-        if (used_ == kSize) flush();
-        buf_[used_++] = c;
-        ++pos_;
-    }
-    void flush();
-
-    static constexpr std::size_t kSize = 1 << 18;
-    std::string name_;
-    std::FILE* file_;
-    FileBuffer buf_;
-    std::size_t used_ = 0;
-    std::uint64_t pos_ = 0;
-};
-
-// Console output: printf-style, through the same text convention as files.
-void say(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-void consoleStart();  // puts standard output in binary mode where that matters

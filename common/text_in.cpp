@@ -1,40 +1,17 @@
-#include "textfile.h"
+#include "text_in.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "failure.h"
 #include "paths.h"
 
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr std::size_t kInSize = 1 << 18;
 constexpr char kCtrlZ = 26;
-
-int seekTo(std::FILE* f, std::uint64_t pos) {
-#ifdef _WIN32
-    return _fseeki64(f, static_cast<__int64>(pos), SEEK_SET);
-#else
-    return std::fseek(f, static_cast<long>(pos), SEEK_SET);
-#endif
-}
-
-// The layer buffers by itself: stdio passes its reads and writes straight
-// on. Should setvbuf refuse, stdio keeps its own buffer, which is merely a
-// detour: nothing to report.
-void unbuffered(std::FILE* f) { static_cast<void>(std::setvbuf(f, nullptr, _IONBF, 0)); }
 
 // Drops every CR of p[0..n) in place; returns the new length.
 std::size_t dropCarriageReturns(char* p, std::size_t n) {
@@ -71,17 +48,6 @@ CarriageReturns carriageReturns(const char* p, std::size_t n) {
     return lone ? CarriageReturns::Other : CarriageReturns::BeforeLineFeeds;
 }
 
-}  // namespace
-
-std::string systemError(const std::string& action, const std::string& name) {
-    int err = errno;
-    std::string text = action + " " + name;
-    if (err != 0) text += std::string(": ") + std::strerror(err);
-    return text;
-}
-
-namespace {
-
 std::vector<std::pair<std::string, std::string>>& shownNames() {
     static std::vector<std::pair<std::string, std::string>> names;
     return names;
@@ -116,6 +82,7 @@ TextIn::TextIn(const std::string& path)
 TextIn::~TextIn() { std::fclose(file_); }
 
 bool TextIn::refill() {
+    flushCopied();  // the lines held back stand in the buffer that is loaded now
     while (!stopped_) {
         errno = 0;
         std::size_t n = std::fread(buf_.get(), 1, kInSize, file_);
@@ -222,7 +189,7 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
     if (pos_ == len_) {
         if (!refill()) {
             eof_ = true;
-            return buf_.get();
+            return last(buf_.get(), 0, false);
         }
         if (len_ > max) return pieceInPlace(max, size, lineEnd);  // its own checks first
     }
@@ -237,7 +204,7 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
         }
         pos_ += max;  // no line end within max characters
         size = max;
-        return start;
+        return last(start, max, false);
     }
     if (const void* nl = std::memchr(start, '\n', avail)) {
         std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
@@ -266,14 +233,14 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
                 pos_ = i + 1;
                 size = avail + chars;
                 lineEnd = true;
-                return out;
+                return last(out, size, true);
             }
         }
     }
     std::size_t n = avail + piece(out + avail, room);
     lineEnd = n > 0 && out[n - 1] == '\n';
     size = lineEnd ? n - 1 : n;
-    return out;
+    return last(out, size, lineEnd);
 }
 
 std::size_t TextIn::run(const char*& text) {
@@ -299,156 +266,4 @@ std::size_t TextIn::run(const char*& text) {
     pos_ += avail;
     text = start;
     return avail;
-}
-
-namespace {
-
-// Removes whatever stands under path but a folder: a file, a symbolic link
-// (not what it leads to), a device node, a FIFO.
-void clearName(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::file_status s = fs::symlink_status(pathOf(path), ec);
-    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
-    fs::remove(pathOf(path), ec);
-}
-
-// Creates path as a new file; fails if a name is in the way.
-std::FILE* createExclusively(const std::string& path) {
-#ifdef _WIN32
-    int fd = _wopen(wideOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
-    std::FILE* f = _fdopen(fd, "wb");
-    if (!f) _close(fd);
-#else
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) ::close(fd);
-#endif
-    return f;
-}
-
-bool quotaFull(int err) {
-#ifdef EDQUOT
-    return err == EDQUOT;
-#else
-    return static_cast<void>(err), false;
-#endif
-}
-
-// Why a working file cannot be created, and where the tool may run instead.
-std::string workingFileError(const std::string& path) {
-    int err = errno;
-    std::string text = "cannot create the working file " + path + " in the current folder";
-    if (err != 0) text += std::string(": ") + std::strerror(err);
-    if (err == EACCES || err == EROFS || err == EPERM || err == ENOSPC || quotaFull(err))
-        text += "; run the tool in a folder that it may write to";
-    return text;
-}
-
-}  // namespace
-
-TextOut::TextOut(const std::string& path, const std::string& shownName, Creation how)
-    : name_(shownName.empty() ? path : shownName), buf_(newFileBuffer(kSize)) {
-    errno = 0;
-    if (how == Creation::Through) {
-        file_ = openFile(path, "wb");
-    } else {
-        clearName(path);
-        errno = 0;
-        file_ = createExclusively(path);
-    }
-    if (!file_) fail(shownName.empty() ? workingFileError(path) : systemError("cannot create", name_));
-    unbuffered(file_);
-}
-
-TextOut::~TextOut() {
-    if (file_) std::fclose(file_);
-}
-
-void TextOut::write(const char* s, std::size_t n) {
-    const char* end = s + n;
-    while (s < end) {
-        const char* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
-        const char* stop = nl ? nl : end;
-        while (s < stop) {
-            if (used_ == kSize) flush();
-            std::size_t run = static_cast<std::size_t>(stop - s);
-            if (run > kSize - used_) run = kSize - used_;
-            std::memcpy(buf_.get() + used_, s, run);
-            used_ += run;
-            pos_ += run;
-            s += run;
-        }
-        if (nl) {
-            put('\n');
-            ++s;
-        }
-    }
-}
-
-void TextOut::writeRaw(const char* s, std::size_t n) {
-    pos_ += n;
-    while (n > 0) {
-        if (used_ == kSize) flush();
-        std::size_t run = n < kSize - used_ ? n : kSize - used_;
-        std::memcpy(buf_.get() + used_, s, run);
-        used_ += run;
-        s += run;
-        n -= run;
-    }
-}
-
-void TextOut::flush() {
-    if (used_ == 0) return;
-    errno = 0;
-    if (std::fwrite(buf_.get(), 1, used_, file_) != used_) fail(systemError("cannot write", name_));
-    used_ = 0;
-}
-
-void TextOut::seek(std::uint64_t pos) {
-    flush();
-    errno = 0;
-    if (seekTo(file_, pos) != 0) fail(systemError("cannot write", name_));
-    pos_ = pos;
-}
-
-void TextOut::close() {
-    flush();
-    std::FILE* f = file_;
-    file_ = nullptr;
-    errno = 0;
-    bool ok = std::fflush(f) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) fail(systemError("cannot write", name_));
-}
-
-void consoleStart() {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-}
-
-
-
-void say(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (n > 0) {
-        std::vector<char> text(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        std::string out;
-        out.reserve(text.size() + 8);
-        for (int i = 0; i < n; ++i) {
-            if (text[static_cast<std::size_t>(i)] == '\n') out += '\r';
-            out += text[static_cast<std::size_t>(i)];
-        }
-        writeConsole(out);
-    }
-    va_end(again);
 }
