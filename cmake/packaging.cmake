@@ -1,7 +1,6 @@
 # Installation beyond the programs (which the top CMakeLists.txt installs to
-# ${CMAKE_INSTALL_BINDIR}), reproducible-build flags, and the Debian package.
+# ${CMAKE_INSTALL_BINDIR}) and the Debian package.
 include(GNUInstallDirs)
-include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 
 # Manual pages, section 1. Installed gzip-compressed (without a time stamp in
 # the gzip header) where gzip exists, as Debian expects; plain otherwise.
