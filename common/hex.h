@@ -1,18 +1,31 @@
 // Hex digit helpers shared by both tools. They hold no state and never fail:
-// a character that is no hex digit gives '!' (33), and char2int gives 33 too.
+// a character that is no hex digit gives kNoDigit, 33, which hex2char and
+// bitswap give as the character '!' and char2int as the number 33. One table,
+// indexed by byte, stands behind the character helpers, which are inline for
+// the loops that read every character of a file.
 #pragma once
 #include <array>
 #include <cstdint>
 
-int hex2char(int value);           // 0..15 -> '0'..'9','A'..'F'; any other value -> '!'
-int char2int(int c);               // hex digit of either case -> 0..15; else 33
-int isHEX(int c);                  // 1 for a hex digit of either case, else 0
-int bitswap(int c);                // digit of the nibble with its 4 bits reversed; else '!'
-int padzero(std::uint32_t value);  // zeros that bring value's hex form to 8 digits
+constexpr int kNoDigit = 33;  // '!'
 
-// Tables behind the character helpers, indexed by byte, for the hot loops.
-extern const std::array<unsigned char, 256> kHexValue;    // char2int
-extern const std::array<unsigned char, 256> kHexSwapped;  // bitswap
+struct HexDigit {
+    unsigned char value;    // 0..15, or kNoDigit
+    unsigned char swapped;  // the digit of the value with its 4 bits reversed, or kNoDigit
+};
+extern const std::array<HexDigit, 256> kHexDigits;
 
-inline int hexValueOf(unsigned char c) { return kHexValue[c]; }
-inline bool isHexDigit(unsigned char c) { return kHexValue[c] < 16; }
+// 0..15 -> '0'..'9','A'..'F'; any other value -> '!'.
+inline int hex2char(int value) { return value < 0 || value > 15 ? kNoDigit : "0123456789ABCDEF"[value]; }
+
+// A hex digit of either case -> 0..15; else kNoDigit. Only the low 8 bits of c count.
+inline int char2int(int c) { return kHexDigits[static_cast<unsigned char>(c)].value; }
+
+// 1 for a hex digit of either case, else 0.
+inline int isHEX(int c) { return kHexDigits[static_cast<unsigned char>(c)].value < 16 ? 1 : 0; }
+
+// The upper-case digit of the digit's value with its 4 bits reversed; else '!'.
+inline int bitswap(int c) { return kHexDigits[static_cast<unsigned char>(c)].swapped; }
+
+// The zeros that bring value's hex form to 8 digits.
+int padzero(std::uint32_t value);

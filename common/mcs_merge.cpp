@@ -21,21 +21,6 @@ constexpr std::uint64_t kSegment = 0x10000;
 constexpr std::uint64_t kTop = 0x100000000;  // one past address FFFFFFFF
 constexpr char kSegmentZero[] = ":020000020000FC\n";  // extended segment address 0
 
-// hexField, inline: the copy loop reads the fields of every input record.
-inline bool fieldValue(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
-    if (n < pos + digits) return false;
-    std::uint32_t v = 0;
-    unsigned all = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        unsigned d = hexValueOf(static_cast<unsigned char>(line[pos + i]));
-        all |= d;
-        v = v * 16 + d;
-    }
-    if (all > 15) return false;  // a character that is no hex digit
-    value = v;
-    return true;
-}
-
 // Reads the input MCS file line by line; a line longer than a piece is
 // judged by its first piece and copied whole. text() and size() give a
 // line's characters without its line end, in place in the input buffer.
@@ -116,7 +101,7 @@ private:
     void check(const char* g, std::size_t k) {
         if (k % 2 != 0) fail(in_.name() + ": the data end with half a byte: an odd number of hex digits");
         for (std::size_t i = 0; i < k; ++i)
-            if (!isHexDigit(static_cast<unsigned char>(g[i])))
+            if (!isHEX(g[i]))
                 fail(in_.name() + " line " + std::to_string(line_) + ": a character that is no hex digit"
                      " would go into the new MCS file");
     }
@@ -145,10 +130,10 @@ struct InputPlace {
         const char* line = in.text();
         std::size_t n = in.size();
         std::uint32_t count = 0, offset = 0;
-        if (!fieldValue(line, n, 1, 2, count))
+        if (!hexField(line, n, 1, 2, count))
             fail(lineOf(in) + "the byte count of this data record is no hex number: a data record must read \":\", "
                               "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
-        if (!fieldValue(line, n, 3, 4, offset))
+        if (!hexField(line, n, 3, 4, offset))
             fail(lineOf(in) + "the load offset of this data record is no hex number: a data record must read \":\", "
                               "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
         if (count == 0) return;
@@ -158,7 +143,7 @@ struct InputPlace {
     }
     void addressRecord(const McsLines& in, unsigned shift) {
         std::uint32_t v = 0;
-        if (!fieldValue(in.text(), in.size(), 9, 4, v))
+        if (!hexField(in.text(), in.size(), 9, 4, v))
             fail(lineOf(in) + "an extended address record without four hex digits of address: it must read "
                               "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
         base = std::uint64_t{v} << shift;

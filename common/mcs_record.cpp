@@ -2,18 +2,6 @@
 
 #include "hex.h"
 
-bool hexField(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
-    if (n < pos + digits) return false;
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        int d = char2int(line[pos + i]);
-        if (d > 15) return false;
-        v = v * 16 + static_cast<std::uint32_t>(d);
-    }
-    value = v;
-    return true;
-}
-
 namespace {
 
 char* putByte(char* p, unsigned byte) {
@@ -36,7 +24,7 @@ void writeDataRecord(TextOut& out, unsigned offset, const char* data, unsigned b
     p = putByte(p, 0);
     for (unsigned i = 0; i < bytes; ++i) {
         char h = data[2 * i], l = data[2 * i + 1];
-        sum += 16u * hexValueOf(static_cast<unsigned char>(h)) + hexValueOf(static_cast<unsigned char>(l));
+        sum += static_cast<unsigned>(16 * char2int(h) + char2int(l));
         *p++ = h;
         *p++ = l;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hex.h"
 #include "text_out.h"
 
 // True when the line has the two characters a, b at positions pos, pos + 1.
@@ -15,8 +16,21 @@ inline bool hasAt(const char* line, std::size_t n, std::size_t pos, char a, char
 inline bool typeIs(const char* line, std::size_t n, char a, char b) { return hasAt(line, n, 7, a, b); }
 
 // Value of the digits line[pos .. pos + digits); false when one of them is
-// missing or no hex digit.
-bool hexField(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value);
+// missing or no hex digit. Inline: the merge reads the fields of every input
+// record.
+inline bool hexField(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
+    if (n < pos + digits) return false;
+    std::uint32_t v = 0;
+    unsigned all = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        unsigned d = static_cast<unsigned>(char2int(line[pos + i]));
+        all |= d;
+        v = v * 16 + d;
+    }
+    if (all > 15) return false;  // a character that is no hex digit
+    value = v;
+    return true;
+}
 
 // Checksum of a record: two's complement of the low byte of sum.
 inline unsigned checksumOf(unsigned sum) { return (256u - (sum & 0xFFu)) & 0xFFu; }

@@ -44,7 +44,7 @@ void header() {
 
 void checkSyncWord(const std::string& sync) {
     for (char c : sync)
-        if (!isHexDigit(static_cast<unsigned char>(c)))
+        if (!isHEX(c))
             fail("the SYNCWORD " + sync + " holds a character that is no hex digit");
 }
 

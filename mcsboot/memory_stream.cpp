@@ -76,7 +76,7 @@ int reading_mem(const std::string& sync, const std::string& memFile, std::uint64
                     fail(memFile + ": the memory file ends inside the address of block " + std::to_string(block) +
                          " (@" + shown(address, i) + ")");
                 address[i] = static_cast<char>(a);
-                if (!isHexDigit(static_cast<unsigned char>(a)))
+                if (!isHEX(a))
                     fail(memFile + ": the address of block " + std::to_string(block) +
                          " is not eight hex digits (@" + shown(address, i + 1) + ")");
             }
@@ -85,7 +85,7 @@ int reading_mem(const std::string& sync, const std::string& memFile, std::uint64
             out.write("        ", 8);
             open = true;
             digits = 0;
-        } else if (isHexDigit(static_cast<unsigned char>(c))) {
+        } else if (isHEX(c)) {
             if (open && ++digits > blockDigitsMax)
                 fail(memFile + ": block " + std::to_string(block) + " (@" + std::string(address, 8) + ") is longer than " +
                      std::to_string(blockDigitsMax / 2) + " bytes, the most that one block may hold");

@@ -19,8 +19,9 @@ namespace mcsboot {
 namespace {
 
 // The longest data field a count field can announce: its two characters are
-// valued by char2int, which gives up to 33 for a character that is no digit.
-constexpr std::size_t kLongestField = 2 * (33 * 16 + 33);
+// valued by char2int, which gives up to kNoDigit for a character that is no
+// digit.
+constexpr std::size_t kLongestField = 2 * (kNoDigit * 16 + kNoDigit);
 constexpr std::size_t kHead = 9 + kLongestField + 1;
 
 void collectData(const std::string& inputMcs) {
@@ -32,8 +33,7 @@ void collectData(const std::string& inputMcs) {
         const char* line = in.pieceInPlace(kHead, n, lineEnd);
         if (n == 0 && !lineEnd) break;
         if (typeIs(line, n, '0', '0')) {
-            std::size_t want = 2 * static_cast<std::size_t>(hexValueOf(static_cast<unsigned char>(line[1])) * 16 +
-                                                            hexValueOf(static_cast<unsigned char>(line[2])));
+            std::size_t want = 2 * static_cast<std::size_t>(char2int(line[1]) * 16 + char2int(line[2]));
             std::size_t have = n > 9 ? n - 9 : 0;  // never the line end
             out.writePlain(line + 9, want < have ? want : have);
         }

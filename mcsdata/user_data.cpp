@@ -33,7 +33,7 @@ void clean(const std::string& userData) {
     for (;;) {
         int c = in.get();
         if (in.eof()) break;
-        if (isHexDigit(static_cast<unsigned char>(c))) {
+        if (isHEX(c)) {
             out.put(c);
             ++digits;
         }
