@@ -179,8 +179,10 @@ void user(const char* path, const char* binPath) {
 int main(int argc, char** argv) {
     std::string what = argc > 1 ? argv[1] : "";
     if (what == "image" && argc == 4) image(static_cast<unsigned>(std::atoi(argv[2])), argv[3]);
-    else if (what == "mem" && argc == 4) mem(argv[2], argv[3]);
-    else if (what == "user" && argc == 4) user(argv[2], argv[3]);
+    else if (what == "mem" && argc == 4)
+        mem(argv[2], argv[3]);
+    else if (what == "user" && argc == 4)
+        user(argv[2], argv[3]);
     else {
         std::fprintf(stderr, "usage: gen image MIB FILE | gen mem FILE BIN | gen user FILE BIN\n");
         return 2;

@@ -54,9 +54,7 @@ bool noLineEnds8(const char* p, std::size_t n) {
 }
 
 // The same question asked of memchr.
-bool noLineEndsMemchr(const char* p, std::size_t n) {
-    return !std::memchr(p, '\n', n) && !std::memchr(p, '\r', n);
-}
+bool noLineEndsMemchr(const char* p, std::size_t n) { return !std::memchr(p, '\n', n) && !std::memchr(p, '\r', n); }
 
 // Splits a load into lines as TextIn::pieceInPlace does in its inline path
 // (a settled load: CRs only before LFs). Returns the characters seen, so
@@ -110,7 +108,8 @@ std::size_t writeGroups(const char* src, const std::uint32_t* lengths, std::size
             used = 0;
         }
         if (Branch && n == 32) std::memcpy(out + used, s, 32);
-        else std::memcpy(out + used, s, n);
+        else
+            std::memcpy(out + used, s, n);
         used += n;
     }
     return total + used + static_cast<unsigned char>(out[used / 2]);
@@ -148,10 +147,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::uint32_t> lengths(lines, 32);
     std::vector<char> out(kLoad);
-    double variable = nsPerLine([&] { return writeGroups<false>(p, lengths.data(), lines, out.data()); }, lines,
-                                rounds, sink);
-    double branch = nsPerLine([&] { return writeGroups<true>(p, lengths.data(), lines, out.data()); }, lines,
-                              rounds, sink);
+    double variable = nsPerLine([&] { return writeGroups<false>(p, lengths.data(), lines, out.data()); }, lines, rounds,
+                                sink);
+    double branch = nsPerLine([&] { return writeGroups<true>(p, lengths.data(), lines, out.data()); }, lines, rounds,
+                              sink);
     std::printf("| 32-character branch | memcpy of n characters | %.2f |\n", variable);
     std::printf("| 32-character branch | memcpy of 32 when n is 32 | %.2f |\n", branch);
     std::fprintf(stderr, "(%zu lines a load; checksum %zu)\n", lines, sink % 1000);

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> times(stages.size());
     try {
         for (int r = 0; r < runs + 1; ++r) {  // the first round warms up
-            std::remove("stage_boot.mcs");  // not replaced within the time
+            std::remove("stage_boot.mcs");    // not replaced within the time
             std::remove("stage_data.mcs");
             for (std::size_t i = 0; i < stages.size(); ++i) {
                 double t = millis(stages[i].run);

@@ -88,8 +88,10 @@ void refuseUncreatable(const std::string& path) {
     const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
     int err = 0;
     if (!p.has_filename() || fs::is_directory(p, ec)) err = EISDIR;
-    else if (!fs::exists(folder, ec)) err = ENOENT;
-    else if (!fs::is_directory(folder, ec)) err = ENOTDIR;
+    else if (!fs::exists(folder, ec))
+        err = ENOENT;
+    else if (!fs::is_directory(folder, ec))
+        err = ENOTDIR;
     errno = err;
     if (err != 0) fail(systemError("cannot create", path));
 }
@@ -106,7 +108,8 @@ std::string temporaryBeside(const std::string& path) {
     std::error_code ec;
     const fs::path p = pathOf(path);
     const std::string file = nameOf(p.filename());
-    const std::string base = file.size() > kNameKept ? nameOf(p.parent_path() / pathOf(file.substr(0, kNameKept))) : path;
+    const std::string base = file.size() > kNameKept ? nameOf(p.parent_path() / pathOf(file.substr(0, kNameKept)))
+                                                     : path;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(rd()));
@@ -191,7 +194,8 @@ NewFile::NewFile(const std::string& path)
         refuseWriteProtected(target_, path_);
         removedIfInterrupted(temp_);  // before it exists, so that no moment leaves it behind
     }
-    out_ = std::make_unique<TextOut>(temp_, path_, temp_ == target_ ? TextOut::Creation::Through : TextOut::Creation::Fresh);
+    out_ = std::make_unique<TextOut>(temp_, path_,
+                                     temp_ == target_ ? TextOut::Creation::Through : TextOut::Creation::Fresh);
     if (temp_ != target_) {
         removedIfInterrupted(temp_, out_->stream());
         takeModeOf(target_, temp_);

@@ -61,9 +61,7 @@ Inputs::Copy::~Copy() {
 
 // Windows has no FIFOs in its file system: a name that leads to a pipe is
 // not met there.
-void Inputs::copyPipe(std::size_t i, std::uint64_t) {
-    fail(names_[i] + " is a pipe: name a file as input");
-}
+void Inputs::copyPipe(std::size_t i, std::uint64_t) { fail(names_[i] + " is a pipe: name a file as input"); }
 
 #else
 

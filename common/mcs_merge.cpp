@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kGroup = 32;  // data digits of one appended record
 constexpr std::uint64_t kSegment = 0x10000;
-constexpr std::uint64_t kTop = 0x100000000;  // one past address FFFFFFFF
+constexpr std::uint64_t kTop = 0x100000000;           // one past address FFFFFFFF
 constexpr char kSegmentZero[] = ":020000020000FC\n";  // extended segment address 0
 
 // Reads the input MCS file line by line; a line longer than a piece is
@@ -102,7 +102,8 @@ private:
         if (k % 2 != 0) fail(in_.name() + ": the data end with half a byte: an odd number of hex digits");
         for (std::size_t i = 0; i < k; ++i)
             if (!isHEX(g[i]))
-                fail(in_.name() + " line " + std::to_string(line_) + ": a character that is no hex digit"
+                fail(in_.name() + " line " + std::to_string(line_) +
+                     ": a character that is no hex digit"
                      " would go into the new MCS file");
     }
 
@@ -131,11 +132,13 @@ struct InputPlace {
         std::size_t n = in.size();
         std::uint32_t count = 0, offset = 0;
         if (!hexField(line, n, 1, 2, count))
-            fail(lineOf(in) + "the byte count of this data record is no hex number: a data record must read \":\", "
-                              "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
+            fail(lineOf(in) +
+                 "the byte count of this data record is no hex number: a data record must read \":\", "
+                 "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
         if (!hexField(line, n, 3, 4, offset))
-            fail(lineOf(in) + "the load offset of this data record is no hex number: a data record must read \":\", "
-                              "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
+            fail(lineOf(in) +
+                 "the load offset of this data record is no hex number: a data record must read \":\", "
+                 "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
         if (count == 0) return;
         data = true;
         std::uint64_t hi = base + offset + count;
@@ -144,8 +147,9 @@ struct InputPlace {
     void addressRecord(const McsLines& in, unsigned shift) {
         std::uint32_t v = 0;
         if (!hexField(in.text(), in.size(), 9, 4, v))
-            fail(lineOf(in) + "an extended address record without four hex digits of address: it must read "
-                              "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
+            fail(lineOf(in) +
+                 "an extended address record without four hex digits of address: it must read "
+                 "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
         base = std::uint64_t{v} << shift;
         if (shift == 4) segment = v != 0;
     }
@@ -213,8 +217,10 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
             break;
         }
         if (kind == Kind::Data) place.dataRecord(in);
-        else if (typeIs(line, n, '0', '4')) place.addressRecord(in, 16);
-        else if (typeIs(line, n, '0', '2')) place.addressRecord(in, 4);
+        else if (typeIs(line, n, '0', '4'))
+            place.addressRecord(in, 16);
+        else if (typeIs(line, n, '0', '2'))
+            place.addressRecord(in, 4);
         in.copyTo(out.out());
     }
     in.flush();

@@ -6,7 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOGDI
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
 #endif
 
 namespace fs = std::filesystem;
@@ -57,8 +58,10 @@ bool sameName(const fs::path& a, const fs::path& b) {
     // Upper case as the file system folds names, whole strings at once.
     CharUpperBuffW(&x[0], static_cast<DWORD>(x.size()));
     CharUpperBuffW(&y[0], static_cast<DWORD>(y.size()));
-    for (auto& c : x) if (c == L'/') c = L'\\';
-    for (auto& c : y) if (c == L'/') c = L'\\';
+    for (auto& c : x)
+        if (c == L'/') c = L'\\';
+    for (auto& c : y)
+        if (c == L'/') c = L'\\';
     return x == y;
 }
 
@@ -100,6 +103,6 @@ bool windowsDeviceName(const std::string& name) {
     static const char* const kNames[] = {"NUL", "CON", "PRN", "AUX", "CONIN$", "CONOUT$"};
     for (const char* n : kNames)
         if (base == n) return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
 }

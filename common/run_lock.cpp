@@ -11,10 +11,10 @@
 
 #include <cwchar>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace {
@@ -62,8 +62,8 @@ std::wstring mutexName(std::string& why) {
     }
     wchar_t name[96];
     std::swprintf(name, sizeof name / sizeof name[0], L"Global\\mcs-run-%08lx-%08lx%08lx",
-                  static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
-                  static_cast<unsigned long>(info.nFileIndexLow));
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
     return name;
 }
 

@@ -105,7 +105,8 @@ public:
         flushCopied();
         out.writePlain(last_, lastSize_);
         if (lastLineEnd_) out.put('\n');
-        else restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
+        else
+            restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
     }
     // Writes the lines that copyLine() still holds back.
     void flushCopied() {
@@ -198,10 +199,10 @@ private:
     FileBuffer buf_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
-    bool hasCR_ = false;  // CRs stand in the buffer
-    bool settled_ = true;  // every CR of the unread part comes right before an LF
-    std::size_t guess_ = 0;  // where the last line's LF stood from its start
-    bool crlfInPlace_ = false;  // the last piece stands in the buffer as its characters and CR LF
+    bool hasCR_ = false;          // CRs stand in the buffer
+    bool settled_ = true;         // every CR of the unread part comes right before an LF
+    std::size_t guess_ = 0;       // where the last line's LF stood from its start
+    bool crlfInPlace_ = false;    // the last piece stands in the buffer as its characters and CR LF
     const char* last_ = nullptr;  // the last piece of pieceInPlace()
     std::size_t lastSize_ = 0;
     bool lastLineEnd_ = false;
@@ -209,8 +210,8 @@ private:
     std::size_t heldSize_ = 0;
     TextOut* heldOut_ = nullptr;
     bool eof_ = false;
-    bool stopped_ = false;  // the file's end or a Ctrl-Z has been reached
-    bool first_;  // a user's input, whose first load is still to come
+    bool stopped_ = false;             // the file's end or a Ctrl-Z has been reached
+    bool first_;                       // a user's input, whose first load is still to come
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
     std::size_t spannedSize_ = 0;
 };

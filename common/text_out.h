@@ -43,7 +43,8 @@ public:
     void writePlain(const char* s, std::size_t n) {
         if (n <= kSize - used_) {
             if (n == 32) std::memcpy(buf_.get() + used_, s, 32);  // the data of a 16-byte record, inline
-            else std::memcpy(buf_.get() + used_, s, n);
+            else
+                std::memcpy(buf_.get() + used_, s, n);
             used_ += n;
             pos_ += n;
         } else {

@@ -120,18 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(reached == (e.refused ? 1 : 3), "stages reached: " + std::to_string(reached) + ", expected " +
                                                 (e.refused ? "a refusal in reading_mem" : "all four"));
-    require(readFile(mcsboot::kProgram) == textWrite(e.program), std::string(mcsboot::kProgram) + " differs from the memory file's "
-                                                             "lines without comments");
+    require(readFile(mcsboot::kProgram) == textWrite(e.program), std::string(mcsboot::kProgram) +
+                                                                     " differs from the memory file's "
+                                                                     "lines without comments");
     if (!e.refused) {
-        require(readFile(mcsboot::kProgram2) == textWrite(e.stream), std::string(mcsboot::kProgram2) + " is not the boot image stream");
+        require(readFile(mcsboot::kProgram2) == textWrite(e.stream),
+                std::string(mcsboot::kProgram2) + " is not the boot image stream");
         const std::string sw = swapped(textRead(readFile(mcsboot::kProgram2)));
-        require(readFile(mcsboot::kProgramSwapped) == textWrite(sw), std::string(mcsboot::kProgramSwapped) + " is not the swapped stream");
+        require(readFile(mcsboot::kProgramSwapped) == textWrite(sw),
+                std::string(mcsboot::kProgramSwapped) + " is not the swapped stream");
         const std::string formatted = readFile(mcsboot::kProgramMcsFormat);
-        require(formatted == textWrite(lines32(sw)), std::string(mcsboot::kProgramMcsFormat) + " is not the stream in 32-digit lines");
+        require(formatted == textWrite(lines32(sw)),
+                std::string(mcsboot::kProgramMcsFormat) + " is not the stream in 32-digit lines");
         for (std::size_t at = 0; at < formatted.size(); at += 34)
             require(formatted.compare(at + 32, 2, "\r\n") == 0, "a 32-digit line of another length");
     }
-    requireOnly({"boot.mem", mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped, mcsboot::kProgramMcsFormat},
+    requireOnly({"boot.mem", mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped,
+                 mcsboot::kProgramMcsFormat},
                 "memory file stages");
     return 0;
 }

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t count = 0;
     for (std::size_t at = console.find(warning); at != std::string::npos; at = console.find(warning, at + 1)) ++count;
     require(console.size() == count * warning.size(), "the sync word check printed something else: " + console);
-    require(count == expectedWarnings(mcs, sync), "warnings: " + std::to_string(count) + ", expected " +
-                                                      std::to_string(expectedWarnings(mcs, sync)));
+    require(count == expectedWarnings(mcs, sync),
+            "warnings: " + std::to_string(count) + ", expected " + std::to_string(expectedWarnings(mcs, sync)));
     require(removed == 0, "checkMCS did not report its working file removed");
     require(readFile("in.mcs") == mcs, "the input MCS file was changed");
     requireOnly({"in.mcs"}, "sync word check");

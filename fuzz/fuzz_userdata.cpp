@@ -46,13 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           (odd ? ", expected a refusal of the odd digit count in clean" : ""));
     require(readFile(mcsdata::kProgram) == textWrite(kept), std::string(mcsdata::kProgram) + " is not the data lines");
     if (!odd) {
-        require(readFile(mcsdata::kProgram2) == textWrite(digits + "\n"), std::string(mcsdata::kProgram2) + " is not the data digits");
+        require(readFile(mcsdata::kProgram2) == textWrite(digits + "\n"),
+                std::string(mcsdata::kProgram2) + " is not the data digits");
         std::string sw;
         for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
             sw += bitswapChar(digits[i + 1]);
             sw += bitswapChar(digits[i]);
         }
-        require(readFile(mcsdata::kProgram3) == textWrite(sw + "\n"), std::string(mcsdata::kProgram3) + " is not the bit-reversed data");
+        require(readFile(mcsdata::kProgram3) == textWrite(sw + "\n"),
+                std::string(mcsdata::kProgram3) + " is not the bit-reversed data");
     }
     requireOnly({"user.txt", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}, "user data stages");
     return 0;

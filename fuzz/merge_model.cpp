@@ -202,7 +202,8 @@ void checkStructure(const std::string& written, const MergeExpected& e) {
         shortSeen = count < 16;
         require(base + off == next, next == start ? "the appended data do not start behind the input's data"
                                                   : "appended records are not contiguous");
-        require(linear + segment + off == next, "a reader that adds the type 02 base places an appended record elsewhere");
+        require(linear + segment + off == next,
+                "a reader that adds the type 02 base places an appended record elsewhere");
         require(off + count <= 0x10000, "an appended record crosses a segment");
         require(base + off + count <= std::uint64_t{1} << 32, "an appended record passes FFFFFFFF");
         next = base + off + count;
@@ -223,7 +224,8 @@ void runMergeCase(const std::string& mcs, const std::string& stream, Tool tool) 
     fuzz::consoleStart();
     try {
         if (tool == Tool::Mcsboot) mcsboot::populateMCS("in.mcs", "out.mcs");
-        else mcsdata::populateMCS("in.mcs", streamName, "out.mcs");
+        else
+            mcsdata::populateMCS("in.mcs", streamName, "out.mcs");
     } catch (const Failure& f) {
         refused = true;
         why = f.what();

@@ -50,7 +50,7 @@ void splitInput(const std::uint8_t* data, std::size_t size, std::string& first, 
 // crossings and the top of the address space. The result is cut at limit.
 std::string expandRepeats(const std::string& text, std::size_t limit);
 
-int hexValue(char c);  // 0..15, or -1 for a character that is no hex digit
+int hexValue(char c);      // 0..15, or -1 for a character that is no hex digit
 char bitswapChar(char c);  // the digit with its four bits reversed; '!' otherwise
 std::string hex2(unsigned v);
 std::string hex4(unsigned v);

@@ -44,8 +44,7 @@ void header() {
 
 void checkSyncWord(const std::string& sync) {
     for (char c : sync)
-        if (!isHEX(c))
-            fail("the SYNCWORD " + sync + " holds a character that is no hex digit");
+        if (!isHEX(c)) fail("the SYNCWORD " + sync + " holds a character that is no hex digit");
 }
 
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {

@@ -29,7 +29,8 @@ std::string shown(const char* s, std::size_t n) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\x%02X", c);
             text += esc;
-        } else text += static_cast<char>(c);
+        } else
+            text += static_cast<char>(c);
     }
     return text;
 }
@@ -46,10 +47,10 @@ int reading_mem(const std::string& sync, const std::string& memFile, std::uint64
     TextOut out(kProgram2);
     out.write(sync);
 
-    bool open = false;            // a block is open
-    std::uint64_t digits = 0;     // data digits of the open block
-    char address[8] = {};         // of the open block
-    std::uint64_t lengthAt = 0;   // where its length field stands
+    bool open = false;           // a block is open
+    std::uint64_t digits = 0;    // data digits of the open block
+    char address[8] = {};        // of the open block
+    std::uint64_t lengthAt = 0;  // where its length field stands
     unsigned block = 0;
 
     auto closeBlock = [&] {
@@ -77,8 +78,8 @@ int reading_mem(const std::string& sync, const std::string& memFile, std::uint64
                          " (@" + shown(address, i) + ")");
                 address[i] = static_cast<char>(a);
                 if (!isHEX(a))
-                    fail(memFile + ": the address of block " + std::to_string(block) +
-                         " is not eight hex digits (@" + shown(address, i + 1) + ")");
+                    fail(memFile + ": the address of block " + std::to_string(block) + " is not eight hex digits (@" +
+                         shown(address, i + 1) + ")");
             }
             out.write(address, 8);
             lengthAt = out.tell();
@@ -87,8 +88,9 @@ int reading_mem(const std::string& sync, const std::string& memFile, std::uint64
             digits = 0;
         } else if (isHEX(c)) {
             if (open && ++digits > blockDigitsMax)
-                fail(memFile + ": block " + std::to_string(block) + " (@" + std::string(address, 8) + ") is longer than " +
-                     std::to_string(blockDigitsMax / 2) + " bytes, the most that one block may hold");
+                fail(memFile + ": block " + std::to_string(block) + " (@" + std::string(address, 8) +
+                     ") is longer than " + std::to_string(blockDigitsMax / 2) +
+                     " bytes, the most that one block may hold");
             out.put(c);
         }
     }

@@ -7,10 +7,10 @@
 
 namespace mcsboot {
 
-inline constexpr char kCheckMcs[] = "check_mcs.txt";                  // checkMCS: the input's data digits
-inline constexpr char kProgram[] = "program.txt";                     // erase_comments_mem: the memory file without comments
-inline constexpr char kProgram2[] = "program2.txt";                   // reading_mem: the boot image stream
-inline constexpr char kProgramSwapped[] = "program_swapped.txt";      // swapprog: the stream, every byte bit-reversed
+inline constexpr char kCheckMcs[] = "check_mcs.txt";  // checkMCS: the input's data digits
+inline constexpr char kProgram[] = "program.txt";     // erase_comments_mem: the memory file without comments
+inline constexpr char kProgram2[] = "program2.txt";   // reading_mem: the boot image stream
+inline constexpr char kProgramSwapped[] = "program_swapped.txt";       // swapprog: the stream, every byte bit-reversed
 inline constexpr char kProgramMcsFormat[] = "program_mcs_format.txt";  // format4MCS: the 32-digit lines
 
 // Removed by main at the end of a run, in this order. checkMCS removes

@@ -1,7 +1,7 @@
 // mcsdata: appends user data from a commented hex text file to an MCS file,
 // bit-reversed or (with -noswap) as they stand.
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>

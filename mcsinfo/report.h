@@ -33,33 +33,33 @@ struct BootImage {
     std::uint64_t syncAddress = 0;  // PROM address of the sync word's first byte
     bool complete = false;          // decoded up to and including a terminator
     std::vector<Block> blocks;
-    std::uint64_t terminator = 0;   // PROM address of the terminator (complete images)
-    std::uint64_t end = 0;          // first PROM address behind the terminator, or where decoding stopped
-    std::string note;               // why it does not decode; or that an empty block at 0 ended it
+    std::uint64_t terminator = 0;  // PROM address of the terminator (complete images)
+    std::uint64_t end = 0;         // first PROM address behind the terminator, or where decoding stopped
+    std::string note;              // why it does not decode; or that an empty block at 0 ended it
 };
 
 // The outcome of --verify-boot or --verify-data, when asked for.
 struct Verification {
     bool asked = false;
     bool holds = false;
-    std::string what;          // "boot" or "data"
-    std::string message;       // the one line printed: where it stands, or the first difference
-    std::uint64_t start = 0;   // PROM range of the expected bytes, where they were matched
+    std::string what;         // "boot" or "data"
+    std::string message;      // the one line printed: where it stands, or the first difference
+    std::uint64_t start = 0;  // PROM range of the expected bytes, where they were matched
     std::uint64_t end = 0;
 };
 
 struct Report {
-    std::string file;            // as named on the command line
-    std::uint64_t records = 0;   // lines read as records
+    std::string file;           // as named on the command line
+    std::uint64_t records = 0;  // lines read as records
     LineEnds lineEnds = LineEnds::None;
     std::uint64_t dataBytes = 0;
-    std::vector<Range> ranges;   // ascending, merged, non-empty
-    std::uint64_t highest = 0;   // highest address that holds data (inclusive); 0 without data
+    std::vector<Range> ranges;  // ascending, merged, non-empty
+    std::uint64_t highest = 0;  // highest address that holds data (inclusive); 0 without data
     std::vector<Defect> defects;
-    std::string syncWord;        // as given (default 9F8FAFBF)
+    std::string syncWord;                      // as given (default 9F8FAFBF)
     std::vector<std::uint64_t> syncInstances;  // addresses of the bit-reversed sync word, ascending
     std::vector<BootImage> bootImages;         // one per instance, in address order
-    std::uint64_t promSize = 0;  // 0: not given
+    std::uint64_t promSize = 0;                // 0: not given
     Verification verification;
 };
 

@@ -6,7 +6,8 @@
 # runs: also srecord, groff and util-linux), windows (`make windows`:
 # mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
-# release (install and package checks), ci (everything .ci/run runs).
+# release (install and package checks), format (`make format-check`:
+# clang-format 14), ci (everything .ci/run runs).
 # Run as root on a machine with apt, it installs what is missing (apt-get
 # update, then apt-get install -y); otherwise, or with MCS_NO_INSTALL=1, it
 # stops at once with status 1 and the exact command that installs it.
@@ -85,8 +86,13 @@ check() {
             need groff-base has groff
             need dpkg-dev has dpkg-shlibdeps
             ;;
+        format)
+            # One version of clang-format: another may lay out the same code
+            # otherwise.
+            need clang-format-14 has clang-format-14
+            ;;
         ci)
-            check test fuzz long release test-windows
+            check format test fuzz long release test-windows
             ;;
         *)
             echo "prereqs.sh: unknown group $group" >&2

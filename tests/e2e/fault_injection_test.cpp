@@ -40,8 +40,7 @@ const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier r
 // address record for upper address 0000, then the end-of-file record.
 std::string image(unsigned records) {
     std::string s = crlf(":020000040000FA\n");
-    for (unsigned i = 0; i < records; ++i)
-        s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
+    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
     return s + crlf(":00000001FF\n");
 }
 
@@ -153,9 +152,10 @@ private:
     std::string why_;
 };
 
-#define SKIP_UNLESS_MOUNTED(m)                                                                          \
-    if (!(m).ok()) GTEST_SKIP() << "cannot mount a file system here (" << (m).why()                     \
-                                << "); a refused write cannot be shown otherwise when running as root"
+#define SKIP_UNLESS_MOUNTED(m)                                       \
+    if (!(m).ok())                                                   \
+    GTEST_SKIP() << "cannot mount a file system here (" << (m).why() \
+                 << "); a refused write cannot be shown otherwise when running as root"
 
 // ---- a folder that cannot be written -----------------------------------------
 
@@ -176,8 +176,7 @@ TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
         expectRefused(r, report(*t, args),
                       {std::string("cannot create the working file ") + first +
                        " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
-                      before,
-                      snapshot(dir.path()), t->name);
+                      before, snapshot(dir.path()), t->name);
     }
 }
 
@@ -359,7 +358,8 @@ TEST(FaultRead, InputsThatAreFolders) {
             fs::create_directory(dir.file("folder"));
             Names args{t->dataName, "in.mcs", "out.mcs"};
             args[which] = "folder";
-            expectCannotOpen(*t, dir, args, "folder", "", std::string(t->name) + " argument " + std::to_string(which + 1));
+            expectCannotOpen(*t, dir, args, "folder", "",
+                             std::string(t->name) + " argument " + std::to_string(which + 1));
         }
     }
 }
@@ -374,16 +374,26 @@ struct Arguments {
 };
 
 const Arguments kArguments[] = {
-    {"the input MCS file through a chain of two symbolic links", "ln -s in.mcs a.mcs && ln -s a.mcs b.mcs",
-     {"D", "in.mcs", "b.mcs"}, {"b.mcs", "is the input file in.mcs"}},
-    {"the input MCS file through a linked folder", "mkdir sub && mv in.mcs sub/ && ln -s sub link",
-     {"D", "sub/in.mcs", "link/in.mcs"}, {"link/in.mcs", "is the input file sub/in.mcs"}},
-    {"the input MCS file as a hard link in another folder", "mkdir sub && ln in.mcs sub/hard.mcs",
-     {"D", "in.mcs", "sub/hard.mcs"}, {"sub/hard.mcs", "is the input file in.mcs"}},
-    {"a symbolic link to a working file that the run creates", std::string("ln -s ") + mcsboot::kProgram2 + " out.lnk",
-     {"D", "in.mcs", "out.lnk"}, {"out.lnk", "is the working file program2.txt"}},
-    {"a symbolic link to a working file, by its absolute name", std::string("ln -s \"$PWD/") + mcsboot::kProgram + "\" out.lnk",
-     {"D", "in.mcs", "out.lnk"}, {"out.lnk", "is the working file program.txt"}},
+    {"the input MCS file through a chain of two symbolic links",
+     "ln -s in.mcs a.mcs && ln -s a.mcs b.mcs",
+     {"D", "in.mcs", "b.mcs"},
+     {"b.mcs", "is the input file in.mcs"}},
+    {"the input MCS file through a linked folder",
+     "mkdir sub && mv in.mcs sub/ && ln -s sub link",
+     {"D", "sub/in.mcs", "link/in.mcs"},
+     {"link/in.mcs", "is the input file sub/in.mcs"}},
+    {"the input MCS file as a hard link in another folder",
+     "mkdir sub && ln in.mcs sub/hard.mcs",
+     {"D", "in.mcs", "sub/hard.mcs"},
+     {"sub/hard.mcs", "is the input file in.mcs"}},
+    {"a symbolic link to a working file that the run creates",
+     std::string("ln -s ") + mcsboot::kProgram2 + " out.lnk",
+     {"D", "in.mcs", "out.lnk"},
+     {"out.lnk", "is the working file program2.txt"}},
+    {"a symbolic link to a working file, by its absolute name",
+     std::string("ln -s \"$PWD/") + mcsboot::kProgram + "\" out.lnk",
+     {"D", "in.mcs", "out.lnk"},
+     {"out.lnk", "is the working file program.txt"}},
 };
 
 TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
@@ -445,8 +455,8 @@ TEST(FaultArguments, AWriteProtectedNewMcsFileIsNotReplaced) {
         const Names args{t->dataName, "in.mcs", "out.mcs"};
         Snapshot before = snapshot(dir.path());
         Result r = runCommand(dir.path(), prefix + command(*t, args));
-        expectRefused(r, report(*t, args), {"cannot create out.mcs", "Permission denied"}, before,
-                      snapshot(dir.path()), t->name);
+        expectRefused(r, report(*t, args), {"cannot create out.mcs", "Permission denied"}, before, snapshot(dir.path()),
+                      t->name);
     }
 }
 

@@ -23,7 +23,8 @@ std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
         if (c == '\'') q += "'\\''";
-        else q += c;
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -156,9 +157,9 @@ namespace {
 // What srec_cat makes of the file after the filters given, as raw bytes.
 std::string srecBinary(const std::string& mcsPath, const std::string& filters) {
     fs::path bin = fs::path(mcsPath).string() + ".bytes";
-    Result r = runCommand(fs::path(mcsPath).parent_path().string(),
-                          "srec_cat " + quote(mcsPath) + " -Intel " + filters + " -o " + quote(bin.string()) +
-                              " -Binary");
+    Result r = runCommand(fs::path(mcsPath).parent_path().string(), "srec_cat " + quote(mcsPath) + " -Intel " +
+                                                                        filters + " -o " + quote(bin.string()) +
+                                                                        " -Binary");
     if (r.status != 0) throw std::runtime_error("srec_cat failed: " + r.output);
     std::string bytes = slurp(bin.string());
     fs::remove(bin);
@@ -197,8 +198,7 @@ std::string objcopyBytes(const std::string& mcsPath, std::uint64_t address, std:
 }
 
 // Both readers must find the same bytes.
-std::string agreed(const std::string& mcsPath, const std::string& srec, std::uint64_t address,
-                   std::uint64_t length) {
+std::string agreed(const std::string& mcsPath, const std::string& srec, std::uint64_t address, std::uint64_t length) {
     std::string objcopy = objcopyBytes(mcsPath, address, length);
     if (objcopy != srec)
         throw std::runtime_error("srec_cat and objcopy read other bytes from " + mcsPath + " at " +
@@ -254,8 +254,8 @@ std::string mcsbootBanner() {
 std::string mcsbootUsage() {
     return crlf(std::string("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n") +
                 "MCS file update utility to append software code to MCS files.\r\n" + "Version 1.1\nBuild date " +
-                buildDate() + "\r\n" + "\nmcsboot <input.mem> <input.mcs> <new.mcs> [SYNCWORD]\r\n" +
-                "\nExample:\n" + "mcsboot program.mem input.mcs output.mcs\n" + "or\n" +
+                buildDate() + "\r\n" + "\nmcsboot <input.mem> <input.mcs> <new.mcs> [SYNCWORD]\r\n" + "\nExample:\n" +
+                "mcsboot program.mem input.mcs output.mcs\n" + "or\n" +
                 "mcsboot program.mem input.mcs output.mcs 9F8FAFBF\n\n" +
                 "If a SYNCWORD is not specifed a default SYNCWORD of 9F8FAFBF will be used.\n" +
                 "Note that the SYNCWORD must be 8 HEX characters and must be in CAPITOL letters.\n\n\n");

@@ -48,8 +48,8 @@ Result runCommand(const std::string& dir, const std::string& command);  // throu
 // skipped. Links, absolute paths and permissions as such work under wine:
 // skip only what fails there.
 bool windowsBinaries();
-#define SKIP_FOR_WINDOWS_BINARIES(why)                                                 \
-    do {                                                                               \
+#define SKIP_FOR_WINDOWS_BINARIES(why)                                                     \
+    do {                                                                                   \
         if (::e2e::windowsBinaries()) GTEST_SKIP() << "MCS_E2E_WINDOWS is set: " << (why); \
     } while (0)
 

@@ -93,7 +93,9 @@ TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
         {"a FIFO", 0, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat DATA > f.fifo' & } && ARGS"},
         {"a FIFO", 1, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat in.mcs > f.fifo' & } && ARGS"},
     };
-    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));  // behind the end record: a sync word
+    const std::string mcs = image() +
+                            intelRecord(0, 0x20,
+                                        "0F9F1F5FD" + std::string(23, '0'));  // behind the end record: a sync word
     for (const Tool* t : {&kBoot, &kData}) {
         for (const Feed& f : feeds) {
             const std::string what = std::string(t->name) + ", " + f.what + " as input " + std::to_string(f.input);
@@ -133,9 +135,10 @@ TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
         prepare(dir, *t, t->data, image());
         // The writer gives the image and then holds the FIFO open: the run is
         // still reading it when it is killed.
-        const std::string run = "mkfifo f.fifo && { timeout 20 sh -c '{ cat in.mcs; sleep 5; } > f.fifo' & } && "
-                                "TMPDIR=" + quote(tmp.path()) + " timeout -s KILL 1 " +
-                                toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
+        const std::string run =
+            "mkfifo f.fifo && { timeout 20 sh -c '{ cat in.mcs; sleep 5; } > f.fifo' & } && "
+            "TMPDIR=" +
+            quote(tmp.path()) + " timeout -s KILL 1 " + toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
         Result r = runBounded(dir, run);
         EXPECT_EQ(r.status, 137) << t->name << "\n" << r.output;  // killed
         EXPECT_EQ(tmp.list(), Names{}) << t->name << ": a copy is left in the temporary folder";
@@ -171,8 +174,9 @@ TEST(Inputs, DevicesAreRefusedBeforeAnythingIsWritten) {
                 TempDir dir;
                 prepare(dir, *t, t->data, mcs);
                 if (std::string(device) == "s.sock") {
-                    Result s = runCommand(dir.path(), "python3 -c \"import socket; socket.socket(socket.AF_UNIX)"
-                                                      ".bind('s.sock')\"");
+                    Result s = runCommand(dir.path(),
+                                          "python3 -c \"import socket; socket.socket(socket.AF_UNIX)"
+                                          ".bind('s.sock')\"");
                     if (s.status != 0) continue;  // no python3: sockets are not tried
                 }
                 Names args{t->dataName, "in.mcs", "out.mcs"};
@@ -232,8 +236,12 @@ TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
     } kinds[] = {
         {"UTF-16 LE", utf16le, {"UTF-16", "save it as ASCII or UTF-8"}},
         {"UTF-16 BE", utf16be, {"UTF-16", "save it as ASCII or UTF-8"}},
-        {"UTF-16 without a mark", [](const std::string& s) { return utf16le(s).substr(2); }, {"NUL bytes", "save it as ASCII or UTF-8"}},
-        {"a NUL byte", [](const std::string& s) { return s + std::string(1, '\0'); }, {"NUL bytes", "save it as ASCII or UTF-8"}},
+        {"UTF-16 without a mark",
+         [](const std::string& s) { return utf16le(s).substr(2); },
+         {"NUL bytes", "save it as ASCII or UTF-8"}},
+        {"a NUL byte",
+         [](const std::string& s) { return s + std::string(1, '\0'); },
+         {"NUL bytes", "save it as ASCII or UTF-8"}},
         {"CR line ends", crOnly, {"CR alone", "LF or CR LF"}},
     };
     for (const Tool* t : {&kBoot, &kData}) {
@@ -295,7 +303,9 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
     const struct {
         const Tool* tool;
         const char* link;
-    } cases[] = {{&kBoot, mcsboot::kProgram2}, {&kBoot, mcsboot::kProgramSwapped}, {&kData, mcsboot::kProgram},
+    } cases[] = {{&kBoot, mcsboot::kProgram2},
+                 {&kBoot, mcsboot::kProgramSwapped},
+                 {&kData, mcsboot::kProgram},
                  {&kData, mcsdata::kProgram2}};
     for (const auto& c : cases) {
         const Tool& t = *c.tool;
@@ -340,8 +350,8 @@ TEST(Inputs, ANameInAnotherCaseIsTheWorkingFileWhereNamesIgnoreCase) {
 
 TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
     const std::string data = "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt";  // данные.txt
-    const std::string mcs = "\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB7.mcs";            // образ.mcs
-    const std::string out = "\xD0\xBD\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9.mcs";            // новый.mcs
+    const std::string mcs = "\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB7.mcs";           // образ.mcs
+    const std::string out = "\xD0\xBD\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9.mcs";           // новый.mcs
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir plain;
         prepare(plain, *t, t->data, image());
@@ -354,8 +364,8 @@ TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
         Result r = runBounded(dir, toolCommand(*t, {data, mcs, out}));
         EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;
         std::string shown = want.run.output;
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{t->dataName, data}, {"in.mcs", mcs},
-                                       {"out.mcs", out}})
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{t->dataName, data}, {"in.mcs", mcs}, {"out.mcs", out}})
             shown.replace(shown.find(": " + from), from.size() + 2, ": " + to);
         EXPECT_EQ(r.output, shown) << t->name;
         EXPECT_EQ(dir.read(out), want.out) << t->name;

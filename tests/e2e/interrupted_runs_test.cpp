@@ -108,7 +108,7 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
         int sig;
         const char* at;  // the file whose appearance shows the point reached; "" for the temporary new MCS file
     } cases[] = {
-        {true, SIGINT, mcsboot::kProgram2}, {true, SIGTERM, ""},  {true, SIGHUP, ""},
+        {true, SIGINT, mcsboot::kProgram2},  {true, SIGTERM, ""}, {true, SIGHUP, ""},
         {false, SIGINT, mcsdata::kProgram3}, {false, SIGHUP, ""}, {false, SIGTERM, ""},
     };
     const std::string mcs = image(1u << 20);  // 45 MiB to copy
@@ -141,8 +141,10 @@ TEST(InterruptedRuns, ASignalRemovesTheTemporaryFileKeepsTheEarlierOneAndEndsThe
         // reached at least (the run may have gone on a little before the
         // signal came), all of them once the new MCS file was being written.
         const Names& order = c.boot ? bootOrder : dataOrder;
-        std::size_t reached =
-            at.empty() ? order.size() : static_cast<std::size_t>(std::find(order.begin(), order.end(), at) - order.begin()) + 1;
+        std::size_t reached = at.empty() ? order.size()
+                                         : static_cast<std::size_t>(std::find(order.begin(), order.end(), at) -
+                                                                    order.begin()) +
+                                               1;
         Names left = dir.list();
         for (const char* input : {"data", "in.mcs", "out.mcs"}) {
             auto it = std::find(left.begin(), left.end(), input);

@@ -31,7 +31,8 @@ std::string withAppended(const std::string& records) {
 std::string bytesOf(const std::string& records) {
     std::string bytes;
     for (std::size_t at = 0; at < records.size(); at = records.find('\n', at) + 1)
-        for (std::size_t i = 9; i < 41; i += 2) bytes += static_cast<char>(std::stoul(records.substr(at + i, 2), nullptr, 16));
+        for (std::size_t i = 9; i < 41; i += 2)
+            bytes += static_cast<char>(std::stoul(records.substr(at + i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -68,20 +69,23 @@ TEST(McsbootCommandLine, TheUsageBannerIsByteForByte) {
     Result r = runMcsboot(dir, {});
     std::size_t at = r.output.find("Build date ") + 11;
     std::string date = r.output.substr(at, r.output.find('\r', at) - at);
-    EXPECT_TRUE(std::regex_match(date, std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [1-9][0-9]? [0-9]{4}")))
+    EXPECT_TRUE(
+        std::regex_match(date, std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [1-9][0-9]? [0-9]{4}")))
         << date;
     EXPECT_EQ(r.output,
               "\r\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\r\n"
               "MCS file update utility to append software code to MCS files.\r\r\n"
-              "Version 1.1\r\nBuild date " + date + "\r\r\n"
-              "\r\nmcsboot <input.mem> <input.mcs> <new.mcs> [SYNCWORD]\r\r\n"
-              "\r\nExample:\r\n"
-              "mcsboot program.mem input.mcs output.mcs\r\n"
-              "or\r\n"
-              "mcsboot program.mem input.mcs output.mcs 9F8FAFBF\r\n\r\n"
-              "If a SYNCWORD is not specifed a default SYNCWORD of 9F8FAFBF will be used.\r\n"
-              "Note that the SYNCWORD must be 8 HEX characters and must be in CAPITOL letters.\r\n\r\n\r\n"
-              "ERROR: Invalid Command\r\n\r");
+              "Version 1.1\r\nBuild date " +
+                  date +
+                  "\r\r\n"
+                  "\r\nmcsboot <input.mem> <input.mcs> <new.mcs> [SYNCWORD]\r\r\n"
+                  "\r\nExample:\r\n"
+                  "mcsboot program.mem input.mcs output.mcs\r\n"
+                  "or\r\n"
+                  "mcsboot program.mem input.mcs output.mcs 9F8FAFBF\r\n\r\n"
+                  "If a SYNCWORD is not specifed a default SYNCWORD of 9F8FAFBF will be used.\r\n"
+                  "Note that the SYNCWORD must be 8 HEX characters and must be in CAPITOL letters.\r\n\r\n\r\n"
+                  "ERROR: Invalid Command\r\n\r");
 }
 
 TEST(McsbootCommandLine, ThreeArgumentsUseTheDefaultSyncWord) {
@@ -141,8 +145,7 @@ TEST(McsbootCommandLine, InputFilesThatCannotBeOpenedAreNamedOnOneLine) {
     } cases[] = {
         {"memory file missing", false, true, "File output error - cannot open p.mem"},
         {"input MCS file missing", true, false, "File output error - cannot open in.mcs"},
-        {"both missing", false, false,
-         "File output error - cannot open p.memFile output error - cannot open in.mcs"},
+        {"both missing", false, false, "File output error - cannot open p.memFile output error - cannot open in.mcs"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -33,7 +33,7 @@ Snapshot snapshot(const TempDir& dir) {
     Snapshot all;
     for (const std::string& name : dir.list())
         all.emplace_back(name, fs::is_symlink(dir.file(name)) ? "-> " + fs::read_symlink(dir.file(name)).string()
-                                                                : dir.read(name));
+                                                              : dir.read(name));
     return all;
 }
 
@@ -49,9 +49,8 @@ void expectRefused(const TempDir& dir, const std::vector<std::string>& args, con
     EXPECT_EQ(snapshot(dir), before) << what;
 }
 
-std::string refusedWith(const std::string& message, const std::string& mem = "p.mem",
-                        const std::string& mcs = "in.mcs", const std::string& out = "out.mcs",
-                        const std::string& sync = "9F8FAFBF") {
+std::string refusedWith(const std::string& message, const std::string& mem = "p.mem", const std::string& mcs = "in.mcs",
+                        const std::string& out = "out.mcs", const std::string& sync = "9F8FAFBF") {
     return mcsbootReport(mem, mcs, out, sync) + crlf("ERROR: " + message + "\n");
 }
 
@@ -87,7 +86,8 @@ TEST(McsbootRefusals, ANewMcsFileThatIsTheInputMcsFile) {
 TEST(McsbootRefusals, ANewMcsFileThatIsTheInputMcsFileThroughALinkOrAbsolutePath) {
     const Prepared cases[] = {
         {"a symbolic link", "link.mcs", [](const TempDir& d) { fs::create_symlink("in.mcs", d.file("link.mcs")); }},
-        {"a hard link", "hard.mcs", [](const TempDir& d) { fs::create_hard_link(d.file("in.mcs"), d.file("hard.mcs")); }},
+        {"a hard link", "hard.mcs",
+         [](const TempDir& d) { fs::create_hard_link(d.file("in.mcs"), d.file("hard.mcs")); }},
         {"the absolute path", "", nullptr},
     };
     for (const auto& c : cases) expectSameAsInput(c);
@@ -110,7 +110,8 @@ TEST(McsbootRefusals, AFileArgumentThatIsAWorkingFile) {
         std::string named, working;  // the argument and the working file it is
     } cases[] = {
         {"memory file program.txt", mcsboot::kProgram, "in.mcs", "out.mcs", mcsboot::kProgram, mcsboot::kProgram},
-        {"input MCS file check_mcs.txt", "p.mem", mcsboot::kCheckMcs, "out.mcs", mcsboot::kCheckMcs, mcsboot::kCheckMcs},
+        {"input MCS file check_mcs.txt", "p.mem", mcsboot::kCheckMcs, "out.mcs", mcsboot::kCheckMcs,
+         mcsboot::kCheckMcs},
         {"new MCS file program2.txt", "p.mem", "in.mcs", mcsboot::kProgram2, mcsboot::kProgram2, mcsboot::kProgram2},
         {"new MCS file ./program_mcs_format.txt", "p.mem", "in.mcs", std::string("./") + mcsboot::kProgramMcsFormat,
          std::string("./") + mcsboot::kProgramMcsFormat, mcsboot::kProgramMcsFormat},
@@ -122,11 +123,12 @@ TEST(McsbootRefusals, AFileArgumentThatIsAWorkingFile) {
         dir.write(c.mem, kMem);
         dir.write(c.mcs, kImage);
         if (c.out != mcsboot::kProgramSwapped) dir.write(c.out, kOld);
-        expectRefused(dir, {c.mem, c.mcs, c.out},
-                      refusedWith(c.named + " is the working file " + c.working +
-                                      " of this run, which it overwrites and removes; rename it or run in another folder",
-                                  c.mem, c.mcs, c.out),
-                      c.what);
+        expectRefused(
+            dir, {c.mem, c.mcs, c.out},
+            refusedWith(c.named + " is the working file " + c.working +
+                            " of this run, which it overwrites and removes; rename it or run in another folder",
+                        c.mem, c.mcs, c.out),
+            c.what);
     }
 }
 
@@ -179,8 +181,8 @@ TEST(McsbootRefusals, ASyncWordThatIsNotHexDigits) {
         dir.write("in.mcs", kImage);
         dir.write("out.mcs", kOld);
         expectRefused(dir, {"p.mem", "in.mcs", "out.mcs", sync},
-                      refusedWith("the SYNCWORD " + sync + " holds a character that is no hex digit", "p.mem",
-                                  "in.mcs", "out.mcs", sync),
+                      refusedWith("the SYNCWORD " + sync + " holds a character that is no hex digit", "p.mem", "in.mcs",
+                                  "out.mcs", sync),
                       sync);
     }
 }

@@ -28,7 +28,8 @@ const std::string kWarning = crlf("Error: Instance of syncword found in input MC
 const std::string kMem = crlf("@00000000\n01020304\n");
 const std::string kLine1 = "F9F1F5FD00000000000000208040C020";
 const std::string kLine2 = std::string(32, '0');
-const std::string kBytes = std::string("\xF9\xF1\xF5\xFD\0\0\0\0\0\0\0\x20\x80\x40\xC0\x20", 16) + std::string(16, '\0');
+const std::string kBytes = std::string("\xF9\xF1\xF5\xFD\0\0\0\0\0\0\0\x20\x80\x40\xC0\x20", 16) +
+                           std::string(16, '\0');
 
 std::string hex4(unsigned v) {
     char s[8];
@@ -97,8 +98,8 @@ std::string run(const std::string& mem, const std::string& mcs, int warnings = 0
 
 // As run, and the independent reader reads the new MCS file and finds bytes
 // at address.
-std::string runAndRead(const std::string& mem, const std::string& mcs, std::uint64_t address,
-                       const std::string& bytes, int warnings = 0) {
+std::string runAndRead(const std::string& mem, const std::string& mcs, std::uint64_t address, const std::string& bytes,
+                       int warnings = 0) {
     TempDir dir;
     dir.write("p.mem", mem);
     dir.write("in.mcs", mcs);
@@ -119,9 +120,9 @@ TEST(McsbootRun, AppendsTheBitReversedBootImageBeforeTheEndRecord) {
     dir.write("p.mem", "// boot code\n@00000000\n01020304\n05060708\n@00001000\nAABBCCDD EEFF\n");
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, mcsbootBanner() +
-                            crlf("Input MEM File: p.mem\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n"
-                                 "SYNCWORD: 9F8FAFBF\n\nCompleted MCS update\n\r"));
+    EXPECT_EQ(r.output,
+              mcsbootBanner() + crlf("Input MEM File: p.mem\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n"
+                                     "SYNCWORD: 9F8FAFBF\n\nCompleted MCS update\n\r"));
     // Stream 9F8FAFBF 00000000 00000008 0102030405060708 00001000 00000006
     // AABBCCDDEEFF 0000000000000000, every byte bit-reversed, 32 digits a record.
     EXPECT_EQ(dir.read("out.mcs"), kBody + crlf(":10002000F9F1F5FD00000000000000108040C02044\n"
@@ -140,20 +141,27 @@ TEST(McsbootRun, MemoryFilesGiveTheirLines) {
         std::vector<std::string> lines;
     } cases[] = {
         {"H = 24: empty memory file", "", {"F9F1F5FD0000000000000000" + std::string(8, '0')}},
-        {"H = 24: comment lines only", crlf("// nothing\n / here\n"), {"F9F1F5FD0000000000000000" + std::string(8, '0')}},
+        {"H = 24: comment lines only",
+         crlf("// nothing\n / here\n"),
+         {"F9F1F5FD0000000000000000" + std::string(8, '0')}},
         {"H = 48: one block of four bytes", kMem, {kLine1, kLine2}},
         {"H = 48: last line without a line end", "@00000000\r\n01020304", {kLine1, kLine2}},
         {"H = 48: bare LF line ends", "@00000000\n01020304\n", {kLine1, kLine2}},
-        {"H = 62: eleven bytes", crlf("@00000000\n0102030405060708090A0B\n"),
+        {"H = 62: eleven bytes",
+         crlf("@00000000\n0102030405060708090A0B\n"),
          {"F9F1F5FD00000000000000D08040C020", "A060E0109050D0000000000000000000"}},
-        {"H = 64: twelve bytes", crlf("@00000000\n01020304 05060708\n090a0b0c\n"),
+        {"H = 64: twelve bytes",
+         crlf("@00000000\n01020304 05060708\n090a0b0c\n"),
          {"F9F1F5FD00000000000000308040C020", "A060E0109050D0300000000000000000", std::string(32, '0')}},
-        {"an odd digit count shifts the stream", crlf("@00000000\n0102030\n"),
+        {"an odd digit count shifts the stream",
+         crlf("@00000000\n0102030\n"),
          {"F9F1F5FD00000000000000C08040C000", std::string(32, '0')}},
-        {"26 bytes: the length 0000001a", crlf("@00000000\n" + std::string(52, '0') + "\n"),
+        {"26 bytes: the length 0000001a",
+         crlf("@00000000\n" + std::string(52, '0') + "\n"),
          {"F9F1F5FD000000000000005800000000", std::string(32, '0'), std::string(32, '0')}},
     };
-    for (const auto& c : cases) EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, c.lines}), kBody + records(0x20, c.lines) + kEnd) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, c.lines}), kBody + records(0x20, c.lines) + kEnd) << c.what;
 }
 
 TEST(McsbootRun, TheAppendedBytesAreReadBackWhereTheyBelong) {
@@ -171,8 +179,8 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
         int warnings;
     } cases[] = {
         {"once", intelRecord(0, 0, "00F9F1F5FD" + zeros.substr(10)), 0x10, 1},
-        {"across two records", intelRecord(0, 0, zeros.substr(4) + "F9F1") + intelRecord(0, 0x10, "F5FD" + zeros.substr(4)),
-         0x20, 1},
+        {"across two records",
+         intelRecord(0, 0, zeros.substr(4) + "F9F1") + intelRecord(0, 0x10, "F5FD" + zeros.substr(4)), 0x20, 1},
         {"twice", intelRecord(0, 0, "F9F1F5FDF9F1F5FD" + zeros.substr(16)), 0x10, 2},
         {"at the second digit of a byte", intelRecord(0, 0, "0F9F1F5FD0" + zeros.substr(10)), 0x10, 1},
         {"seven characters", intelRecord(0, 0, "F9F1F5F0" + zeros.substr(8)), 0x10, 0},
@@ -182,7 +190,9 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
     };
     for (const auto& c : cases) {
         std::string body = ela(0) + c.data;
-        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, {kLine1, kLine2}}), body + records(c.next, {kLine1, kLine2}) + kEnd) << c.what;
+        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, {kLine1, kLine2}}),
+                  body + records(c.next, {kLine1, kLine2}) + kEnd)
+            << c.what;
     }
 }
 
@@ -264,8 +274,7 @@ TEST(McsbootRun, DataThatEndExactlyAtTheTopOfTheAddressSpaceFit) {
     while ((at = flat.find("warning: ", at)) != std::string::npos) {
         at += 9;
         const std::string order = "data records not in strictly ascending order";
-        if (flat.compare(at, order.size(), order) != 0)
-            return ::testing::AssertionFailure() << said;
+        if (flat.compare(at, order.size(), order) != 0) return ::testing::AssertionFailure() << said;
     }
     if (flat.find("error") != std::string::npos) return ::testing::AssertionFailure() << said;
     return ::testing::AssertionSuccess();
@@ -276,26 +285,28 @@ TEST(McsbootRun, DataThatEndExactlyAtTheTopOfTheAddressSpaceFit) {
 TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
     const struct {
         const char* what;
-        std::string body;    // the input without its end-of-file record
-        unsigned offset;     // of the first appended record
-        std::uint64_t read;  // where a reader finds the appended bytes; 0: the reader takes no such input
+        std::string body;       // the input without its end-of-file record
+        unsigned offset;        // of the first appended record
+        std::uint64_t read;     // where a reader finds the appended bytes; 0: the reader takes no such input
         std::string head = "";  // address records in front of the appended data
     } cases[] = {
         {"records of 32, 8 and 8 bytes",
          intelRecord(0, 0, std::string(64, '1')) + intelRecord(0, 0x20, std::string(16, '2')) +
              intelRecord(0, 0x28, std::string(16, '3')),
          0x30, 0x30},
-        {"a record of 8 bytes: the data start at the next multiple of 16", intelRecord(0, 0, std::string(16, '4')), 0x10, 0x10},
-        {"data records out of order", intelRecord(0, 0x20, std::string(32, 'A')) + intelRecord(0, 0, std::string(32, 'B')) +
-                                          intelRecord(0, 0x10, std::string(32, 'C')),
+        {"a record of 8 bytes: the data start at the next multiple of 16", intelRecord(0, 0, std::string(16, '4')),
+         0x10, 0x10},
+        {"data records out of order",
+         intelRecord(0, 0x20, std::string(32, 'A')) + intelRecord(0, 0, std::string(32, 'B')) +
+             intelRecord(0, 0x10, std::string(32, 'C')),
          0x30, 0x30},
         {"an extended segment address record sets the base 10000", intelRecord(2, 0, "1000") + fill(1), 0x10, 0x10010,
          intelRecord(2, 0, "0000") + ela(1)},
         {"a start segment address record changes nothing", ela(0) + fill(2) + intelRecord(3, 0, "00001000"), 0x20,
          0x20},
-        {"a start linear address record changes nothing", ela(0) + fill(2) + intelRecord(5, 0, "000000C0"), 0x20,
-         0x20},
-        {"blank and short lines change nothing", fill(1) + "\r\n" + ":0000\r\n" + "x\r\n" + fill(2).substr(45), 0x20, 0},
+        {"a start linear address record changes nothing", ela(0) + fill(2) + intelRecord(5, 0, "000000C0"), 0x20, 0x20},
+        {"blank and short lines change nothing", fill(1) + "\r\n" + ":0000\r\n" + "x\r\n" + fill(2).substr(45), 0x20,
+         0},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -354,7 +365,8 @@ TEST(McsbootRun, LongLinesAreJudgedWhole) {
     // once. (No reader takes such a line, so the file is not read back.)
     std::string longLine = ":10002000" + std::string(990, 'E') + ":10003000" + std::string(990, 'E') + ":00000001FF" +
                            std::string(500, 'E') + "\r\n";
-    EXPECT_EQ(run(kMem, kBody + longLine + kEnd, 0, {false}), kBody + longLine + records(0x30, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(run(kMem, kBody + longLine + kEnd, 0, {false}),
+              kBody + longLine + records(0x30, {kLine1, kLine2}) + kEnd);
 }
 
 TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {
@@ -392,7 +404,8 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
-    for (const char* w : {mcsboot::kCheckMcs, mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped, mcsboot::kProgramMcsFormat})
+    for (const char* w : {mcsboot::kCheckMcs, mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped,
+                          mcsboot::kProgramMcsFormat})
         dir.write(w, "@00000000\r\nFFFF\r\n" + std::string(3000, '5'));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);

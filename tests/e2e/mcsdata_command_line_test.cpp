@@ -11,8 +11,7 @@ namespace {
 
 const std::string kBody = workedImageBody();
 const std::string kEnd = endOfFileRecord();
-const std::string kUser =
-    crlf("#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n");
+const std::string kUser = crlf("#board serial and revision\n01 23 45 67 89 AB CD EF\n#second group\nfe dc ba 98\n");
 
 // The twelve bytes of kUser, appended at 0020 in one shorter record.
 const std::string kSwappedMcs = kBody + crlf(":0C00200080C4A2E691D5B3F77F3B5D19C8\n") + kEnd;
@@ -65,13 +64,17 @@ TEST(McsdataCommandLine, OptionsChooseTheModeAndWhetherWorkingFilesStay) {
         {{"-debug"}, true, kUserFiles},
         {{"x", "-noswap"}, true, kUserFiles},
         // "-debug" in fifth place keeps the working files.
-        {{"x", "-debug"}, true, {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}},
+        {{"x", "-debug"},
+         true,
+         {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}},
         {{"-noswap", "-debug"}, false, {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2}},
         {{"-noswap", "-DEBUG"}, false, kUserFiles},
         {{"-noswap", "-debug "}, false, kUserFiles},
         {{"-noswap", "debug"}, false, kUserFiles},
         // A sixth argument is never looked at.
-        {{"-noswap", "-debug", "-noswap"}, false, {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2}},
+        {{"-noswap", "-debug", "-noswap"},
+         false,
+         {"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2}},
         {{"a", "b", "-debug"}, true, kUserFiles},
     };
     for (const auto& c : cases) {

@@ -32,8 +32,9 @@ std::string topSegment() {
 
 std::string report(const Names& args) {
     bool swapped = !(args.size() > 3 && args[3] == "-noswap");
-    return mcsdataBanner() + crlf("\nInput Data File: " + args[0] + "\nInput MCS File: " + args[1] +
-                                  "\nOutput MCS File: " + args[2] + "\n") +
+    return mcsdataBanner() +
+           crlf("\nInput Data File: " + args[0] + "\nInput MCS File: " + args[1] + "\nOutput MCS File: " + args[2] +
+                "\n") +
            crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n");
 }
 
@@ -82,8 +83,13 @@ TEST(McsdataRefusals, TheNewMcsFileMustNotBeAnInputFile) {
     // Refused before anything is written: no working file, even with -debug.
     const Refusal cases[] = {
         {"same name", "", kUser, kImage, {"d.txt", "in.mcs", "in.mcs"}, "in.mcs", {}},
-        {"another path", "mkdir sub", kUser, kImage, {"d.txt", "in.mcs", "sub/../in.mcs", "-noswap", "-debug"},
-         "in.mcs", {}},
+        {"another path",
+         "mkdir sub",
+         kUser,
+         kImage,
+         {"d.txt", "in.mcs", "sub/../in.mcs", "-noswap", "-debug"},
+         "in.mcs",
+         {}},
         {"./ path", "", kUser, kImage, {"d.txt", "in.mcs", "./in.mcs"}, "in.mcs", {}},
         {"the user data file", "", kUser, kImage, {"d.txt", "in.mcs", "d.txt", "-noswap"}, "d.txt", {}},
     };
@@ -92,27 +98,62 @@ TEST(McsdataRefusals, TheNewMcsFileMustNotBeAnInputFile) {
 
 TEST(McsdataRefusals, LinksAreSeenThrough) {
     const Refusal cases[] = {
-        {"symbolic link", "ln -s in.mcs link.mcs", kUser, kImage, {"d.txt", "in.mcs", "link.mcs", "x", "-debug"},
-         "link.mcs", {}},
+        {"symbolic link",
+         "ln -s in.mcs link.mcs",
+         kUser,
+         kImage,
+         {"d.txt", "in.mcs", "link.mcs", "x", "-debug"},
+         "link.mcs",
+         {}},
         {"hard link", "ln in.mcs hard.mcs", kUser, kImage, {"d.txt", "in.mcs", "hard.mcs"}, "hard.mcs", {}},
-        {"a link to the user data file", "ln -s d.txt link.txt", kUser, kImage, {"d.txt", "in.mcs", "link.txt"},
-         "link.txt", {}},
-        {"through a link", std::string("cp d.txt ") + mcsdata::kProgram2 + " && ln -s " + mcsdata::kProgram2 + " user.txt", kUser, kImage,
-         {"user.txt", "in.mcs", "out.mcs"}, mcsdata::kProgram2, {}},
+        {"a link to the user data file",
+         "ln -s d.txt link.txt",
+         kUser,
+         kImage,
+         {"d.txt", "in.mcs", "link.txt"},
+         "link.txt",
+         {}},
+        {"through a link",
+         std::string("cp d.txt ") + mcsdata::kProgram2 + " && ln -s " + mcsdata::kProgram2 + " user.txt",
+         kUser,
+         kImage,
+         {"user.txt", "in.mcs", "out.mcs"},
+         mcsdata::kProgram2,
+         {}},
     };
     for (const auto& c : cases) expectRefused(c);
 }
 
 TEST(McsdataRefusals, AFileArgumentMustNotBeAWorkingFile) {
     const Refusal cases[] = {
-        {"user data named program.txt", std::string("cp d.txt ") + mcsdata::kProgram, kUser, kImage, {mcsdata::kProgram, "in.mcs", "out.mcs"},
-         mcsdata::kProgram, {}},
-        {"input MCS file named program2.txt", std::string("cp in.mcs ") + mcsdata::kProgram2, kUser, kImage,
-         {"d.txt", mcsdata::kProgram2, "out.mcs", "-noswap", "-debug"}, mcsdata::kProgram2, {}},
-        {"new MCS file named program3.txt in swap mode", "", kUser, kImage, {"d.txt", "in.mcs", mcsdata::kProgram3},
-         mcsdata::kProgram3, {}},
-        {"by another path", std::string("cp d.txt ") + mcsdata::kProgram, kUser, kImage, {std::string("./") + mcsdata::kProgram, "in.mcs", "out.mcs"},
-         mcsdata::kProgram, {}},
+        {"user data named program.txt",
+         std::string("cp d.txt ") + mcsdata::kProgram,
+         kUser,
+         kImage,
+         {mcsdata::kProgram, "in.mcs", "out.mcs"},
+         mcsdata::kProgram,
+         {}},
+        {"input MCS file named program2.txt",
+         std::string("cp in.mcs ") + mcsdata::kProgram2,
+         kUser,
+         kImage,
+         {"d.txt", mcsdata::kProgram2, "out.mcs", "-noswap", "-debug"},
+         mcsdata::kProgram2,
+         {}},
+        {"new MCS file named program3.txt in swap mode",
+         "",
+         kUser,
+         kImage,
+         {"d.txt", "in.mcs", mcsdata::kProgram3},
+         mcsdata::kProgram3,
+         {}},
+        {"by another path",
+         std::string("cp d.txt ") + mcsdata::kProgram,
+         kUser,
+         kImage,
+         {std::string("./") + mcsdata::kProgram, "in.mcs", "out.mcs"},
+         mcsdata::kProgram,
+         {}},
     };
     for (const auto& c : cases) expectRefused(c);
     // The user's own files are left as they were.
@@ -131,7 +172,7 @@ TEST(McsdataRefusals, ProgramThreeIsNoWorkingFileInNoSwapMode) {
     Result r = runMcsdata(dir, {"d.txt", "in.mcs", mcsdata::kProgram3, "-noswap"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(dir.read(mcsdata::kProgram3), kImage.substr(0, kImage.size() - 13) +
-                                            crlf(":100020000123456789ABCDEF0123456789ABCDEF50\n:00000001FF\n"));
+                                                crlf(":100020000123456789ABCDEF0123456789ABCDEF50\n:00000001FF\n"));
     EXPECT_EQ(independentCheck(dir.file(mcsdata::kProgram3)), "");
     EXPECT_EQ(bytesAt(dir.file(mcsdata::kProgram3), 0x20, 2), "\x01\x23");
 }
@@ -150,18 +191,41 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
         {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", plain},
         // Records that cannot be placed: the message names the line and
         // what a record must look like.
-        {"a data record whose byte count is no hex", "", kUser,
-         crlf(":020000040000FA\n:1X000000" + std::string(34, 'E') + "\n:00000001FF\n"), kArgs,
-         "in.mcs line 2: the byte count of this data record is no hex number: a data record must read", {}},
-        {"a type 02 record without four hex digits", "", kUser,
+        {"a data record whose byte count is no hex",
+         "",
+         kUser,
+         crlf(":020000040000FA\n:1X000000" + std::string(34, 'E') + "\n:00000001FF\n"),
+         kArgs,
+         "in.mcs line 2: the byte count of this data record is no hex number: a data record must read",
+         {}},
+        {"a type 02 record without four hex digits",
+         "",
+         kUser,
          crlf(":100000000123456789ABCDEF0123456789ABCDEF70\n:02000002100\n:00000001FF\n"),
-         with(kArgs, {"-noswap"}), "in.mcs line 2: an extended address record without four hex digits", {}},
-        {"past the top of the address space", "", crlf(std::string(34, '1') + "\n"), topSegment(), kArgs,
-         "FFFFFFFF", {}},
+         with(kArgs, {"-noswap"}),
+         "in.mcs line 2: an extended address record without four hex digits",
+         {}},
+        {"past the top of the address space",
+         "",
+         crlf(std::string(34, '1') + "\n"),
+         topSegment(),
+         kArgs,
+         "FFFFFFFF",
+         {}},
         {"past the top, -debug", "", kUser + kUser, topSegment(), with(kArgs, {"", "-debug"}), "FFFFFFFF", all},
-        {"new MCS file in a folder that does not exist", "", kUser, kImage, {"d.txt", "in.mcs", "none/out.mcs"},
-         "none/out.mcs", {"d.txt", "in.mcs", "out.mcs"}},
-        {"new MCS file named by a folder", "mkdir sub", kUser, kImage, {"d.txt", "in.mcs", "sub", "-noswap"}, "sub",
+        {"new MCS file in a folder that does not exist",
+         "",
+         kUser,
+         kImage,
+         {"d.txt", "in.mcs", "none/out.mcs"},
+         "none/out.mcs",
+         {"d.txt", "in.mcs", "out.mcs"}},
+        {"new MCS file named by a folder",
+         "mkdir sub",
+         kUser,
+         kImage,
+         {"d.txt", "in.mcs", "sub", "-noswap"},
+         "sub",
          {"d.txt", "in.mcs", "out.mcs", "sub"}},
     };
     for (const auto& c : cases) expectRefused(c);

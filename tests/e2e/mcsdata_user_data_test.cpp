@@ -128,7 +128,9 @@ TEST(McsdataUserData, EveryByteReachesTheProm) {
 }
 
 TEST(McsdataUserData, NoDataDigitsGiveACopyOfTheInput) {
-    for (const char* user : {"", "# nothing but a comment\n#and another\n", "\n\n  \t\n", "\x1A" "0123\n"}) {
+    for (const char* user : {"", "# nothing but a comment\n#and another\n", "\n\n  \t\n",
+                             "\x1A"
+                             "0123\n"}) {
         for (bool swapped : {true, false}) {
             TempDir dir;
             EXPECT_EQ(run(dir, user, kBody + kEnd, swapped).mcs, kBody + kEnd) << user;
@@ -139,7 +141,10 @@ TEST(McsdataUserData, NoDataDigitsGiveACopyOfTheInput) {
 TEST(McsdataUserData, TheUserDataFileFormat) {
     // Comment only with "#" first; words and 0x prefixes give their digits;
     // byte 255 is skipped; a Ctrl-Z ends the data.
-    const std::string user = "#comment 99\n Serial 12\n\t#0x1F0\nab \xFF" "cd\n#ff\n\x1A" "ef\n";
+    const std::string user =
+        "#comment 99\n Serial 12\n\t#0x1F0\nab \xFF"
+        "cd\n#ff\n\x1A"
+        "ef\n";
     const std::string bytes = "\xEA\x12\x01\xF0\xAB\xCD";
     for (bool swapped : {true, false}) {
         std::string first;
@@ -178,9 +183,9 @@ TEST(McsdataUserData, SegmentCrossings) {
         // Data up to FFF0: one record fills the segment, the rest opens the next.
         TempDir dir;
         const std::string body = segment(0, 4095);
-        EXPECT_EQ(run(dir, user, body + kEnd, true).mcs,
-                  body + records(0xFFF0, stored.substr(0, 16)) + crlf(":020000040001F9\n") +
-                      records(0, stored.substr(16)) + kEnd);
+        EXPECT_EQ(run(dir, user, body + kEnd, true).mcs, body + records(0xFFF0, stored.substr(0, 16)) +
+                                                             crlf(":020000040001F9\n") + records(0, stored.substr(16)) +
+                                                             kEnd);
         EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0xFFF0, 41), stored + "\xFF");
     }
     {

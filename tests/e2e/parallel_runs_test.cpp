@@ -3,19 +3,19 @@
 // take turns. Each run must write the new MCS file and print the console
 // output that the same run writes and prints alone; a run that had to wait
 // says so in one line after its report.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +45,7 @@ std::string tool(bool boot) {
 // An image of `records` data records of 16 bytes, then the end-of-file record.
 std::string image(unsigned records) {
     std::string s = crlf(":020000040000FA\n");
-    for (unsigned i = 0; i < records; ++i)
-        s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
+    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
     return s + endOfFileRecord();
 }
 
@@ -89,9 +88,9 @@ std::vector<ToolRun> runs() {
             bool noswap = i % 4 == 1;
             r.args = {r.input, "in.mcs", out};
             if (noswap) r.args.push_back("-noswap");
-            r.report = mcsdataBanner() + crlf("\nInput Data File: " + r.input + "\nInput MCS File: in.mcs\nOutput MCS File: " +
-                                              out + (noswap ? "\nUser Data will not be swapped.\n\n"
-                                                            : "\nUser Data will be swapped.\n\n"));
+            r.report = mcsdataBanner() +
+                       crlf("\nInput Data File: " + r.input + "\nInput MCS File: in.mcs\nOutput MCS File: " + out +
+                            (noswap ? "\nUser Data will not be swapped.\n\n" : "\nUser Data will be swapped.\n\n"));
         }
         all.push_back(r);
     }
@@ -150,8 +149,8 @@ TEST(ParallelRuns, RunsStartedAtOnceInOneFolderEachWriteWhatTheyWriteAlone) {
             const std::string console = dir.read("console" + std::to_string(i));
             const bool wait = console == waited(all[i], alone[i].output);
             waits += wait;
-            const bool same = dir.read("status" + std::to_string(i)) == "0\n" && dir.read(all[i].args[2]) == aloneMcs[i] &&
-                              (console == alone[i].output || wait);
+            const bool same = dir.read("status" + std::to_string(i)) == "0\n" &&
+                              dir.read(all[i].args[2]) == aloneMcs[i] && (console == alone[i].output || wait);
             if (!same) {
                 ++differed;
                 if (first.empty())
@@ -248,8 +247,10 @@ TEST(ParallelRuns, ARunWaitsWhileTheFolderIsLockedAndSaysSoOnce) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    const std::string report = mcsdataBanner() + crlf("\nInput Data File: u.txt\nInput MCS File: in.mcs\nOutput MCS File: "
-                                                      "out.mcs\nUser Data will be swapped.\n\n");
+    const std::string report = mcsdataBanner() +
+                               crlf(
+                                   "\nInput Data File: u.txt\nInput MCS File: in.mcs\nOutput MCS File: "
+                                   "out.mcs\nUser Data will be swapped.\n\n");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int raw = 0;
     while (dir.read("console").size() < report.size() + kWaitLine.size() && waitpid(pid, &raw, WNOHANG) == 0 &&

@@ -46,8 +46,7 @@ protected:
     // The names in the folder, sorted.
     static std::vector<std::string> files() {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator("."))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -38,9 +38,9 @@ TEST(Hex, PadzeroCountsTheZerosToEightDigits) {
     const struct {
         std::uint32_t value;
         int zeros;
-    } cases[] = {{0, 7},        {0xF, 7},       {0x10, 6},        {0xFF, 6},        {0x100, 5},
-                 {0xFFF, 5},    {0x1000, 4},    {0xFFFF, 4},      {0x10000, 3},     {0xFFFFF, 3},
-                 {0x100000, 2}, {0x1000000, 1}, {0xFFFFFFF, 1},   {0x10000000, 0},  {0xFFFFFFFF, 0}};
+    } cases[] = {{0, 7},        {0xF, 7},       {0x10, 6},      {0xFF, 6},       {0x100, 5},
+                 {0xFFF, 5},    {0x1000, 4},    {0xFFFF, 4},    {0x10000, 3},    {0xFFFFF, 3},
+                 {0x100000, 2}, {0x1000000, 1}, {0xFFFFFFF, 1}, {0x10000000, 0}, {0xFFFFFFFF, 0}};
     for (const auto& c : cases) EXPECT_EQ(padzero(c.value), c.zeros) << std::hex << c.value;
 }
 

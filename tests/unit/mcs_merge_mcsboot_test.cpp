@@ -88,9 +88,11 @@ protected:
     }
 };
 
-const std::string kWorkedInput = ":020000040000FA\r\n"
-                                 ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
-                                 ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n" + kEnd;
+const std::string kWorkedInput =
+    ":020000040000FA\r\n"
+    ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n" +
+    kEnd;
 
 TEST_F(Merge, TheWorkedMerge) {
     EXPECT_EQ(merge(kWorkedInput, groups({kG1, kG2})),
@@ -114,27 +116,38 @@ TEST_F(Merge, SegmentCrossingsWriteTheirExtendedLinearAddressRecords) {
         std::vector<std::string> groups;
         std::string appended;
     } cases[] = {
-        {"crossing while appending", ":020000040003F7\r\n" + fill(4095), {kG1, kG2},
+        {"crossing while appending",
+         ":020000040003F7\r\n" + fill(4095),
+         {kG1, kG2},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000040004F6\r\n"
          ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
-        {"input data fill their segment", ":020000040003F7\r\n" + fill(4096), {kG1, kG2},
+        {"input data fill their segment",
+         ":020000040003F7\r\n" + fill(4096),
+         {kG1, kG2},
          ":020000040004F6\r\n"
          ":100000005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A50\r\n"
          ":1000100000112233445566778899AABBCCDDEEFFE8\r\n"},
-        {"upper address 1000", ":020000041000EA\r\n" + fill(4095), {kG1, kG2},
+        {"upper address 1000",
+         ":020000041000EA\r\n" + fill(4095),
+         {kG1, kG2},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000041001E9\r\n"
          ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
-        {"no extended address record in the input", fill(4095), {kG1, kG2},
+        {"no extended address record in the input",
+         fill(4095),
+         {kG1, kG2},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000040001F9\r\n"
          ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
-        {"appended data end at the top of the segment", ":020000040003F7\r\n" + fill(4095), {kG1},
+        {"appended data end at the top of the segment",
+         ":020000040003F7\r\n" + fill(4095),
+         {kG1},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000040004F6\r\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(merge(c.input + kEnd, groups(c.groups)), c.input + c.appended + kEnd) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(merge(c.input + kEnd, groups(c.groups)), c.input + c.appended + kEnd) << c.what;
 }
 
 TEST_F(Merge, AppendedDataCrossSeveralSegments) {
@@ -166,8 +179,8 @@ TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + kEsa0 + ela(1) + intelRecord(0, 0x10, kG2) + kEnd);
     // The data end at 1FFF0: the crossing opens the window of 20000.
     std::string full = ":020000021000EC\r\n" + fill(4095);
-    EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})),
-              full + kEsa0 + ela(1) + intelRecord(0, 0xFFF0, kG1) + ":020000040002F8\r\n" + intelRecord(0, 0, kG2) + kEnd);
+    EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})), full + kEsa0 + ela(1) + intelRecord(0, 0xFFF0, kG1) +
+                                                          ":020000040002F8\r\n" + intelRecord(0, 0, kG2) + kEnd);
     // A type 02 base of 0 is left as it is.
     std::string zero = input + ":020000020000FC\r\n" + intelRecord(0, 0x20, std::string(32, 'F'));
     EXPECT_EQ(merge(zero + kEnd, groups({kG2})), zero + ela(1) + intelRecord(0, 0x10, kG2) + kEnd);
@@ -176,7 +189,8 @@ TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
 TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
     // Count 02, type 00: data. Count 02, type 01: an extended address record.
     std::string input = ":020000011000ED\r\n";
-    EXPECT_EQ(merge(input + kEnd, groups({kG1, kG2})), input + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2) + kEnd);
+    EXPECT_EQ(merge(input + kEnd, groups({kG1, kG2})),
+              input + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2) + kEnd);
     std::string data = ":02000000ABCD86\r\n";
     EXPECT_EQ(merge(data + kEnd, groups({kG2})), data + intelRecord(0, 0x10, kG2) + kEnd);
 }
@@ -236,8 +250,8 @@ TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
     std::string body = ela(0) + fill(4096) + ela(1) + fill(2000);
     for (std::size_t k = 0; k < 48; k += 5) {
         std::string first = std::string(k, 'x') + "\r\n";
-        EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})), first + body + intelRecord(0, 2000 * 16, kG1) +
-                                                                    intelRecord(0, 2000 * 16 + 16, kG2) + kEnd)
+        EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})),
+                  first + body + intelRecord(0, 2000 * 16, kG1) + intelRecord(0, 2000 * 16 + 16, kG2) + kEnd)
             << k;
     }
 }
@@ -257,17 +271,20 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
     } cases[] = {
         {"8-byte records", intelRecord(0, 0, "0102030405060708") + intelRecord(0, 8, "1112131415161718"),
          intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
-        {"a record of 32 bytes", intelRecord(0, 0, std::string(64, '1')), intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
+        {"a record of 32 bytes", intelRecord(0, 0, std::string(64, '1')),
+         intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
         {"records of 24 bytes", intelRecord(0, 0, std::string(48, '2')) + intelRecord(0, 0x18, std::string(48, '3')),
          intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG2)},
         {"data that end inside a 16-byte unit", intelRecord(0, 0, std::string(32, '1')) + intelRecord(0, 0x10, "01"),
          intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
         {"a gap at the start of the segment", ela(1) + intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG1),
          intelRecord(0, 0x50, kG1) + intelRecord(0, 0x60, kG2)},
-        {"a record beyond a gap", fill(2) + intelRecord(0, 0x80, kG1), intelRecord(0, 0x90, kG1) + intelRecord(0, 0xA0, kG2)},
+        {"a record beyond a gap", fill(2) + intelRecord(0, 0x80, kG1),
+         intelRecord(0, 0x90, kG1) + intelRecord(0, 0xA0, kG2)},
         {"records out of order", intelRecord(0, 0x20, kG1) + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG1),
          intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG2)},
-        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3), ela(1) + intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
+        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3),
+         ela(1) + intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
         {"a later segment below the data", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + intelRecord(0, 0x40, kG1),
          ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"the appended data cross into the next window", ela(1) + fill(1) + ela(0) + fill(4095),
@@ -283,8 +300,10 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
         {"no data records", ela(7), intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
         {"no data records, type 02", ":020000021234B6\r\n",
          kEsa0 + ela(1) + intelRecord(0, 0x2340, kG1) + intelRecord(0, 0x2350, kG2)},
-        {"data records of count 00 only", ela(7) + ":00001000F0\r\n", intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
-        {"short records", intelRecord(0, 0, "0102") + intelRecord(0, 0x02, "0304"), intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
+        {"data records of count 00 only", ela(7) + ":00001000F0\r\n",
+         intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
+        {"short records", intelRecord(0, 0, "0102") + intelRecord(0, 0x02, "0304"),
+         intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(merge(c.input + kEnd, groups({kG1, kG2})), c.input + c.appended + kEnd) << c.what;

@@ -31,9 +31,10 @@ std::string segment(unsigned upper, unsigned n) {
 const std::string kEnd = ":00000001FF\r\n";
 
 // The worked input: data up to offset 0020 under upper address 0000.
-const std::string kBody = ":020000040000FA\r\n"
-                          ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
-                          ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
+const std::string kBody =
+    ":020000040000FA\r\n"
+    ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
 
 class MergeMcsdata : public ScratchFolder {
 protected:
@@ -76,8 +77,7 @@ TEST_F(MergeMcsdata, TheWorkedRecords) {
 TEST_F(MergeMcsdata, TheLastBytesGoIntoOneShorterRecord) {
     const std::string d15 = "00112233445566778899AABBCCDDEE";
     const std::string d31 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E";
-    const std::string d40 =
-        "00070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D9E0E7EEF5FC030A11";
+    const std::string d40 = "00070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D9E0E7EEF5FC030A11";
     const struct {
         const char* what;
         std::string stream;
@@ -106,12 +106,11 @@ TEST_F(MergeMcsdata, AShorterRecordAfterAFilledSegmentComesAfterItsAddressRecord
     // Data up to FFF0: the first record fills the segment, the shorter one
     // opens the next.
     std::string body = segment(3, 4095);
-    EXPECT_EQ(merge(body + kEnd, d31 + "\r\n"),
-              body +
-                  ":10FFF000000102030405060708090A0B0C0D0E0F89\r\n"
-                  ":020000040004F6\r\n"
-                  ":0F000000101112131415161718191A1B1C1D1E98\r\n" +
-                  kEnd);
+    EXPECT_EQ(merge(body + kEnd, d31 + "\r\n"), body +
+                                                    ":10FFF000000102030405060708090A0B0C0D0E0F89\r\n"
+                                                    ":020000040004F6\r\n"
+                                                    ":0F000000101112131415161718191A1B1C1D1E98\r\n" +
+                                                    kEnd);
     // 15 bytes at FFF0 fit the segment: no address record after them.
     EXPECT_EQ(merge(body + kEnd, d15 + "\r\n"), body + ":0FFFF00000112233445566778899AABBCCDDEE09\r\n" + kEnd);
     // Data that end exactly at the top of the segment: its address record
@@ -127,13 +126,13 @@ TEST_F(MergeMcsdata, AShorterRecordAfterAFilledSegmentComesAfterItsAddressRecord
 TEST_F(MergeMcsdata, AType02RecordIsCopiedAndSetsTheBase) {
     // The last record lies at 10000 + 0010: the appended data follow at 10020,
     // behind a type 02 base of 0 and the address record of 10000.
-    const std::string body = ":020000040000FA\r\n"
-                             ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
-                             ":020000021000EC\r\n"
-                             ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
+    const std::string body =
+        ":020000040000FA\r\n"
+        ":100000000123456789ABCDEF0123456789ABCDEF70\r\n"
+        ":020000021000EC\r\n"
+        ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\r\n";
     EXPECT_EQ(merge(body + kEnd, "0123456789ABCDEF0123456789ABCDEF\r\n"),
-              body + ":020000020000FC\r\n:020000040001F9\r\n:100020000123456789ABCDEF0123456789ABCDEF50\r\n" +
-                  kEnd);
+              body + ":020000020000FC\r\n:020000040001F9\r\n:100020000123456789ABCDEF0123456789ABCDEF50\r\n" + kEnd);
 }
 
 TEST_F(MergeMcsdata, ACount02Type01LineIsTheEndOfFileRecord) {
@@ -171,14 +170,16 @@ TEST_F(MergeMcsdata, AppendedDataStartBehindTheHighestInputData) {
         std::string image;     // without the end-of-file record
         std::string appended;  // for 24 bytes of user data: d16, then d8
     } cases[] = {
-        {"type 02 record after the data", kBody.substr(0, 17 + 45) + esa1000 + intelRecord(0, 0x20, std::string(32, 'F')),
+        {"type 02 record after the data",
+         kBody.substr(0, 17 + 45) + esa1000 + intelRecord(0, 0x20, std::string(32, 'F')),
          esa0 + ":020000040001F9\r\n" + intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"type 02 data above data at offset 0",
          ":100000000123456789ABCDEF0123456789ABCDEF70\r\n:020000020002FA\r\n" + intelRecord(0, 0, std::string(32, 'F')),
          esa0 + ":020000040000FA\r\n" + intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"type 02, a crossing between the appended records", esa1000 + segment(0, 4095).substr(17),
          esa0 + ":020000040001F9\r\n" + intelRecord(0, 0xFFF0, d16) + ":020000040002F8\r\n" + intelRecord(0, 0, d8)},
-        {"a record of 32 bytes", intelRecord(0, 0x10, std::string(64, 'F')), intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
+        {"a record of 32 bytes", intelRecord(0, 0x10, std::string(64, 'F')),
+         intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"data that end inside a 16-byte unit", kBody + intelRecord(0, 0x20, "FF"),
          intelRecord(0, 0x30, d16) + intelRecord(0, 0x40, d8)},
         {"segments out of order", segment(1, 2) + segment(0, 3),
@@ -194,8 +195,8 @@ TEST_F(MergeMcsdata, AppendedDataStartBehindTheHighestInputData) {
 }
 
 TEST_F(MergeMcsdata, RefusesARecordWhoseAddressFieldsAreNoHex) {
-    for (const std::string& line : {std::string(":1000X000") + std::string(34, 'F') + "\r\n",
-                                    std::string(":020000021X00EC\r\n")}) {
+    for (const std::string& line :
+         {std::string(":1000X000") + std::string(34, 'F') + "\r\n", std::string(":020000021X00EC\r\n")}) {
         std::string r = merge(kBody + line + kEnd, "0123456789ABCDEF\r\n");
         EXPECT_EQ(r.rfind("REFUSED: in.mcs line 4: ", 0), 0u) << r;
         EXPECT_NE(r.find("must read"), std::string::npos) << r;

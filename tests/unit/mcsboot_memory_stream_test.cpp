@@ -38,6 +38,8 @@ TEST_F(MemoryStream, MemoryFilesGiveTheirBootImageStreams) {
         std::string mem;
         std::string program2;
     } cases[] = {
+        // The fields of each stream stand apart.
+        // clang-format off
         {"one block", "@00000000\r\n01020304\r\n", "9F8FAFBF" "00000000" "00000004" "01020304" + end},
         {"last line without a line end", "@00000000\r\n01020304", "9F8FAFBF0000000000000004" "01020304" + end},
         {"bare LF line ends", "@00000000\n01020304\n", "9F8FAFBF0000000000000004" "01020304" + end},
@@ -61,12 +63,17 @@ TEST_F(MemoryStream, MemoryFilesGiveTheirBootImageStreams) {
          "9F8FAFBF" "0000abCD" "00000003" "abCd09" + end},
         {"Ctrl-Z ends the memory file", "@00000000\r\n0102\x1a" "0304\r\n",
          "9F8FAFBF" "00000000" "00000002" "0102" + end},
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(stream(c.mem), c.program2) << c.what;
 }
 
 TEST_F(MemoryStream, TheSyncWordIsWrittenUnchanged) {
-    const std::string tail = "00000000" "00000001" "AB" "0000000000000000";
+    const std::string tail =
+        "00000000"
+        "00000001"
+        "AB"
+        "0000000000000000";
     for (const std::string sync : {"9f8fafbf", "ABC", "0123456789", ""})
         EXPECT_EQ(stream("@00000000\r\nAB\r\n", sync), sync + tail) << sync;
 }
@@ -82,7 +89,11 @@ TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
     // piece are no data.
     std::string comment = "//" + str(2998, 'A');
     EXPECT_EQ(stream(comment + "\r\n@00000000\r\n0102\r\n"),
-              "9F8FAFBF" "00000000" "00000002" "0102" "0000000000000000");
+              "9F8FAFBF"
+              "00000000"
+              "00000002"
+              "0102"
+              "0000000000000000");
     // A data line of 3000 characters whose second piece starts with "/":
     // it stays whole, the "/" is skipped and the digits behind it count.
     std::string data = str(999, '1') + "/" + str(2000, '2');
@@ -91,7 +102,10 @@ TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
     EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n" + data + "\r\n");
     mcsboot::reading_mem("9F8FAFBF", "boot.mem");
     EXPECT_EQ(get(mcsboot::kProgram2),
-              "9F8FAFBF" "00000000" "000005db" + str(999, '1') + str(2000, '2') + "0000000000000000");
+              "9F8FAFBF"
+              "00000000"
+              "000005db" +
+                  str(999, '1') + str(2000, '2') + "0000000000000000");
 }
 
 TEST_F(MemoryStream, AnAddressThatIsNotEightHexDigitsIsRefused) {
@@ -140,16 +154,23 @@ TEST_F(MemoryStream, ABlockTooLongForItsLengthFieldIsRefusedNotCutShort) {
     put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(64, '2') + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
     mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
-    EXPECT_EQ(get(mcsboot::kProgram2), "9F8FAFBF" "00000000" "00000020" + str(64, '1') + "00000100" "00000020" +
-                                       str(64, '2') + "0000000000000000");
+    EXPECT_EQ(get(mcsboot::kProgram2),
+              "9F8FAFBF"
+              "00000000"
+              "00000020" +
+                  str(64, '1') +
+                  "00000100"
+                  "00000020" +
+                  str(64, '2') + "0000000000000000");
     put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(65, '2') + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
     try {
         mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
         FAIL() << "accepted";
     } catch (const Failure& f) {
-        EXPECT_EQ(std::string(f.what()), "boot.mem: block 2 (@00000100) is longer than 32 bytes, the most that one "
-                                         "block may hold");
+        EXPECT_EQ(std::string(f.what()),
+                  "boot.mem: block 2 (@00000100) is longer than 32 bytes, the most that one "
+                  "block may hold");
     }
 }
 

@@ -37,8 +37,8 @@ TEST_F(SwapLines, TheSwappedStreamIsEveryByteBitReversedAndOneLineEnd) {
     } cases[] = {
         {"9F8FAFBF", "F9F1F5FD\r\n"},
         {"ab0000001a", "D500000058\r\n"},  // lower case in, upper case out
-        {"01020", "8040\r\n"},              // the last character without a partner is dropped
-        {"0\n@0", "!00!\r\n"},              // no hex digit: "!"
+        {"01020", "8040\r\n"},             // the last character without a partner is dropped
+        {"0\n@0", "!00!\r\n"},             // no hex digit: "!"
         {"", "\r\n"},
     };
     for (const auto& c : cases) {
@@ -55,6 +55,8 @@ TEST_F(SwapLines, TheStreamIsCutInto32DigitLinesTheLastFilledWithZeros) {
         std::string program2;
         std::string lines;
     } cases[] = {
+        // The fields of each stream stand apart.
+        // clang-format off
         {"H = 24: empty memory file", "9F8FAFBF0000000000000000", "F9F1F5FD0000000000000000" + str(8, '0') + "\r\n"},
         {"H = 48: one block of four bytes", "9F8FAFBF" "00000000" "00000004" "01020304" "0000000000000000",
          "F9F1F5FD00000000000000208040C020\r\n" "0000000000000000" + str(16, '0') + "\r\n"},
@@ -63,6 +65,7 @@ TEST_F(SwapLines, TheStreamIsCutInto32DigitLinesTheLastFilledWithZeros) {
         {"H = 64: twelve bytes, then a line of zeros",
          "9F8FAFBF" "00000000" "0000000c" "0102030405060708090A0B0C" "0000000000000000",
          "F9F1F5FD00000000000000308040C020\r\n" "A060E0109050D0300000000000000000\r\n" + zeros + "\r\n"},
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(lines(c.program2), c.lines) << c.what;
 }

@@ -90,7 +90,7 @@ TEST_F(SyncCheck, ADataRecordShorterThanItsCountGivesTheCharactersItHas) {
 TEST_F(SyncCheck, TheSyncWordGivesThePatternOfItsCompleteBytePairs) {
     const std::string data = dataRecord("F9F1F5FD0000000000") + kEnd;
     EXPECT_EQ(warnings(data, "9F8FAFBF"), 1);
-    EXPECT_EQ(warnings(data, "9f8fafbf"), 1);  // the pattern is upper case whatever the sync word
+    EXPECT_EQ(warnings(data, "9f8fafbf"), 1);    // the pattern is upper case whatever the sync word
     EXPECT_EQ(warnings(data, "9F8FAFBF00"), 1);  // only its first four bytes count
     EXPECT_EQ(warnings(data, "12345678"), 0);
     EXPECT_EQ(warnings(data, "9F8FAFBG"), 0);  // "!" in the pattern matches no digit
@@ -145,8 +145,8 @@ TEST_F(SyncCheck, TheCheckCountsAsAPlainScanOnLargeRandomImages) {
     // Periodic and self-overlapping patterns, short and long sync words, over
     // data made mostly of the pattern's own characters, with instances cut
     // by record ends and lying across every block and buffer boundary.
-    const char* syncs[] = {"9F8FAFBF", "FFFFFFFF", "F0F0F0F0", "9F9F9F9F", "11111111", "9F8F9F8F",
-                           "9F8FAF",   "9F",       "9F8FAFBF00"};
+    const char* syncs[] = {"9F8FAFBF", "FFFFFFFF", "F0F0F0F0", "9F9F9F9F",  "11111111",
+                           "9F8F9F8F", "9F8FAF",   "9F",       "9F8FAFBF00"};
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -171,14 +171,16 @@ TEST_F(SyncCheck, TheCheckCountsAsAPlainScanOnLargeRandomImages) {
                         field += r % 40 == 0 ? pattern : std::string(1, alphabet[r % alphabet.size()]);
                     } else if (round == 1) {
                         if (r % 3001 == 0) field += pattern;
-                        else if (r % 100 == 0) field += pattern.substr(0, next() % pattern.size());
-                        else field += "0123456789ABCDEF"[r % 16];
+                        else if (r % 100 == 0)
+                            field += pattern.substr(0, next() % pattern.size());
+                        else
+                            field += "0123456789ABCDEF"[r % 16];
                     } else {
                         if (r % 700 == 0) {
                             char c = next() % 2 ? pattern[0] : pattern[next() % pattern.size()];
                             field += std::string(next() % 300, c) + pattern;
-                        }
-                        else field += "0123456789ABCDEF"[r % 16];
+                        } else
+                            field += "0123456789ABCDEF"[r % 16];
                     }
                 }
                 field.resize(2 * bytes);
@@ -212,8 +214,8 @@ TEST_F(SyncCheck, AnInstanceRightAfterARunOfItsFirstCharacter) {
     for (std::size_t shift = 0; shift < 4; ++shift) {
         for (std::size_t run = 1000; run < 1060; ++run) {
             const std::string digits = std::string(shift, '0') + std::string(run, 'F') + "9F1F5FD" + "00";
-            EXPECT_EQ(warnings(image(digits)), plainScan(digits, "F9F1F5FD")) << "shift " << shift << ", run of " << run
-                                                                              << " F";
+            EXPECT_EQ(warnings(image(digits)), plainScan(digits, "F9F1F5FD"))
+                << "shift " << shift << ", run of " << run << " F";
         }
     }
 }

@@ -68,8 +68,15 @@ TEST_F(UserData, CleanKeepsTheHexDigitsAsFoundOnOneLine) {
         {"blank before the hash is data", " #note 0\n", "e0\r\n"},
         {"LF line ends", "01\n23\n", "0123\r\n"},
         {"CR LF line ends", "01\r\n23\r\n", "0123\r\n"},
-        {"Ctrl-Z ends the data", "01\x1A" "23\n", "01\r\n"},
-        {"byte 255 skipped", "0\xFF" "1\xFF\n\xFF" "23", "0123\r\n"},
+        {"Ctrl-Z ends the data",
+         "01\x1A"
+         "23\n",
+         "01\r\n"},
+        {"byte 255 skipped",
+         "0\xFF"
+         "1\xFF\n\xFF"
+         "23",
+         "0123\r\n"},
         {"no data digit", "#only a comment\nxyz\n", "\r\n"},
         {"empty file", "", "\r\n"},
     };

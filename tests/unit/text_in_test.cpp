@@ -44,7 +44,9 @@ TEST_F(TextReading, ReadingDropsEveryCr) {
 }
 
 TEST_F(TextReading, CtrlZEndsTheFile) {
-    put("t.txt", std::string("ab\r\nc\x1a" "de\r\n", 9));
+    put("t.txt", std::string("ab\r\nc\x1a"
+                             "de\r\n",
+                             9));
     EXPECT_EQ(chars("t.txt"), "ab\nc");
     // Also far behind the first buffer load, and for pieces.
     std::string big(300000, '5');
@@ -233,10 +235,14 @@ TEST_F(TextReading, LoadsOfCarriageReturnsReadAsEmpty) {
     } cases[] = {
         {"\r\r\r\n", "\n"},
         {"\r\n\r\r", "\n"},
-        {"\n\r\x1a" "0000", "\n"},
+        {"\n\r\x1a"
+         "0000",
+         "\n"},
         {head + "\r", head},
         {head + "\r\r", head},
-        {head + "\r\x1a" "0000", head},
+        {head + "\r\x1a"
+                "0000",
+         head},
         {head + "\r\rA\r", head + "A"},
     };
     for (const auto& c : cases)
