@@ -1,6 +1,7 @@
-// The merge (common/mcs_merge.cpp) with the mcsboot settings: the input MCS file copied, the
-// 32-digit lines of the data stream appended as 16-byte data records before
-// the end-of-file record, segment crossings, and the inputs it refuses.
+// The merge (common/mcs_merge.cpp) with the mcsboot settings: the input MCS
+// file copied, the 32-digit lines of the data stream appended as 16-byte data
+// records before the end-of-file record, segment crossings, and the inputs it
+// refuses.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
