@@ -39,7 +39,7 @@ std::uint64_t RangeSet::bytes() const {
     return n;
 }
 
-std::uint64_t RangeSet::firstMissing(std::uint64_t a, std::uint64_t b) const {
+std::uint64_t firstMissing(const std::vector<Range>& r_, std::uint64_t a, std::uint64_t b) {
     auto it = std::upper_bound(r_.begin(), r_.end(), a, [](std::uint64_t v, const Range& r) { return v < r.end; });
     if (it == r_.end() || it->start > a) return a < b ? a : b;
     return std::min(it->end, b);

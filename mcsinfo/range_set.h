@@ -15,11 +15,12 @@ public:
     std::uint64_t add(std::uint64_t a, std::uint64_t b);
     const std::vector<Range>& ranges() const { return r_; }
     std::uint64_t bytes() const;
-    // The first address of [a, b) that no range holds, or b.
-    std::uint64_t firstMissing(std::uint64_t a, std::uint64_t b) const;
 
 private:
     std::vector<Range> r_;  // ascending, merged: touching ranges are one
 };
+
+// The first address of [a, b) that none of ranges (ascending, merged) holds, or b.
+std::uint64_t firstMissing(const std::vector<Range>& ranges, std::uint64_t a, std::uint64_t b);
 
 }  // namespace mcsinfo
