@@ -9,6 +9,7 @@
 #include "extract.h"
 #include "image_reader.h"
 #include "json.h"
+#include "map_output.h"
 #include "options.h"
 #include "run_guard.h"
 #include "text_report.h"
@@ -41,19 +42,24 @@ int run(const mcsinfo::Options& o) {
     bool sound = r.defects.empty();
     if (!o.verifyBoot.empty()) mcsinfo::verifyBoot(o, r);
     if (!o.verifyData.empty()) mcsinfo::verifyData(o, r);
+    mcsinfo::writeMapOutputs(o, r);
+    const bool quiet = mcsinfo::mapOnConsole(o);  // standard output holds the map or page alone
     if (!o.extractBoot.empty()) {
         std::string done = mcsinfo::extractBoot(o, r);
         if (done.empty()) {
-            checkLine(r, "no complete boot image behind the sync word " + o.sync + " in " + o.image +
+            if (!quiet)
+                checkLine(r, "no complete boot image behind the sync word " + o.sync + " in " + o.image +
                              ": nothing written");
             return 1;
         }
-        checkLine(r, done);
+        if (!quiet) checkLine(r, done);
         return sound ? 0 : 1;
     }
-    if (o.json) say("%s", mcsinfo::jsonReport(r).c_str());
-    else if (r.verification.asked) checkLine(r, r.verification.message);
-    else say("%s", mcsinfo::textReport(r).c_str());
+    if (!quiet) {
+        if (o.json) say("%s", mcsinfo::jsonReport(r).c_str());
+        else if (r.verification.asked) checkLine(r, r.verification.message);
+        else say("%s", mcsinfo::textReport(r).c_str());
+    }
     bool holds = !r.verification.asked || r.verification.holds;
     return sound && holds ? 0 : 1;
 }
@@ -65,6 +71,7 @@ int main(int argc, char** argv) {
     mcsinfo::Options o;
     try {
         o = mcsinfo::parseOptions(argc, argv);
+        mcsinfo::checkMapOutputs(o);
     } catch (const std::exception& f) {
         return refuse(std::string(f.what()) + "\n" + "Try mcsinfo --help");
     }

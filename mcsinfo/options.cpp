@@ -44,6 +44,10 @@ const std::vector<Spec>& table() {
          [](Options& o, const std::string&) { o.noswap = true; }},
         {"--extract-boot", "OUT.mem", "write the last complete boot image's blocks as a memory file",
          [](Options& o, const std::string& v) { o.extractBoot = v; }},
+        {"--map", "OUT.svg", "also write the memory map as SVG (- for standard output)",
+         [](Options& o, const std::string& v) { o.map = v; }},
+        {"--html", "OUT.html", "also write the report as one HTML page with the map (- likewise)",
+         [](Options& o, const std::string& v) { o.html = v; }},
         {"--help", nullptr, "print this text", [](Options& o, const std::string&) { o.help = true; }},
         {"--version", nullptr, "print the program's name and version",
          [](Options& o, const std::string&) { o.version = true; }},
@@ -141,6 +145,8 @@ std::string helpText() {
         "  mcsinfo --verify-boot MEMFILE [--sync WORD] IMAGE.mcs\n"
         "  mcsinfo --verify-data USERDATA [--noswap] IMAGE.mcs\n"
         "  mcsinfo --extract-boot OUT.mem [--sync WORD] IMAGE.mcs\n"
+        "  mcsinfo --map OUT.svg | --html OUT.html [--sync WORD] [--prom-size N]\n"
+        "          [--verify-data USERDATA [--noswap]] IMAGE.mcs\n"
         "  mcsinfo --help | --version\n"
         "\n"
         "Shows what an MCS (Intel HEX) PROM image holds: its data ranges, its\n"

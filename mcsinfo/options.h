@@ -17,6 +17,8 @@ struct Options {
     std::string verifyData;             // user data file, or ""
     bool noswap = false;
     std::string extractBoot;            // memory file to write, or ""
+    std::string map;                    // SVG map to write, "-" for standard output, or ""
+    std::string html;                   // HTML page to write, "-" for standard output, or ""
     bool help = false;
     bool version = false;
 };

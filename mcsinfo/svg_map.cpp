@@ -461,7 +461,10 @@ struct Label {
     std::vector<std::string> lines;
 };
 
-// Places the labels in rows, each as near its piece as the row allows.
+// Places the labels in rows, each as near its piece as the row allows; a
+// label that would stand more than kLabelShift pixels off is left out.
+constexpr double kLabelShift = 120;
+
 int placeRows(std::vector<Label*>& labels, int rows) {
     std::vector<double> rowEnd(rows, -1e9);
     int left = 0;
@@ -469,17 +472,11 @@ int placeRows(std::vector<Label*>& labels, int rows) {
     for (Label* lb : labels) {
         double want = std::clamp(lb->cx - lb->width / 2, kLeft, kRight - lb->width);
         lb->row = -2;
-        for (int k = 0; k < rows; ++k)
-            if (want >= rowEnd[k] + 6) {
+        for (int k = 0; k < rows && lb->row == -2; ++k) {
+            double at = std::max(want, rowEnd[k] + 6);
+            if (at - want <= kLabelShift && at + lb->width <= kRight) {
                 lb->row = k;
-                lb->left = want;
-                break;
-            }
-        if (lb->row == -2) {
-            int k = int(std::min_element(rowEnd.begin(), rowEnd.end()) - rowEnd.begin());
-            if (rowEnd[k] + 6 + lb->width <= kRight) {
-                lb->row = k;
-                lb->left = rowEnd[k] + 6;
+                lb->left = at;
             }
         }
         if (lb->row >= 0) rowEnd[lb->row] = lb->left + lb->width;
@@ -553,6 +550,7 @@ struct Piece {
     std::string tip;
     Label label;
     bool above = false;
+    bool labelInsideOnly = false;  // blocks drawn as one: no label beside them, their tooltip tells
 };
 
 void zoomStrip(Layout& l, const Report& r, Plan& p) {
@@ -595,7 +593,7 @@ void zoomStrip(Layout& l, const Report& r, Plan& p) {
                 q.tip = "block " + std::to_string(i + 1) + ": load address " + hexAddress(k.address) + ", " +
                         byteCount(k.length) + " (" + hexShort(k.length) + "); its address and length at " +
                         spanText(q.headerStart, k.start) + ", its data at " + spanText(k.start, q.end);
-                q.label.lines = {"@" + hexAddress(k.address), byteCount(k.length)};
+                q.label.lines = {"@" + hexAddress(k.address).substr(2), byteCount(k.length)};
             } else {
                 std::uint64_t bytes = 0;
                 for (std::size_t m = i; m <= j; ++m) bytes += b.blocks[m].length;
@@ -603,13 +601,12 @@ void zoomStrip(Layout& l, const Report& r, Plan& p) {
                 q.tip = which + ", too close to draw apart: " + byteCount(bytes) + " of data with their addresses and lengths at " +
                         spanText(q.headerStart, q.end) + "; the first at load address " + hexAddress(k.address);
                 q.label.lines = {which, byteCount(bytes)};
+                q.labelInsideOnly = true;
             }
             pieces.push_back(q);
         }
-        std::uint64_t padEnd = b.syncAddress + (b.end - b.syncAddress + 15) / 16 * 16;
-        for (const Range& g : r.ranges)
-            if (g.start <= b.end && b.end < g.end) padEnd = std::min(padEnd, g.end);
-        if (padEnd > b.end && padEnd <= p.dataEnd) {
+        std::uint64_t padEnd = std::min(b.paddingEnd, p.dataEnd);
+        if (padEnd > b.end) {
             Piece q;
             q.cls = "padding";
             q.fill = kPadding;
@@ -643,15 +640,22 @@ void zoomStrip(Layout& l, const Report& r, Plan& p) {
 
     // Which labels fit inside their piece, and rows for the others.
     std::vector<Label*> below, above;
+    int unlabelled = 0;
     for (Piece& q : pieces) {
         double x, w;
         extent(sc, q.start, q.end, 2, x, w);
         q.label.cx = x + w / 2;
         q.label.width = labelWidth(q.label.lines);
         q.label.row = -1;
-        if (q.label.width + 4 > w) (q.above ? above : below).push_back(&q.label);
+        if (q.label.width + 4 <= w) continue;
+        if (q.labelInsideOnly) {
+            q.label.row = -2;
+            ++unlabelled;
+        } else {
+            (q.above ? above : below).push_back(&q.label);
+        }
     }
-    int leftOut = placeRows(below, kRowsBelow) + placeRows(above, kRowsAbove);
+    int leftOut = unlabelled + placeRows(below, kRowsBelow) + placeRows(above, kRowsAbove);
     int rowsAbove = 0, rowsBelow = 0;
     for (const Label* lb : above) rowsAbove = std::max(rowsAbove, lb->row + 1);
     for (const Label* lb : below) rowsBelow = std::max(rowsBelow, lb->row + 1);

@@ -15,7 +15,7 @@ using mcsinfo::Report;
 
 // A boot image framed at `sync` from blocks of the given load addresses and
 // lengths: sync word, then per block 8 bytes of address and length and its
-// data, then the 8-byte terminator; the data end on the 16-byte record.
+// data, then the 8-byte terminator, and bytes 0 to the end of the 16-byte record.
 inline BootImage frame(std::uint64_t sync, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& blocks) {
     BootImage b;
     b.syncAddress = sync;
@@ -27,6 +27,7 @@ inline BootImage frame(std::uint64_t sync, const std::vector<std::pair<std::uint
     }
     b.terminator = at;
     b.end = at + 8;
+    b.paddingEnd = sync + (b.end - sync + 15) / 16 * 16;
     return b;
 }
 
@@ -94,6 +95,39 @@ inline Report fragmented(std::size_t count) {
         at += len + gap;
     }
     return base("fragmented.mcs", std::move(ranges));
+}
+
+// A boot image of `count` small blocks behind 1 MiB of data: most of them
+// far narrower than a pixel of the zoomed strip.
+inline Report manyBlocks(std::size_t count) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back({0x1000 * i, 4 + 4 * (i % 3)});
+    blocks.push_back({0x20000000, 0x4000});
+    BootImage b = frame(0x100000, blocks);
+    Report r = base("many-blocks.mcs", {{0, b.paddingEnd}});
+    addBoot(r, b);
+    return r;
+}
+
+// `count` instances of the sync word scattered through the data, none of
+// which decodes, and a boot image behind them.
+inline Report manyStrays(std::size_t count) {
+    Report r = base("many-strays.mcs", {});
+    std::uint64_t at = 0x100;
+    for (std::size_t i = 0; i < count; ++i) {
+        BootImage s;
+        s.syncAddress = at;
+        s.note = "the bytes behind it are no block";
+        s.end = at + 12;
+        addBoot(r, s);
+        at += 0x1000 + 0x97 * (i % 61);
+    }
+    BootImage b = frame(at + 0x1000, {{0, 0x100}});
+    addBoot(r, b);
+    r.ranges = {{0, b.paddingEnd}};
+    r.dataBytes = b.paddingEnd;
+    r.highest = b.paddingEnd - 1;
+    return r;
 }
 
 // A PROM of 1 MiB, and data that run 0x300 bytes past its end: a bitstream
