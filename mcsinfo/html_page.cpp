@@ -154,7 +154,8 @@ std::string blocks(const BootImage& b, std::size_t index) {
              cell("<span class=\"swatch\" style=\"background:" + blockColour(i) + "\"></span>" + std::to_string(i + 1),
                   true) +
              cell(mono(hexAddress(k.address))) + cell(esc(byteCount(k.length)), true) +
-             cell(mono(spanText(k.start, k.start + k.length))) + "</tr>\n";
+             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(k.start + k.length - 1)) : std::string("none")) +
+             "</tr>\n";
     }
     o += "</table>\n<p>Terminator at " + mono(hexAddress(b.terminator)) + ", the image ends at " +
          mono(hexAddress(b.end)) + ".</p>\n";
