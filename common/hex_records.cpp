@@ -14,6 +14,33 @@ constexpr char kCtrlZ = 26;
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Eight characters as four bytes, eight at a time: false unless all eight
+// are hex digits. The high bit of each lane tells digit, letter, or neither.
+inline bool wordBytes(const char* p, std::uint32_t& out, std::uint64_t& lanes) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (x & kHighs) return false;
+    std::uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x80 - '9' - 1)) & kHighs;
+    std::uint64_t y = x | kOnes * 0x20;
+    std::uint64_t letter = (y + kOnes * (0x80 - 'a')) & ~(y + kOnes * (0x80 - 'f' - 1)) & kHighs;
+    if ((digit | letter) != kHighs) return false;
+    std::uint64_t v = (x & kOnes * 0x0F) + (letter >> 7) * 9;
+    // Lanes of 16 bits: high digit << 4 | low digit.
+    std::uint64_t t = ((v & 0x00FF00FF00FF00FFu) << 4) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+    lanes += t;
+    t = (t | (t >> 8)) & 0x0000FFFF0000FFFFu;
+    t = (t | (t >> 16)) & 0xFFFFFFFFu;
+    out = static_cast<std::uint32_t>(t);
+    return true;
+}
+
+}  // namespace
+
 void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
     r.length = n;
     r.data = bytes + 4;
@@ -29,32 +56,50 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
         r.form = Form::TooLong;
         return;
     }
-    // Every character after the ":" must be a hex digit; the pairs give bytes.
-    std::size_t pairs = (n - 1) / 2;
+    // Every character after the ":" must be a hex digit; the pairs give
+    // bytes. Whole words of eight characters first, the rest one by one.
+    const std::size_t digits = n - 1;
+    std::size_t i = 0;
+    std::uint64_t lanes = 0;
     unsigned sum = 0;
-    unsigned bad = 0;
-    for (std::size_t i = 0; i < pairs; ++i) {
-        unsigned hi = kHexValue[static_cast<unsigned char>(text[1 + 2 * i])];
-        unsigned lo = kHexValue[static_cast<unsigned char>(text[2 + 2 * i])];
-        bad |= hi | lo;
-        unsigned b = (hi << 4) | lo;
-        bytes[i] = static_cast<unsigned char>(b);
-        sum += b;
+    bool bad = false;
+    for (; i + 8 <= digits; i += 8) {
+        std::uint32_t four;
+        if (!wordBytes(text + 1 + i, four, lanes)) {
+            bad = true;
+            break;
+        }
+        std::memcpy(bytes + i / 2, &four, 4);
     }
-    if ((n - 1) % 2) bad |= kHexValue[static_cast<unsigned char>(text[n - 1])];
-    if (bad > 15) {
-        for (std::size_t i = 1; i < n; ++i)
-            if (!isHexDigit(static_cast<unsigned char>(text[i]))) {
-                r.column = i + 1;
+    if (!bad) {
+        for (; i + 2 <= digits; i += 2) {
+            unsigned hi = kHexValue[static_cast<unsigned char>(text[1 + i])];
+            unsigned lo = kHexValue[static_cast<unsigned char>(text[2 + i])];
+            if ((hi | lo) > 15) {
+                bad = true;
+                break;
+            }
+            unsigned b = (hi << 4) | lo;
+            bytes[i / 2] = static_cast<unsigned char>(b);
+            sum += b;
+        }
+        if (digits % 2 && !isHexDigit(static_cast<unsigned char>(text[n - 1]))) bad = true;
+    }
+    if (bad) {
+        for (std::size_t k = 1; k < n; ++k)
+            if (!isHexDigit(static_cast<unsigned char>(text[k]))) {
+                r.column = k + 1;
                 break;
             }
         r.form = Form::NotHex;
         return;
     }
+    sum += static_cast<unsigned>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
     if (n < 11) {
         r.form = Form::TooShort;
         return;
     }
+    const std::size_t pairs = digits / 2;
     r.count = bytes[0];
     r.offset = (unsigned{bytes[1]} << 8) | bytes[2];
     r.type = bytes[3];
@@ -99,6 +144,18 @@ bool Reader::next(Record& r) {
         return false;
     }
     r.line = ++line_;
+    // Lines tend to have the length of the line before: a sound record
+    // there holds no LF, so the guess is right when the record is.
+    const char* at = buf_.get() + pos_;
+    if (guess_ > 0 && len_ - pos_ > guess_ && at[guess_] == '\n') {
+        bool cr = at[guess_ - 1] == '\r';
+        parseRecord(at, cr ? guess_ - 1 : guess_, r, bytes_);
+        if (r.form == Form::Ok) {
+            r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
+            pos_ += guess_ + 1;
+            return true;
+        }
+    }
     // The line end within reach: the buffer holds at least the longest
     // record behind pos_ unless the file ends sooner.
     const char* start = buf_.get() + pos_;
@@ -112,6 +169,7 @@ bool Reader::next(Record& r) {
         bool cr = i > 0 && start[i - 1] == '\r';
         r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
         pos_ += i + 1;
+        guess_ = i;
         parseRecord(start, cr ? i - 1 : i, r, bytes_);
         return true;
     }

@@ -68,6 +68,7 @@ private:
     std::size_t pos_ = 0, len_ = 0;
     bool atEnd_ = false;
     std::uint64_t line_ = 0;
+    std::size_t guess_ = 0;  // where the last line's LF stood from its start
     unsigned char bytes_[260];
 };
 

@@ -140,8 +140,8 @@ void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::s
                             BootImage& parent = images[d.index];
                             parent.note = "an empty block at load address 0 reads as the terminator at " +
                                           hex8(parent.terminator) + ", and a boot loader stops there too; behind it " +
-                                          std::to_string(d.blocks) + " more block" + (d.blocks == 1 ? "" : "s") +
-                                          " follow, up to a terminator at " + hex8(img.terminator);
+                                          std::to_string(d.blocks) + (d.blocks == 1 ? " more block follows" : " more blocks follow") +
+                                          ", up to a terminator at " + hex8(img.terminator);
                         }
                         break;
                     }

@@ -131,8 +131,7 @@ Report readImage(const std::string& path, const Options& options) {
             }
             continue;
         }
-        std::string bad = formDefect(r);
-        if (!bad.empty()) defects.add(r.line, bad);
+        if (r.form != hexrec::Form::Ok) defects.add(r.line, formDefect(r));
         if (r.form != hexrec::Form::Ok && r.form != hexrec::Form::BadChecksum) continue;
         ++rep.records;
         if (r.type > 5) {

@@ -1,4 +1,4 @@
-# make windows: mcsboot.exe and mcsdata.exe for 64-bit Windows, cross-built
+# make windows: mcsboot.exe, mcsdata.exe and mcsinfo.exe for 64-bit Windows, cross-built
 # with Debian's mingw-w64 (cmake/mingw-w64.cmake) in $(WIN_BUILD).
 # make test-windows: the end-to-end tests, built for Linux in $(WIN_HOST_BUILD)
 # (the folder of `make test`), run against the Windows binaries under wine
@@ -16,5 +16,5 @@ windows:
 
 test-windows: windows
 	cmake -S . -B $(WIN_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(WIN_HOST_BUILD) -j $(JOBS) --target e2e_tests mcsboot mcsdata
+	cmake --build $(WIN_HOST_BUILD) -j $(JOBS) --target e2e_tests mcsboot mcsdata mcsinfo
 	sh packaging/test-windows.sh $(WIN_HOST_BUILD) $(WIN_BUILD)
