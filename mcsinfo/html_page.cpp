@@ -103,6 +103,8 @@ std::string summary(const Report& r) {
         s += past ? "<span class=\"warn\">the data do not fit: " + esc(byteCount(past)) + " past its end</span>"
                   : "the data fit, " + esc(byteCount(r.promSize - std::min(r.promSize, dataEnd(r)))) + " free behind them";
         item("PROM size", s);
+    } else {
+        item("PROM size", "not given (--prom-size); the map assumes the highest address rounded up to a power of two");
     }
     item("Sync word", mono(r.syncWord));
     std::size_t stray = 0, complete = 0;

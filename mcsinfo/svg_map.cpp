@@ -331,10 +331,10 @@ std::string markers(const Scale& sc, double y, const std::vector<const BootImage
     return o;
 }
 
+// Red stripes over what lies past the PROM end, with the data showing through.
 std::string hatchDefs() {
     return "<defs><pattern id=\"mcsmap-past-end\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
-           "patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" fill=\"#fbd5de\"/>"
-           "<rect width=\"4\" height=\"8\"" +
+           "patternTransform=\"rotate(45)\"><rect width=\"3\" height=\"8\"" +
            attr("fill", kWarn) + "/></pattern></defs>\n";
 }
 
@@ -392,7 +392,7 @@ void heading(Layout& l, const Report& r, const Plan& p) {
 
 void wholeStrip(Layout& l, const Report& r, const Plan& p) {
     Scale sc{0, p.axisEnd, kLeft, kRight};
-    std::string what = p.pastEnd ? "Address space 0x0 to " + hexAddress(p.axisEnd - 1) + ": the PROM and the data past its end"
+    std::string what = p.pastEnd ? "Address space 0x00000000 to " + hexAddress(p.axisEnd - 1) + ": the PROM and the data past its end"
                                  : "Whole PROM: 0x00000000 to " + hexAddress(p.axisEnd - 1) + " (" + sizeText(p.axisEnd) + ")";
     l.y += 34;
     l.body += text(kLeft, l.y, what, attr("font-weight", std::string("bold")));
