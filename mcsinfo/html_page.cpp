@@ -73,8 +73,8 @@ std::uint64_t pastEnd(const Report& r) {
 
 std::string status(const Report& r) {
     std::vector<std::string> bad;
-    if (!r.defects.empty())
-        bad.push_back(std::to_string(r.defects.size()) + (r.defects.size() == 1 ? " defect" : " defects"));
+    std::uint64_t defects = r.defects.size() + r.defectsNotListed;
+    if (defects) bad.push_back(std::to_string(defects) + (defects == 1 ? " defect" : " defects"));
     if (r.verification.asked && !r.verification.holds) bad.push_back("the verification fails");
     if (bad.empty())
         return std::string("<p class=\"status ok\">No defect") +
@@ -109,8 +109,10 @@ std::string summary(const Report& r) {
     item("Sync word", mono(r.syncWord));
     std::size_t stray = 0, complete = 0;
     for (const BootImage& b : r.bootImages) (b.complete ? complete : stray) += 1;
-    std::string s = std::to_string(r.syncInstances.size()) + (r.syncInstances.size() == 1 ? " instance" : " instances");
+    std::uint64_t instances = r.syncInstances.size() + r.syncInstancesNotListed;
+    std::string s = std::to_string(instances) + (instances == 1 ? " instance" : " instances");
     s += ", " + std::to_string(complete) + " of them a complete boot image";
+    if (r.syncInstancesNotListed) s += " (of the first " + std::to_string(r.syncInstances.size()) + ")";
     item("Sync word found", esc(s) + (stray ? ", <span class=\"warn\">" + esc(std::to_string(stray)) +
                                                  " that do not decode</span>"
                                             : std::string()));
@@ -139,8 +141,8 @@ std::string defects(const Report& r) {
         o += "<tr>" + cell(d.line ? std::to_string(d.line) : std::string("file"), true) + cell(esc(d.message)) + "</tr>\n";
     }
     o += "</table>\n";
-    if (r.defects.size() > n)
-        o += "<p>" + std::to_string(r.defects.size() - n) + " further defects are not listed here.</p>\n";
+    std::uint64_t rest = r.defects.size() - n + r.defectsNotListed;
+    if (rest) o += "<p>" + std::to_string(rest) + " further defects are not listed here.</p>\n";
     return o;
 }
 

@@ -379,15 +379,21 @@ void heading(Layout& l, const Report& r, const Plan& p) {
         line(std::to_string(p.strays.size()) +
                  (p.strays.size() == 1 ? " instance of the sync word does not decode"
                                        : " instances of the sync word do not decode") +
-                 " (sync word " + r.syncWord + "); first at " + hexAddress(p.strays.front()->syncAddress) + ".",
+                 " (sync word " + r.syncWord + "); first at " + hexAddress(p.strays.front()->syncAddress) +
+                 (r.syncInstancesNotListed
+                      ? "; " + std::to_string(r.syncInstancesNotListed) + " more instances only counted, not shown"
+                      : std::string()) +
+                 ".",
              kWarn);
     const Verification& v = r.verification;
     if (v.asked) line(std::string(v.holds ? "Verified: " : "Verification fails: ") + v.message, v.holds ? kText : kWarn);
-    if (!r.defects.empty())
-        line(std::to_string(r.defects.size()) + (r.defects.size() == 1 ? " defect" : " defects") +
-                 " in the image; the first on line " + std::to_string(r.defects.front().line) + ": " +
-                 r.defects.front().message,
+    std::uint64_t defects = r.defects.size() + r.defectsNotListed;
+    if (!r.defects.empty()) {
+        const Defect& d = r.defects.front();
+        line(std::to_string(defects) + (defects == 1 ? " defect" : " defects") + " in the image; the first" +
+                 (d.line ? " on line " + std::to_string(d.line) : std::string()) + ": " + d.message,
              kWarn);
+    }
 }
 
 void wholeStrip(Layout& l, const Report& r, const Plan& p) {
