@@ -1,5 +1,8 @@
 #include "map_output.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "failure.h"
 #include "files.h"
 #include "html_page.h"
@@ -12,7 +15,11 @@ namespace {
 
 void write(const std::string& path, const std::string& text) {
     if (path == "-") {
+        // The document is the run's whole output there: a write that fails is
+        // a file that cannot be written, as for a file of its own.
+        errno = 0;
         say("%s", text.c_str());
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail(systemError("cannot write", "standard output"));
         return;
     }
     NewFile f(path);

@@ -125,6 +125,14 @@ TEST(McsinfoMap, WhatCannotBeWrittenOrWouldOverwriteAnInputIsRefused) {
     EXPECT_EQ(dir.read("boot.mcs"), image);
 }
 
+TEST(McsinfoMap, AMapThatCannotReachStandardOutputIsAFailureThatSaysSo) {
+    TempDir dir;
+    sampleBoot(dir);
+    Result r = runCommand(dir.path(), "{ '" MCSINFO_BIN "' --map - boot.mcs > /dev/full; }");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "mcsinfo: cannot write standard output: No space left on device\n");
+}
+
 TEST(McsinfoMap, AnOldMapStaysUntilTheNewOneIsComplete) {
     TempDir dir;
     sampleBoot(dir);
