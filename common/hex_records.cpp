@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "failure.h"
 #include "hex.h"
 
@@ -41,7 +45,72 @@ inline bool wordBytes(const char* p, std::uint32_t& out, std::uint64_t& lanes) {
 
 }  // namespace
 
-void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
+namespace {
+
+#if defined(__SSE2__)
+// The values of sixteen characters, and in bad a bit for each that is no
+// hex digit. Characters of 80 and above compare as negative: no digit.
+inline __m128i nibbles(__m128i v, unsigned& bad) {
+    __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    bad = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) & 0xFFFFu;
+    return _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+}
+
+// Pairs of nibbles, high one first, as bytes in the low half of each lane.
+inline __m128i pairs(__m128i v) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
+}
+
+// The bytes of the 2 * pairs digits at d (32 characters may be read), 16 at
+// a time; their sum in sum. False when one of the digits is no hex digit.
+bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i sums = _mm_setzero_si128();
+    for (std::size_t i = 0; i < pairCount; i += 16) {
+        std::size_t k = pairCount - i < 16 ? pairCount - i : 16;  // bytes of this step
+        unsigned badA = 0, badB = 0;
+        __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i)), badA);
+        __m128i b = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i + 16)), badB);
+        std::uint32_t bad = badA | (badB << 16);
+        if (k < 16) bad &= (std::uint32_t{1} << (2 * k)) - 1;
+        if (bad) return false;
+        __m128i bytes = _mm_packus_epi16(pairs(a), pairs(b));
+        bytes = _mm_and_si128(bytes, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(k))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    }
+    sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    return true;
+}
+#else
+bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+    std::size_t i = 0;
+    std::uint64_t lanes = 0;
+    sum = 0;
+    for (; 2 * i + 8 <= 2 * pairCount; i += 4) {
+        std::uint32_t four;
+        if (!wordBytes(d + 2 * i, four, lanes)) return false;
+        std::memcpy(out + i, &four, 4);
+    }
+    for (; i < pairCount; ++i) {
+        unsigned hi = kHexValue[static_cast<unsigned char>(d[2 * i])];
+        unsigned lo = kHexValue[static_cast<unsigned char>(d[2 * i + 1])];
+        if ((hi | lo) > 15) return false;
+        out[i] = static_cast<unsigned char>((hi << 4) | lo);
+        sum += out[i];
+    }
+    sum += static_cast<unsigned>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+    return true;
+}
+#endif
+
+}  // namespace
+
+void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
     r.length = n;
     r.data = bytes + 4;
     if (n == 0) {
@@ -56,35 +125,11 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
         r.form = Form::TooLong;
         return;
     }
-    // Every character after the ":" must be a hex digit; the pairs give
-    // bytes. Whole words of eight characters first, the rest one by one.
+    // Every character after the ":" must be a hex digit; the pairs give bytes.
     const std::size_t digits = n - 1;
-    std::size_t i = 0;
-    std::uint64_t lanes = 0;
     unsigned sum = 0;
-    bool bad = false;
-    for (; i + 8 <= digits; i += 8) {
-        std::uint32_t four;
-        if (!wordBytes(text + 1 + i, four, lanes)) {
-            bad = true;
-            break;
-        }
-        std::memcpy(bytes + i / 2, &four, 4);
-    }
-    if (!bad) {
-        for (; i + 2 <= digits; i += 2) {
-            unsigned hi = kHexValue[static_cast<unsigned char>(text[1 + i])];
-            unsigned lo = kHexValue[static_cast<unsigned char>(text[2 + i])];
-            if ((hi | lo) > 15) {
-                bad = true;
-                break;
-            }
-            unsigned b = (hi << 4) | lo;
-            bytes[i / 2] = static_cast<unsigned char>(b);
-            sum += b;
-        }
-        if (digits % 2 && !isHexDigit(static_cast<unsigned char>(text[n - 1]))) bad = true;
-    }
+    bool bad = !decodeDigits(text + 1, digits / 2, bytes, sum);
+    if (digits % 2 && !isHexDigit(static_cast<unsigned char>(text[n - 1]))) bad = true;
     if (bad) {
         for (std::size_t k = 1; k < n; ++k)
             if (!isHexDigit(static_cast<unsigned char>(text[k]))) {
@@ -94,12 +139,11 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
         r.form = Form::NotHex;
         return;
     }
-    sum += static_cast<unsigned>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
     if (n < 11) {
         r.form = Form::TooShort;
         return;
     }
-    const std::size_t pairs = digits / 2;
+    const std::size_t pairCount = digits / 2;
     r.count = bytes[0];
     r.offset = (unsigned{bytes[1]} << 8) | bytes[2];
     r.type = bytes[3];
@@ -107,12 +151,23 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
         r.form = Form::LengthMismatch;
         return;
     }
-    r.checksum = bytes[pairs - 1];
+    r.checksum = bytes[pairCount - 1];
     r.expected = (256u - ((sum - r.checksum) & 0xFFu)) & 0xFFu;
     r.form = (sum & 0xFFu) == 0 ? Form::Ok : Form::BadChecksum;
 }
 
-Reader::Reader(const std::string& path) : name_(path), buf_(newFileBuffer(kBlock + kLongestRecord + 8)) {
+void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
+    char padded[kLongestRecord + 1 + kReadBehind] = {};
+    std::size_t k = n < kLongestRecord + 1 ? n : kLongestRecord + 1;
+    std::memcpy(padded, text, k);
+    parseRecordInPlace(padded, k, r, bytes);
+    if (n > kLongestRecord) {
+        r.length = n;
+        if (r.form != Form::NoColon && r.form != Form::Empty) r.form = Form::TooLong;
+    }
+}
+
+Reader::Reader(const std::string& path) : name_(path), buf_(newFileBuffer(kBlock + kLongestRecord + 8 + kReadBehind)) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) fail(systemError("cannot open", path));
 }
@@ -149,7 +204,7 @@ bool Reader::next(Record& r) {
     const char* at = buf_.get() + pos_;
     if (guess_ > 0 && len_ - pos_ > guess_ && at[guess_] == '\n') {
         bool cr = at[guess_ - 1] == '\r';
-        parseRecord(at, cr ? guess_ - 1 : guess_, r, bytes_);
+        parseRecordInPlace(at, cr ? guess_ - 1 : guess_, r, bytes_);
         if (r.form == Form::Ok) {
             r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
             pos_ += guess_ + 1;
@@ -170,14 +225,14 @@ bool Reader::next(Record& r) {
         r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
         pos_ += i + 1;
         guess_ = i;
-        parseRecord(start, cr ? i - 1 : i, r, bytes_);
+        parseRecordInPlace(start, cr ? i - 1 : i, r, bytes_);
         return true;
     }
     if (len_ - pos_ <= kLongestRecord + 1) {  // the last line, without a line end
         std::size_t n = len_ - pos_;
         pos_ = len_;
         r.lineEnd = LineEnd::None;
-        parseRecord(start, n, r, bytes_);
+        parseRecordInPlace(start, n, r, bytes_);
         return true;
     }
     // A line longer than any record: skipped to its line end.

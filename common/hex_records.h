@@ -43,8 +43,16 @@ struct Record {
 // The longest line that can be a record: ":", 255 bytes and 4 fields as digits.
 constexpr std::size_t kLongestRecord = 1 + 2 * (4 + 255 + 1);
 
-// Takes one line (without its line end) apart into r; bytes must hold 260.
+// Room for the bytes of any line taken apart, and the characters that may
+// be read behind a line's end when it is taken apart in place.
+constexpr std::size_t kRecordBytes = 288;
+constexpr std::size_t kReadBehind = 32;
+
+// Takes one line (without its line end) apart into r; bytes must hold
+// kRecordBytes.
 void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes);
+// The same for a line behind which kReadBehind more characters may be read.
+void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes);
 
 // Reads an Intel HEX file line by line. A Ctrl-Z byte at the start of a
 // line ends the file, as the text convention of our tools has it.
@@ -69,7 +77,7 @@ private:
     bool atEnd_ = false;
     std::uint64_t line_ = 0;
     std::size_t guess_ = 0;  // where the last line's LF stood from its start
-    unsigned char bytes_[260];
+    unsigned char bytes_[kRecordBytes];
 };
 
 }  // namespace hexrec

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> promPattern(const std::vector<std::uint8_t>& syncBytes
 // length, four bytes each, most significant first, every byte bit-reversed)
 // and the blocks' data, up to the terminator (eight bytes 0, which is also
 // what an empty block at load address 0 is). Behind the terminator it counts
-// the bytes 0 that pad the last record. A follower decodes, on trial, what
+// the bytes 0 that fill the stream's last record of 16 bytes. A follower decodes, on trial, what
 // stands behind a terminator: if that is further blocks up to a terminator,
 // the image was ended early by an empty block at load address 0.
 struct BootScan::Decoder {
@@ -39,6 +39,7 @@ struct BootScan::Decoder {
     std::uint8_t head[8] = {};
     int got = 0;
     std::uint64_t left = 0;      // data bytes of the current block still to come
+    std::uint64_t padLimit = 0;  // where the filled-up last record of the stream ends
     std::uint64_t blocks = 0;    // a follower's non-empty blocks
     BootImage* image = nullptr;  // the image filled (a follower has its own)
     BootImage own;
@@ -114,7 +115,7 @@ void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::s
                 d.left -= take;
                 if (d.left == 0) d.state = Decoder::Header;
             } else if (d.state == Decoder::Padding) {
-                if (*at != 0) {
+                if (*at != 0 || d.next == d.padLimit) {
                     d.state = Decoder::Done;
                     break;
                 }
@@ -146,6 +147,8 @@ void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::s
                         break;
                     }
                     d.state = Decoder::Padding;
+                    // mcsboot fills the stream's last record: up to 16 bytes.
+                    d.padLimit = d.next + (16 - (d.next - img.syncAddress) % 16);
                     if (img.blocks.empty())
                         img.note = "the terminator stands right behind the sync word: no block, or an empty block "
                                    "at load address 0, which reads as the terminator";

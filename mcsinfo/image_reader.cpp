@@ -33,7 +33,8 @@ public:
     void add(std::uint64_t a, const std::uint8_t* p, std::size_t k) {
         if (n_ > 0 && (a != start_ + n_ || n_ + k > kSize)) flush();
         if (n_ == 0) start_ = a;
-        std::memcpy(buf_.data() + n_, p, k);
+        if (k == 16) std::memcpy(buf_.data() + n_, p, 16);  // the usual record, inline
+        else std::memcpy(buf_.data() + n_, p, k);
         n_ += k;
     }
     void flush() {

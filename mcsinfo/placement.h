@@ -1,7 +1,8 @@
 // Where a reader puts the data of an image: a type 04 record sets the base
 // to its value << 16, a type 02 record to its value << 4, and a data record
 // covers base + offset .. + count, across the end of its 64 KiB segment too.
-// Records after the end-of-file record are not read.
+// Records after the end-of-file record are not read. A record of type 01,
+// 02 or 04 with another count than its type has does nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
             lo = base_ + r.offset;
             return r.count > 0;
         }
-        if (r.type == 1) ended_ = true;
+        if (r.type == 1 && r.count == 0) ended_ = true;  // with another count it is a defect, and ends nothing
         if ((r.type == 2 || r.type == 4) && r.count == 2) {
             std::uint64_t v = (std::uint64_t{r.data[0]} << 8) | r.data[1];
             base_ = r.type == 4 ? v << 16 : v << 4;

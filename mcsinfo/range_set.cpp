@@ -4,7 +4,7 @@
 
 namespace mcsinfo {
 
-std::uint64_t RangeSet::add(std::uint64_t a, std::uint64_t b) {
+std::uint64_t RangeSet::addElsewhere(std::uint64_t a, std::uint64_t b) {
     if (r_.empty() || a > r_.back().end) {
         r_.push_back({a, b});
         return b;

@@ -12,11 +12,18 @@ class RangeSet {
 public:
     // Adds [a, b), b > a. Returns the first address in it that was already
     // held, or b when none was.
-    std::uint64_t add(std::uint64_t a, std::uint64_t b);
+    std::uint64_t add(std::uint64_t a, std::uint64_t b) {
+        if (!r_.empty() && a == r_.back().end) {  // the usual case: right behind the last record
+            r_.back().end = b;
+            return b;
+        }
+        return addElsewhere(a, b);
+    }
     const std::vector<Range>& ranges() const { return r_; }
     std::uint64_t bytes() const;
 
 private:
+    std::uint64_t addElsewhere(std::uint64_t a, std::uint64_t b);
     std::vector<Range> r_;  // ascending, merged: touching ranges are one
 };
 

@@ -36,7 +36,7 @@ struct BootImage {
     std::uint64_t terminator = 0;   // PROM address of the terminator (complete images)
     std::uint64_t end = 0;          // first PROM address behind the terminator, or where decoding stopped
     std::string note;               // why it does not decode; or that an empty block at 0 ended it
-    std::uint64_t paddingEnd = 0;   // complete images: first address behind the bytes 0 that follow end
+    std::uint64_t paddingEnd = 0;   // complete images: first address behind the bytes 0 that fill the last record
 };
 
 // The outcome of --verify-boot or --verify-data, when asked for.

@@ -165,3 +165,20 @@ TEST(McsinfoImage, NothingToExtractOrVerifyIsStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by fuzz_mcsinfo: the search that reads records out of address order
+// again took a type 01 record of another count than 0 for the end of the
+// data, which the first pass does not, and missed the instance behind it.
+TEST(McsinfoImage, ARecordOfType01WithAnotherCountEndsNothing) {
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + intelRecord(0, 0x20, "00112233445566778899AABBCCDDEEFF") + intelRecord(1, 0, "00") +
+                            intelRecord(0, 0x10, "0011F9F1F5FD66778899AABBCCDDEEFF") + kEnd);
+    Result r = runMcsinfo(dir, {"in.mcs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(crlf("): 1 instance\n  00000012: does not decode")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("line 3: a type 01 record with count 01 where it has 00"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -59,7 +59,7 @@ TEST(BootScan, AnInstanceAndItsImageAreFoundWhereverTheRunsAreCut) {
     std::vector<std::uint8_t> data(40, 0x55);
     std::vector<std::uint8_t> s = stream(20);
     data.insert(data.end(), s.begin(), s.end());
-    data.insert(data.end(), 5, 0x00);
+    data.insert(data.end(), 20, 0x00);  // more than fill the last record
     for (std::size_t cut = 1; cut < data.size(); ++cut) {
         BootScan scan(prom({0x9F, 0x8F, 0xAF, 0xBF}), 10);
         scan.feed(0x100, data.data(), cut);
@@ -74,7 +74,7 @@ TEST(BootScan, AnInstanceAndItsImageAreFoundWhereverTheRunsAreCut) {
         EXPECT_EQ(b.blocks[0].start, 0x100u + 40 + 12);
         EXPECT_EQ(b.terminator, 0x100u + 40 + 32);
         EXPECT_EQ(b.end, 0x100u + 40 + 40);
-        EXPECT_EQ(b.paddingEnd, b.end + 5) << cut;
+        EXPECT_EQ(b.paddingEnd, b.end + 8) << cut;  // 40 bytes from the sync word: 8 fill up to 48
     }
 }
 
