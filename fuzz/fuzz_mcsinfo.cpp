@@ -3,14 +3,16 @@
 // second part the image). The report is checked against a plain model of
 // where a reader puts the bytes: ranges, data bytes and every instance of
 // the bit-reversed sync word; every boot image's blocks lie in the data.
-// The writers take every report.
+// The writers take every report; the map and the page stay bounded and sound.
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "failure.h"
 #include "mcsinfo/image_reader.h"
+#include "mcsinfo/html_page.h"
 #include "mcsinfo/json.h"
+#include "mcsinfo/svg_map.h"
 #include "mcsinfo/text_report.h"
 #include "support.h"
 
@@ -51,6 +53,20 @@ std::uint8_t reversed(std::uint8_t b) {
     for (int i = 0; i < 8; ++i)
         if (b & (1u << i)) r = static_cast<std::uint8_t>(r | (0x80u >> i));
     return r;
+}
+
+// The map and the page of any report: bounded, elements balanced, and no
+// character that XML forbids (the file name and notes are escaped).
+void checkDocuments(const mcsinfo::Report& r) {
+    for (const std::string& doc : {mcsinfo::svgMap(r), mcsinfo::htmlPage(r)}) {
+        require(doc.size() < 1000000, "a document of 1 MB or more");
+        std::size_t open = 0, close = 0;
+        for (std::size_t at = doc.find("<g"); at != std::string::npos; at = doc.find("<g", at + 2))
+            open += doc[at + 2] == ' ' || doc[at + 2] == '>';
+        for (std::size_t at = doc.find("</g>"); at != std::string::npos; at = doc.find("</g>", at + 4)) ++close;
+        require(open == close, "unbalanced groups in a document");
+        for (unsigned char c : doc) require(c >= 0x20 || c == '\n', "a control character in a document");
+    }
 }
 
 bool isSync(const std::string& s) {
@@ -131,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)mcsinfo::textReport(r);
     (void)mcsinfo::jsonReport(r);
+    checkDocuments(r);
     requireOnly({"in.mcs"}, "image reader");
     return 0;
 }
