@@ -48,8 +48,8 @@ def record(offset, kind, data):
     body = bytes([len(data), offset >> 8, offset & 0xFF, kind]) + data
     return ":%s%02X\r\n" % (body.hex().upper(), -sum(body) & 0xFF)
 out, upper = [], None
-for spec in sys.argv[2:]:
-    address, data = spec.split(":")
+for arg in sys.argv[2:]:
+    address, data = arg.split(":")
     address, data = int(address, 16), bytes.fromhex(data)
     if address >> 16 != upper:
         upper = address >> 16
@@ -62,7 +62,7 @@ EOF
 # A bitstream of 64 KiB with the bit-reversed sync word F9F1F5FD at 0x5000.
 python3 - <<'EOF'
 import subprocess
-seed, specs = 2026, []
+seed, args = 2026, []
 for a in range(0, 0x10000, 16):
     row = bytearray()
     for _ in range(16):
@@ -70,8 +70,8 @@ for a in range(0, 0x10000, 16):
         row.append((seed >> 16) & 0xFF)
     if a == 0x5000:
         row[4:8] = bytes.fromhex("F9F1F5FD")
-    specs.append("%X:%s" % (a, row.hex()))
-subprocess.run(["python3", "mcs.py", "stray-prom.mcs"] + specs, check=True)
+    args.append("%X:%s" % (a, row.hex()))
+subprocess.run(["python3", "mcs.py", "stray-prom.mcs"] + args, check=True)
 # 16384 ranges of 16 bytes, 8 KiB apart: 128 MiB of address space.
 subprocess.run(["python3", "mcs.py", "fragmented.mcs"] +
                ["%X:%s" % (a, "5A" * 16) for a in range(0, 128 << 20, 8192)], check=True)
