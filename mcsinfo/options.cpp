@@ -10,7 +10,7 @@ namespace mcsinfo {
 
 namespace {
 
-struct Spec {
+struct OptionRule {
     const char* name;   // with its leading "--"
     const char* value;  // the value's name in the help text; nullptr: a flag
     const char* help;
@@ -31,8 +31,8 @@ void takePromSize(Options& o, const std::string& v) {
         fail("--prom-size " + v + ": not a size (bytes: decimal, 0x hex, or with a K, M or G suffix)");
 }
 
-const std::vector<Spec>& table() {
-    static const std::vector<Spec> specs = {
+const std::vector<OptionRule>& table() {
+    static const std::vector<OptionRule> rules = {
         {"--sync", "WORD", "the sync word of the boot image stream (default 9F8FAFBF)", takeSync},
         {"--prom-size", "N", "the PROM's size in bytes: decimal, 0x hex, K/M/G suffix", takePromSize},
         {"--json", nullptr, "the summary as one JSON object", [](Options& o, const std::string&) { o.json = true; }},
@@ -52,11 +52,11 @@ const std::vector<Spec>& table() {
         {"--version", nullptr, "print the program's name and version",
          [](Options& o, const std::string&) { o.version = true; }},
     };
-    return specs;
+    return rules;
 }
 
-const Spec* find(const std::string& name) {
-    for (const Spec& s : table())
+const OptionRule* find(const std::string& name) {
+    for (const OptionRule& s : table())
         if (name == s.name) return &s;
     return nullptr;
 }
@@ -121,7 +121,7 @@ Options parseOptions(int argc, const char* const* argv) {
             value = arg.substr(eq + 1);
             inline_ = true;
         }
-        const Spec* s = find(name);
+        const OptionRule* s = find(name);
         if (!s) fail("unknown option " + name + " (mcsinfo --help)");
         if (s->value) {
             if (!inline_) {
@@ -153,7 +153,7 @@ std::string helpText() {
         "defects and the boot images behind the bit-reversed sync word.\n"
         "\n"
         "Options (--opt VALUE or --opt=VALUE, before or after the image):\n";
-    for (const Spec& s : table()) {
+    for (const OptionRule& s : table()) {
         std::string head = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
         if (head.size() < 26) head.append(26 - head.size(), ' ');
         else head += "\n" + std::string(26, ' ');

@@ -93,18 +93,27 @@ TEST(McsinfoImage, LineEndsAreToldApart) {
 
 TEST(McsinfoImage, TheJsonSummary) {
     TempDir dir;
-    dir.write("a \"b\".mcs", kRec0 + kRec1 + intelRecord(0, 0x10, "00") + kEnd);
-    Result r = runMcsinfo(dir, {"--json", "a \"b\".mcs"});
+    dir.write("in.mcs", kRec0 + kRec1 + intelRecord(0, 0x10, "00") + kEnd);
+    Result r = runMcsinfo(dir, {"--json", "in.mcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, crlf("{\"file\": \"a \\\"b\\\".mcs\", \"records\": 4, \"line_ends\": \"CR LF\", "
+    EXPECT_EQ(r.output, crlf("{\"file\": \"in.mcs\", \"records\": 4, \"line_ends\": \"CR LF\", "
                              "\"data_bytes\": 32, \"ranges\": [{\"start\": 0, \"end\": 32}], \"highest\": 31, "
                              "\"defects\": [{\"line\": 3, \"message\": \"the record writes address 00000010 again\"}], "
                              "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": []}\n"));
+}
+
+TEST(McsinfoImage, TheJsonOfAnyFileNameReadsBack) {
+    SKIP_FOR_WINDOWS_BINARIES("a file name with a quote cannot be made on Windows");
+    TempDir dir;
+    dir.write("a \"b\"\\c.mcs", kRec0 + kEnd);
+    Result r = runMcsinfo(dir, {"--json", "a \"b\"\\c.mcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.rfind("{\"file\": \"a \\\"b\\\"\\\\c.mcs\", ", 0), 0u) << r.output;
     // An independent reader takes it as JSON.
     dir.write("out.json", r.output);
     Result py = runCommand(dir.path(), "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                                "print(d[\"file\"], d[\"ranges\"][0][\"end\"])' out.json");
-    EXPECT_EQ(py.output, "a \"b\".mcs 32\n");
+                                       "print(d[\"file\"], d[\"ranges\"][0][\"end\"])' out.json");
+    EXPECT_EQ(py.output, "a \"b\"\\c.mcs 16\n");
 }
 
 TEST(McsinfoImage, TheCommandLine) {
