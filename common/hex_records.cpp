@@ -47,7 +47,9 @@ bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsi
         std::size_t k = pairCount - i < 16 ? pairCount - i : 16;  // bytes of this step
         unsigned badA = 0, badB = 0;
         __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i)), badA);
-        __m128i b = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i + 16)), badB);
+        // A tail of up to 8 bytes (the last 5 of a 16-byte record) needs one load.
+        __m128i b = k > 8 ? nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i + 16)), badB)
+                          : _mm_setzero_si128();
         std::uint32_t bad = badA | (badB << 16);
         if (k < 16) bad &= (std::uint32_t{1} << (2 * k)) - 1;
         if (bad) return false;
