@@ -20,33 +20,6 @@ constexpr char kCtrlZ = 26;
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
-
-// Eight characters as four bytes, eight at a time: false unless all eight
-// are hex digits. The high bit of each lane tells digit, letter, or neither.
-inline bool wordBytes(const char* p, std::uint32_t& out, std::uint64_t& lanes) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    if (x & kHighs) return false;
-    std::uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x80 - '9' - 1)) & kHighs;
-    std::uint64_t y = x | kOnes * 0x20;
-    std::uint64_t letter = (y + kOnes * (0x80 - 'a')) & ~(y + kOnes * (0x80 - 'f' - 1)) & kHighs;
-    if ((digit | letter) != kHighs) return false;
-    std::uint64_t v = (x & kOnes * 0x0F) + (letter >> 7) * 9;
-    // Lanes of 16 bits: high digit << 4 | low digit.
-    std::uint64_t t = ((v & 0x00FF00FF00FF00FFu) << 4) | ((v >> 8) & 0x00FF00FF00FF00FFu);
-    lanes += t;
-    t = (t | (t >> 8)) & 0x0000FFFF0000FFFFu;
-    t = (t | (t >> 16)) & 0xFFFFFFFFu;
-    out = static_cast<std::uint32_t>(t);
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
 #if defined(__SSE2__)
 // The values of sixteen characters, and in bad a bit for each that is no
 // hex digit. Characters of 80 and above compare as negative: no digit.
@@ -74,7 +47,9 @@ bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsi
         std::size_t k = pairCount - i < 16 ? pairCount - i : 16;  // bytes of this step
         unsigned badA = 0, badB = 0;
         __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i)), badA);
-        __m128i b = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i + 16)), badB);
+        // A tail of up to 8 bytes (the last 5 of a 16-byte record) needs one load.
+        __m128i b = k > 8 ? nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i + 16)), badB)
+                          : _mm_setzero_si128();
         std::uint32_t bad = badA | (badB << 16);
         if (k < 16) bad &= (std::uint32_t{1} << (2 * k)) - 1;
         if (bad) return false;
@@ -86,8 +61,34 @@ bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsi
     sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     return true;
 }
-#else
-bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+#endif
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Eight characters as four bytes, eight at a time: false unless all eight
+// are hex digits. The high bit of each lane tells digit, letter, or neither.
+inline bool wordBytes(const char* p, std::uint32_t& out, std::uint64_t& lanes) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (x & kHighs) return false;
+    std::uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x80 - '9' - 1)) & kHighs;
+    std::uint64_t y = x | kOnes * 0x20;
+    std::uint64_t letter = (y + kOnes * (0x80 - 'a')) & ~(y + kOnes * (0x80 - 'f' - 1)) & kHighs;
+    if ((digit | letter) != kHighs) return false;
+    std::uint64_t v = (x & kOnes * 0x0F) + (letter >> 7) * 9;
+    // Lanes of 16 bits: high digit << 4 | low digit.
+    std::uint64_t t = ((v & 0x00FF00FF00FF00FFu) << 4) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+    lanes += t;
+    t = (t | (t >> 8)) & 0x0000FFFF0000FFFFu;
+    t = (t | (t >> 16)) & 0xFFFFFFFFu;
+    out = static_cast<std::uint32_t>(t);
+    return true;
+}
+
+}  // namespace
+
+bool decodeDigitsPortable(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
     std::size_t i = 0;
     std::uint64_t lanes = 0;
     sum = 0;
@@ -105,6 +106,13 @@ bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsi
     }
     sum += static_cast<unsigned>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
     return true;
+}
+
+namespace {
+
+#if !defined(__SSE2__)
+bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+    return decodeDigitsPortable(d, pairCount, out, sum);
 }
 #endif
 

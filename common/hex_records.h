@@ -54,6 +54,11 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
 // The same for a line behind which kReadBehind more characters may be read.
 void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes);
 
+// The bytes of pairs digit pairs at d, and their sum; false when one is no
+// hex digit. The method of machines without SSE2, eight digits at a time;
+// callable for the tests that hold it against the fast one.
+bool decodeDigitsPortable(const char* d, std::size_t pairs, unsigned char* out, unsigned& sum);
+
 // Reads an Intel HEX file line by line. A Ctrl-Z byte at the start of a
 // line ends the file, as the text convention of our tools has it.
 class Reader {

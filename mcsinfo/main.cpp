@@ -6,6 +6,7 @@
 #include <string>
 
 #include "failure.h"
+#include "files.h"
 #include "extract.h"
 #include "image_reader.h"
 #include "json.h"
@@ -38,6 +39,8 @@ void checkLine(const mcsinfo::Report& r, const std::string& line) {
 }
 
 int run(const mcsinfo::Options& o) {
+    if (!o.extractBoot.empty() && sameFile(o.extractBoot, o.image))
+        fail("--extract-boot " + o.extractBoot + " would replace the image " + o.image + "; name another file");
     mcsinfo::Report r = mcsinfo::readImage(o.image, o);
     bool sound = r.defects.empty();
     if (!o.verifyBoot.empty()) mcsinfo::verifyBoot(o, r);

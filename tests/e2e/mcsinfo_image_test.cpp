@@ -150,6 +150,7 @@ TEST(McsinfoImage, TheCommandLine) {
         {{"in.mcs", "--verify-boot=a", "--extract-boot=b"}, "mcsinfo: --verify-boot, --verify-data and --extract-boot"},
         {{"missing.mcs"}, "mcsinfo: cannot open missing.mcs: "},
         {{"in.mcs", "--verify-boot", "missing.mem"}, "mcsinfo: cannot open missing.mem: "},
+        {{"in.mcs", "--extract-boot", "./in.mcs"}, "mcsinfo: --extract-boot ./in.mcs would replace the image in.mcs"},
     };
     for (const auto& u : usage) {
         Result r = runMcsinfo(dir, u.args);
@@ -157,6 +158,7 @@ TEST(McsinfoImage, TheCommandLine) {
         EXPECT_EQ(r.output, "") << u.said;
         EXPECT_EQ(r.err.rfind(u.said, 0), 0u) << u.said << "\n" << r.err;
     }
+    EXPECT_EQ(dir.read("in.mcs"), kRec0 + kEnd);
 }
 
 TEST(McsinfoImage, NothingToExtractOrVerifyIsStatusOne) {

@@ -3,6 +3,7 @@
 // reader's block boundaries.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 
@@ -56,6 +57,46 @@ TEST(HexRecords, TheFieldsOfARecord) {
     EXPECT_EQ(bad.checksum, 0u);
     EXPECT_EQ(bad.expected, 0x31u);
     EXPECT_EQ(parsed(":0000000x01FF").column, 9u);
+}
+
+// Both ways of decoding digits (SSE2 where the machine has it, eight at a
+// time elsewhere) against a plain one, on every length a record can have,
+// with a character that is no hex digit at every place.
+TEST(HexRecords, BothDecodersAgreeWithAPlainOne) {
+    const char* digits = "0123456789ABCDEFabcdef";
+    std::string text;
+    for (std::size_t i = 0; i < 2 * 260 + 64; ++i) text += digits[(i * 7 + i / 5) % 22];
+    auto plain = [](const std::string& d, std::size_t pairs, unsigned char* out, unsigned& sum) {
+        sum = 0;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(d[2 * i])) || !std::isxdigit(static_cast<unsigned char>(d[2 * i + 1])))
+                return false;
+            out[i] = static_cast<unsigned char>(std::stoi(d.substr(2 * i, 2), nullptr, 16));
+            sum += out[i];
+        }
+        return true;
+    };
+    for (std::size_t pairs : {0, 1, 3, 4, 5, 7, 8, 15, 16, 17, 21, 31, 32, 33, 100, 259}) {
+        for (std::size_t bad = 0; bad <= 2 * pairs; ++bad) {  // bad == 2 * pairs: none
+            std::string d = text;
+            if (bad < 2 * pairs) d[bad] = bad % 3 ? 'g' : '\xB0';
+            unsigned char a[hexrec::kRecordBytes] = {}, b[hexrec::kRecordBytes] = {};
+            unsigned sa = 0, sb = 0;
+            bool pa = plain(d, pairs, a, sa), pb = hexrec::decodeDigitsPortable(d.data(), pairs, b, sb);
+            ASSERT_EQ(pa, pb) << pairs << " " << bad;
+            if (pa) {
+                EXPECT_EQ(sa, sb) << pairs;
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(a), pairs), std::string(reinterpret_cast<char*>(b), pairs));
+            }
+            // The fast way, through a whole record of these digits.
+            hexrec::Record r = parsed(":" + d.substr(0, 2 * pairs));
+            EXPECT_EQ(r.form == Form::NotHex, !pa) << pairs << " " << bad;
+            if (pa && pairs >= 5) {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data), pairs - 4),
+                          std::string(reinterpret_cast<char*>(a) + 4, pairs - 4));
+            }
+        }
+    }
 }
 
 class HexReader : public ScratchFolder {};
