@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs both tools on the sample files in a scratch folder, demo/, and leaves
 # the new MCS files there: demo/boot.mcs, demo/data-swapped.mcs, demo/data-noswap.mcs.
-# The map of demo/boot.mcs goes to docs/map-example.svg, which the README shows,
-# its page to demo/boot.html.
+# The map and the page of demo/boot.mcs go to docs/map-example.svg and
+# docs/page-example.html, which the README shows.
 set -eu
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +31,7 @@ echo "The last records of demo/data-noswap.mcs:"
 tail -n 3 data-noswap.mcs
 
 echo
-run "$build/mcsinfo/mcsinfo" --map map-example.svg --html boot.html boot.mcs
+run "$build/mcsinfo/mcsinfo" --map map-example.svg --html page-example.html boot.mcs
 mkdir -p "$top/docs"
-cp map-example.svg "$top/docs/map-example.svg"
-echo "The map of demo/boot.mcs: docs/map-example.svg; its page: demo/boot.html"
+cp map-example.svg page-example.html "$top/docs/"
+echo "The map and the page of demo/boot.mcs: docs/map-example.svg, docs/page-example.html"

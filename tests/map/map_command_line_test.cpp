@@ -53,12 +53,12 @@ TEST(McsinfoMap, TheMapAndThePageAreWrittenAndTheSummaryStaysAsItWas) {
     EXPECT_TRUE(has(dir.read("p.html"), "<h1>PROM image <code>boot.mcs</code></h1>"));
 }
 
-TEST(McsinfoMap, TheReadmeMapIsTheOneMakeDemoWrites) {
+TEST(McsinfoMap, TheReadmeMapAndPageAreTheOnesMakeDemoWrites) {
     TempDir dir;
     sampleBoot(dir);
-    ASSERT_EQ(runMcsinfo(dir, {"--map", "map-example.svg", "boot.mcs"}).status, 0);
-    EXPECT_EQ(dir.read("map-example.svg"), source("docs/map-example.svg"))
-        << "docs/map-example.svg is out of date: make demo writes it anew";
+    ASSERT_EQ(runMcsinfo(dir, {"--map", "map-example.svg", "--html", "page-example.html", "boot.mcs"}).status, 0);
+    for (const char* f : {"map-example.svg", "page-example.html"})
+        EXPECT_EQ(dir.read(f), source(std::string("docs/") + f)) << "docs/" << f << " is out of date: make demo writes it anew";
 }
 
 TEST(McsinfoMap, DataPastThePromSizeGiveStatusOneAndAMapThatShowsThem) {
