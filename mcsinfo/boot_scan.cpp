@@ -102,78 +102,92 @@ void BootScan::feed(std::uint64_t address, const std::uint8_t* p, std::size_t n)
     next_ = address + n;
 }
 
+namespace {
+
+std::uint64_t be32(const std::uint8_t* b) {
+    return (std::uint64_t{b[0]} << 24) | (std::uint64_t{b[1]} << 16) | (std::uint64_t{b[2]} << 8) | b[3];
+}
+
+}  // namespace
+
 void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::size_t n) {
     const std::uint64_t runEnd = address + n;
-    for (std::size_t k = 0; k < active_.size(); ++k) {
-        Decoder& d = *active_[k];
-        BootImage& img = d.follower ? d.own : images[d.index];
+    for (std::size_t k = 0; k < active_.size(); ++k) {  // terminators add followers behind k
+        Decoder& d = *active_[k];  // held by pointer: stays where it is when followers are added
         while (d.state != Decoder::Done && d.next < runEnd) {
-            const std::uint8_t* at = p + (d.next - address);
             if (d.state == Decoder::Data) {
                 std::uint64_t take = std::min<std::uint64_t>(d.left, runEnd - d.next);
                 d.next += take;
                 d.left -= take;
                 if (d.left == 0) d.state = Decoder::Header;
             } else if (d.state == Decoder::Padding) {
-                if (*at != 0 || d.next == d.padLimit) {
-                    d.state = Decoder::Done;
-                    break;
-                }
-                ++d.next;
-                img.paddingEnd = d.next;
+                padding(d, p[d.next - address]);
             } else {
-                d.head[d.got++] = reverseBits(*at);
+                d.head[d.got++] = reverseBits(p[d.next - address]);
                 ++d.next;
-                if (d.got < 8) continue;
-                d.got = 0;
-                std::uint64_t load = (std::uint64_t{d.head[0]} << 24) | (std::uint64_t{d.head[1]} << 16) |
-                                     (std::uint64_t{d.head[2]} << 8) | d.head[3];
-                std::uint64_t length = (std::uint64_t{d.head[4]} << 24) | (std::uint64_t{d.head[5]} << 16) |
-                                       (std::uint64_t{d.head[6]} << 8) | d.head[7];
-                if (load == 0 && length == 0) {
-                    img.complete = true;
-                    img.terminator = d.next - 8;
-                    img.end = d.next;
-                    img.paddingEnd = d.next;
-                    if (d.follower) {
-                        d.state = Decoder::Done;
-                        if (d.blocks > 0) {
-                            BootImage& parent = images[d.index];
-                            parent.note = "an empty block at load address 0 reads as the terminator at " +
-                                          hex8(parent.terminator) + ", and a boot loader stops there too; behind it " +
-                                          std::to_string(d.blocks) + (d.blocks == 1 ? " more block follows" : " more blocks follow") +
-                                          ", up to a terminator at " + hex8(img.terminator);
-                        }
-                        break;
-                    }
-                    d.state = Decoder::Padding;
-                    // mcsboot fills the stream's last record: up to 16 bytes.
-                    d.padLimit = d.next + (16 - (d.next - img.syncAddress) % 16);
-                    if (img.blocks.empty())
-                        img.note = "the terminator stands right behind the sync word: no block, or an empty block "
-                                   "at load address 0, which reads as the terminator";
-                    // What stands behind the terminator, decoded on trial.
-                    auto f = std::make_unique<Decoder>();
-                    f->index = d.index;
-                    f->follower = true;
-                    f->next = d.next;
-                    f->own.syncAddress = img.syncAddress;
-                    active_.push_back(std::move(f));  // d stays where it is: it is held by pointer
-                    continue;
-                }
-                if (d.follower) {
-                    if (length > 0) ++d.blocks;
-                } else {
-                    img.blocks.push_back(Block{load, length, d.next});
-                }
-                d.left = length;
-                d.state = length > 0 ? Decoder::Data : Decoder::Header;
+                if (d.got == 8) header(d);
             }
         }
     }
     active_.erase(std::remove_if(active_.begin(), active_.end(),
                                  [](const std::unique_ptr<Decoder>& d) { return d->state == Decoder::Done; }),
                   active_.end());
+}
+
+void BootScan::padding(Decoder& d, std::uint8_t byte) {
+    if (byte != 0 || d.next == d.padLimit) {
+        d.state = Decoder::Done;
+        return;
+    }
+    ++d.next;
+    images[d.index].paddingEnd = d.next;
+}
+
+void BootScan::header(Decoder& d) {
+    d.got = 0;
+    const std::uint64_t load = be32(d.head), length = be32(d.head + 4);
+    if (load == 0 && length == 0) {
+        terminator(d);
+        return;
+    }
+    if (d.follower) {
+        if (length > 0) ++d.blocks;
+    } else {
+        images[d.index].blocks.push_back(Block{load, length, d.next});
+    }
+    d.left = length;
+    d.state = length > 0 ? Decoder::Data : Decoder::Header;
+}
+
+void BootScan::terminator(Decoder& d) {
+    BootImage& img = d.follower ? d.own : images[d.index];
+    img.complete = true;
+    img.terminator = d.next - 8;
+    img.end = d.next;
+    img.paddingEnd = d.next;
+    if (d.follower) {
+        d.state = Decoder::Done;
+        if (d.blocks == 0) return;
+        BootImage& parent = images[d.index];
+        parent.note = "an empty block at load address 0 reads as the terminator at " + hex8(parent.terminator) +
+                      ", and a boot loader stops there too; behind it " + std::to_string(d.blocks) +
+                      (d.blocks == 1 ? " more block follows" : " more blocks follow") + ", up to a terminator at " +
+                      hex8(img.terminator);
+        return;
+    }
+    d.state = Decoder::Padding;
+    // mcsboot fills the stream's last record: up to 16 bytes.
+    d.padLimit = d.next + (16 - (d.next - img.syncAddress) % 16);
+    if (img.blocks.empty())
+        img.note = "the terminator stands right behind the sync word: no block, or an empty block at load "
+                   "address 0, which reads as the terminator";
+    // What stands behind the terminator, decoded on trial.
+    auto f = std::make_unique<Decoder>();
+    f->index = d.index;
+    f->follower = true;
+    f->next = d.next;
+    f->own.syncAddress = img.syncAddress;
+    active_.push_back(std::move(f));
 }
 
 void BootScan::endDecoders(bool gap) {

@@ -30,6 +30,9 @@ private:
     struct Decoder;
     void found(std::uint64_t address);
     void feedDecoders(std::uint64_t address, const std::uint8_t* p, std::size_t n);
+    void padding(Decoder& d, std::uint8_t byte);  // a byte behind the terminator
+    void header(Decoder& d);                      // a block header read whole
+    void terminator(Decoder& d);                  // the header was the terminator
     void endDecoders(bool gap);
 
     std::vector<std::uint8_t> pattern_;

@@ -102,89 +102,120 @@ std::vector<std::uint8_t> syncBytes(const std::string& sync) {
     return b;
 }
 
+namespace {
+
+// The first pass over the image, one line at a time: what the report says
+// of the records, and the data in address order for the sync word search
+// as long as the records come in that order.
+class FirstPass {
+public:
+    FirstPass(Report& rep, const Options& o, BootScan& scan) : rep_(rep), o_(o), defects_(rep), runs_(scan) {}
+
+    void take(const hexrec::Record& r) {
+        rep_.lines = r.line;
+        if (r.lineEnd == hexrec::LineEnd::CrLf) ++crlf_;
+        if (r.lineEnd == hexrec::LineEnd::Lf) ++lf_;
+        if (placement_.ended()) {
+            if (r.form != hexrec::Form::Empty && !afterEnd_) {
+                defects_.add(r.line, "data after the end-of-file record");
+                afterEnd_ = true;
+            }
+            return;
+        }
+        if (r.form != hexrec::Form::Ok) defects_.add(r.line, formDefect(r));
+        if (r.form != hexrec::Form::Ok && r.form != hexrec::Form::BadChecksum) return;
+        ++rep_.records;
+        if (!typeSound(r)) return;
+        std::uint64_t a = 0;
+        if (placement_.place(r, a)) data(r, a);
+    }
+
+    // Fills in the rest of the report; true when the records came in address order.
+    bool finish() {
+        if (!placement_.ended()) defects_.add(0, "no end-of-file record");
+        rep_.lineEnds = crlf_ && lf_ ? LineEnds::Mixed : crlf_ ? LineEnds::CrLf : lf_ ? LineEnds::Lf : LineEnds::None;
+        rep_.ranges = held_.ranges();
+        rep_.dataBytes = held_.bytes();
+        rep_.highest = rep_.ranges.empty() ? 0 : rep_.ranges.back().end - 1;
+        if (inOrder_) runs_.flush();
+        return inOrder_;
+    }
+
+private:
+    bool typeSound(const hexrec::Record& r) {
+        if (r.type > 5) {
+            defects_.add(r.line, "unknown record type " + hex2(r.type));
+            return false;
+        }
+        int want = countFor(r.type);
+        if (want >= 0 && r.count != static_cast<unsigned>(want)) {
+            defects_.add(r.line, "a type " + hex2(r.type) + " record with count " + hex2(r.count) + " where it has " +
+                                     hex2(static_cast<unsigned>(want)));
+            return false;
+        }
+        return true;
+    }
+
+    void data(const hexrec::Record& r, std::uint64_t a) {
+        const std::uint64_t b = a + r.count;
+        if (r.offset + r.count > 0x10000)
+            defects_.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
+                                     hex2(r.offset) + ", " + std::to_string(r.count) + " bytes)");
+        if (o_.promSize && b > o_.promSize && !pastProm_) {
+            defects_.add(r.line, "data past the PROM size (" + std::to_string(o_.promSize) + " bytes): at " +
+                                     hex8(a < o_.promSize ? o_.promSize : a));
+            pastProm_ = true;
+        }
+        std::uint64_t again = held_.add(a, b);
+        if (again < b) defects_.add(r.line, "the record writes address " + hex8(again) + " again");
+        if (inOrder_ && a >= lastEnd_) runs_.add(a, r.data, r.count);
+        else inOrder_ = false;
+        lastEnd_ = b;
+    }
+
+    Report& rep_;
+    const Options& o_;
+    Defects defects_;
+    Runs runs_;
+    RangeSet held_;
+    Placement placement_;
+    bool inOrder_ = true;  // every data record so far behind the one before
+    std::uint64_t lastEnd_ = 0;
+    bool pastProm_ = false, afterEnd_ = false;
+    std::uint64_t crlf_ = 0, lf_ = 0;
+};
+
+void takeSearch(Report& rep, BootScan& scan) {
+    scan.finish();
+    rep.syncInstances = std::move(scan.instances);
+    rep.bootImages = std::move(scan.images);
+    rep.syncInstancesNotListed = scan.notListed;
+}
+
+}  // namespace
+
 Report readImage(const std::string& path, const Options& options) {
     Report rep;
     rep.file = path;
     rep.syncWord = options.sync;
     rep.promSize = options.promSize;
-    Defects defects(rep);
-
     const std::vector<std::uint8_t> pattern = promPattern(syncBytes(options.sync));
     BootScan scan(pattern, kMaxListed);
-    Runs runs(scan);
-    RangeSet held;
-    Placement placement;
-    bool inOrder = true;         // every data record so far behind the one before
-    std::uint64_t lastEnd = 0;
-    bool pastProm = false, afterEnd = false;
-    std::uint64_t crlf = 0, lf = 0;
-
-    hexrec::Reader in(path);
-    hexrec::Record r;
-    while (in.next(r)) {
-        rep.lines = r.line;
-        if (r.lineEnd == hexrec::LineEnd::CrLf) ++crlf;
-        if (r.lineEnd == hexrec::LineEnd::Lf) ++lf;
-        if (placement.ended()) {
-            if (r.form != hexrec::Form::Empty && !afterEnd) {
-                defects.add(r.line, "data after the end-of-file record");
-                afterEnd = true;
-            }
-            continue;
-        }
-        if (r.form != hexrec::Form::Ok) defects.add(r.line, formDefect(r));
-        if (r.form != hexrec::Form::Ok && r.form != hexrec::Form::BadChecksum) continue;
-        ++rep.records;
-        if (r.type > 5) {
-            defects.add(r.line, "unknown record type " + hex2(r.type));
-            continue;
-        }
-        int want = countFor(r.type);
-        if (want >= 0 && r.count != static_cast<unsigned>(want)) {
-            defects.add(r.line, "a type " + hex2(r.type) + " record with count " + hex2(r.count) + " where it has " +
-                                    hex2(static_cast<unsigned>(want)));
-            continue;
-        }
-        std::uint64_t a = 0;
-        if (!placement.place(r, a)) continue;
-        const std::uint64_t b = a + r.count;
-        if (r.offset + r.count > 0x10000)
-            defects.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
-                                    hex2(r.offset) + ", " + std::to_string(r.count) + " bytes)");
-        if (options.promSize && b > options.promSize && !pastProm) {
-            defects.add(r.line, "data past the PROM size (" + std::to_string(options.promSize) + " bytes): at " +
-                                    hex8(a < options.promSize ? options.promSize : a));
-            pastProm = true;
-        }
-        std::uint64_t again = held.add(a, b);
-        if (again < b) defects.add(r.line, "the record writes address " + hex8(again) + " again");
-        if (inOrder && a >= lastEnd) runs.add(a, r.data, r.count);
-        else inOrder = false;
-        lastEnd = b;
+    FirstPass first(rep, options, scan);
+    {
+        hexrec::Reader in(path);
+        hexrec::Record r;
+        while (in.next(r)) first.take(r);
     }
-    if (!placement.ended()) defects.add(0, "no end-of-file record");
-
-    rep.lineEnds = crlf && lf ? LineEnds::Mixed : crlf ? LineEnds::CrLf : lf ? LineEnds::Lf : LineEnds::None;
-    rep.ranges = held.ranges();
-    rep.dataBytes = held.bytes();
-    rep.highest = rep.ranges.empty() ? 0 : rep.ranges.back().end - 1;
-
-    if (inOrder) {
-        runs.flush();
-        scan.finish();
-        rep.syncInstances = std::move(scan.instances);
-        rep.bootImages = std::move(scan.images);
-        rep.syncInstancesNotListed = scan.notListed;
+    if (first.finish()) {
+        takeSearch(rep, scan);
     } else {
         // Records out of address order: the search starts again on the data
         // in address order, read window by window.
         BootScan ordered(pattern, kMaxListed);
         forEachDataRun(path, rep.ranges, rep.ranges,
                        [&](std::uint64_t addr, const std::uint8_t* p, std::size_t n) { ordered.feed(addr, p, n); });
-        ordered.finish();
-        rep.syncInstances = std::move(ordered.instances);
-        rep.bootImages = std::move(ordered.images);
-        rep.syncInstancesNotListed = ordered.notListed;
+        takeSearch(rep, ordered);
     }
     return rep;
 }

@@ -16,7 +16,7 @@ namespace {
 using hexrec::Form;
 
 hexrec::Record parsed(const std::string& line) {
-    static unsigned char bytes[260];
+    static unsigned char bytes[hexrec::kRecordBytes];
     hexrec::Record r;
     hexrec::parseRecord(line.data(), line.size(), r, bytes);
     return r;
