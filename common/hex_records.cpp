@@ -13,7 +13,7 @@ namespace hexrec {
 
 namespace {
 
-constexpr std::size_t kBlock = 4 << 20;  // bytes read at once
+constexpr std::size_t kBlock = kReadBlock;
 constexpr char kCtrlZ = 26;
 
 }  // namespace
@@ -243,8 +243,11 @@ bool Reader::next(Record& r) {
         parseRecordInPlace(start, n, r, bytes_);
         return true;
     }
-    // A line longer than any record: skipped to its line end.
+    // A line longer than any record: skipped to its line end, whose CR may
+    // have come in the load before its LF.
+    const bool colon = buf_[pos_] == ':';
     std::size_t n = 0;
+    char last = 0;
     r.lineEnd = LineEnd::None;
     for (;;) {
         const char* p = buf_.get() + pos_;
@@ -252,16 +255,17 @@ bool Reader::next(Record& r) {
         if (e) {
             std::size_t i = static_cast<std::size_t>(static_cast<const char*>(e) - p);
             n += i;
-            r.lineEnd = i > 0 && p[i - 1] == '\r' ? LineEnd::CrLf : LineEnd::Lf;
+            r.lineEnd = (i > 0 ? p[i - 1] : last) == '\r' ? LineEnd::CrLf : LineEnd::Lf;
             if (r.lineEnd == LineEnd::CrLf) --n;
             pos_ += i + 1;
             break;
         }
         n += len_ - pos_;
+        last = buf_[len_ - 1];
         pos_ = len_;
         if (!fill()) break;
     }
-    r.form = Form::TooLong;
+    r.form = colon ? Form::TooLong : Form::NoColon;
     r.length = n;
     return true;
 }

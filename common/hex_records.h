@@ -43,6 +43,9 @@ struct Record {
 // The longest line that can be a record: ":", 255 bytes and 4 fields as digits.
 constexpr std::size_t kLongestRecord = 1 + 2 * (4 + 255 + 1);
 
+// Bytes read at once (the first read takes kReadBlock + kLongestRecord).
+constexpr std::size_t kReadBlock = 4 << 20;
+
 // Room for the bytes of any line taken apart, and the characters that may
 // be read behind a line's end when it is taken apart in place.
 constexpr std::size_t kRecordBytes = 288;

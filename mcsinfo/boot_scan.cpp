@@ -4,18 +4,9 @@
 #include <cstring>
 
 #include "bit_order.h"
+#include "hex_text.h"
 
 namespace mcsinfo {
-
-namespace {
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> promPattern(const std::vector<std::uint8_t>& syncBytes) {
     std::vector<std::uint8_t> p;

@@ -6,16 +6,11 @@
 #include "bit_order.h"
 #include "files.h"
 #include "placement.h"
+#include "hex_text.h"
 
 namespace mcsinfo {
 
 namespace {
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
 
 // "@" and the load address on a line, then the data as upper-case hex,
 // four 8-digit words a line.

@@ -8,22 +8,11 @@
 #include "hex_records.h"
 #include "placement.h"
 #include "range_set.h"
+#include "hex_text.h"
 
 namespace mcsinfo {
 
 namespace {
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
-
-std::string hex2(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%02X", v & 0xFFu);
-    return s;
-}
 
 // Gathers the data of records that follow each other without a gap into
 // runs of up to 64 KiB for the sync word search.

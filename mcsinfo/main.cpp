@@ -2,6 +2,10 @@
 // verifies the boot image or user data appended to it.
 #include <cstdint>
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <exception>
 #include <string>
 
@@ -23,9 +27,15 @@
 
 namespace {
 
-// Status 2: a usage error or a file that cannot be read or written.
+// Status 2: a usage error or a file that cannot be read or written. The
+// message goes to standard error, with CR LF like all console output.
 int refuse(const std::string& what) {
-    std::fprintf(stderr, "mcsinfo: %s\n", what.c_str());
+    std::string text = "mcsinfo: ";
+    for (char c : what) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    std::fprintf(stderr, "%s\r\n", text.c_str());
     return 2;
 }
 
@@ -71,6 +81,9 @@ int run(const mcsinfo::Options& o) {
 
 int main(int argc, char** argv) {
     consoleStart();
+#ifdef _WIN32
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     mcsinfo::Options o;
     try {
         o = mcsinfo::parseOptions(argc, argv);

@@ -5,16 +5,11 @@
 
 #include "bit_order.h"
 #include "image_reader.h"
+#include "hex_text.h"
 
 namespace mcsinfo {
 
 namespace {
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
 
 std::string bytes(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 

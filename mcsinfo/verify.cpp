@@ -4,26 +4,14 @@
 #include <cstdio>
 
 #include "appended.h"
-#include "bit_order.h"
 #include "image_reader.h"
 #include "placement.h"
 #include "range_set.h"
+#include "hex_text.h"
 
 namespace mcsinfo {
 
 namespace {
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
-
-std::string hex2(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%02X", v & 0xFFu);
-    return s;
-}
 
 // The expected bytes placed at start, compared with the image.
 struct Candidate {

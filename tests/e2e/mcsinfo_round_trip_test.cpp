@@ -241,7 +241,7 @@ TEST(McsinfoRoundTrip, ExtractingOntoTheImageItselfIsRefused) {
     make(m, shapes()[0], image(2));
     Result x = runMcsinfo(m.dir, {"--extract-boot", "./new.mcs", "new.mcs"});
     EXPECT_EQ(x.status, 2);
-    EXPECT_EQ(x.err, "mcsinfo: --extract-boot ./new.mcs would replace the image new.mcs; name another file\n");
+    EXPECT_EQ(x.err, "mcsinfo: --extract-boot ./new.mcs would replace the image new.mcs; name another file\r\n");
     EXPECT_EQ(m.dir.read("new.mcs"), m.mcs);
 }
 

@@ -134,7 +134,7 @@ TEST_F(HexReader, RecordsAcrossBlockBoundariesAndOverlongLinesAreWhole) {
         std::ofstream f("in.mcs", std::ios::binary);
         for (std::size_t i = 0; i < n; ++i) {
             f << rec;
-            if (i == 100000) f << std::string(5 << 20, 'A') << "\r\n";
+            if (i == 100000) f << ":" << std::string((5 << 20) - 1, 'A') << "\r\n";
         }
     }
     hexrec::Reader in("in.mcs");
@@ -151,6 +151,26 @@ TEST_F(HexReader, RecordsAcrossBlockBoundariesAndOverlongLinesAreWhole) {
     }
     EXPECT_EQ(ok, n);
     EXPECT_EQ(other, 1u);
+}
+
+TEST_F(HexReader, AnOverlongLineWhoseCrEndsALoadHasACrLf) {
+    // The first load takes kReadBlock + kLongestRecord bytes: the CR is its last.
+    const std::size_t first = hexrec::kReadBlock + hexrec::kLongestRecord;
+    for (char start : {':', 'X'}) {
+        {
+            std::ofstream f("in.mcs", std::ios::binary);
+            f << start << std::string(first - 2, 'A') << "\r\n:00000001FF\n";
+        }
+        hexrec::Reader in("in.mcs");
+        hexrec::Record r;
+        ASSERT_TRUE(in.next(r));
+        EXPECT_EQ(static_cast<int>(r.form), static_cast<int>(start == ':' ? Form::TooLong : Form::NoColon));
+        EXPECT_EQ(static_cast<int>(r.lineEnd), static_cast<int>(hexrec::LineEnd::CrLf));
+        EXPECT_EQ(r.length, first - 1);
+        ASSERT_TRUE(in.next(r));
+        EXPECT_EQ(r.line, 2u);
+        EXPECT_EQ(static_cast<int>(r.lineEnd), static_cast<int>(hexrec::LineEnd::Lf));
+    }
 }
 
 TEST_F(HexReader, ACtrlZAtTheStartOfALineEndsTheFile) {
