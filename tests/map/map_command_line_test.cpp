@@ -130,7 +130,7 @@ TEST(McsinfoMap, AMapThatCannotReachStandardOutputIsAFailureThatSaysSo) {
     sampleBoot(dir);
     Result r = runCommand(dir.path(), "{ '" MCSINFO_BIN "' --map - boot.mcs > /dev/full; }");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.output, "mcsinfo: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.output, "mcsinfo: cannot write standard output: No space left on device\r\n");
 }
 
 TEST(McsinfoMap, AnOldMapStaysUntilTheNewOneIsComplete) {
