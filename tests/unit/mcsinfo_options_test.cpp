@@ -1,0 +1,43 @@
+// The command line of mcsinfo (mcsinfo/options.cpp): sizes in their forms.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mcsinfo/options.h"
+
+namespace {
+
+using namespace mcsinfo;
+
+TEST(Options, SizesInTheirForms) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint64_t value;
+    } cases[] = {{"1024", true, 1024},
+                 {"0x400", true, 1024},
+                 {"1K", true, 1024},
+                 {"16M", true, 16u << 20},
+                 {"2G", true, 2ull << 30},
+                 {"0x10k", true, 16384},
+                 {"", false, 0},
+                 {"K", false, 0},
+                 {"0x", false, 0},
+                 {"12Q", false, 0},
+                 {"-1", false, 0},
+                 {"1.5M", false, 0},
+                 {"18446744073709551615", true, UINT64_MAX},
+                 {"18446744073709551616", false, 0},
+                 {"17179869184G", false, 0}};
+    for (const auto& c : cases) {
+        std::uint64_t v = 0;
+        EXPECT_EQ(parseSize(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace
