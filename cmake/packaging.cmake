@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 
 # Manual pages, section 1. Installed gzip-compressed (without a time stamp in
 # the gzip header) where gzip exists, as Debian expects; plain otherwise.
-set(MCS_MAN_PAGES mcsboot.1 mcsdata.1)
+set(MCS_MAN_PAGES mcsboot.1 mcsdata.1 mcsinfo.1)
 find_program(MCS_GZIP gzip)
 if(MCS_GZIP AND NOT WIN32)
   set(man_outputs)
@@ -48,7 +48,9 @@ if(NOT WIN32)
   set(CPACK_PACKAGE_DESCRIPTION
 "mcsboot appends the software of a boot loader, framed from a memory file
 and bit-reversed, behind the configuration data of an MCS (Intel HEX) PROM
-image; mcsdata appends user data from a commented hex text file.")
+image; mcsdata appends user data from a commented hex text file; mcsinfo
+shows what an image holds, its defects and boot images, and verifies the
+boot image or user data appended to it.")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

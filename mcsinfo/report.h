@@ -36,6 +36,7 @@ struct BootImage {
     std::uint64_t terminator = 0;   // PROM address of the terminator (complete images)
     std::uint64_t end = 0;          // first PROM address behind the terminator, or where decoding stopped
     std::string note;               // why it does not decode; or that an empty block at 0 ended it
+    std::uint64_t paddingEnd = 0;   // complete images: first address behind the bytes 0 that fill the last record
 };
 
 // The outcome of --verify-boot or --verify-data, when asked for.
@@ -59,6 +60,9 @@ struct Report {
     std::string syncWord;        // as given (default 9F8FAFBF)
     std::vector<std::uint64_t> syncInstances;  // addresses of the bit-reversed sync word, ascending
     std::vector<BootImage> bootImages;         // one per instance, in address order
+    std::uint64_t syncInstancesNotListed = 0;  // instances past the listed ones, counted only
+    std::uint64_t defectsNotListed = 0;        // defects past the listed ones, counted only
+    std::uint64_t lines = 0;                   // lines read, records or not
     std::uint64_t promSize = 0;  // 0: not given
     Verification verification;
 };

@@ -1,8 +1,9 @@
-# `make bench`: both tools timed against srec_cat and cat on generated PROM
+# `make bench`: mcsboot and mcsdata timed against srec_cat and cat on generated PROM
 # images of 16 MiB and 128 MiB; the inputs and the figures go to bench/work/
 # (bench/work/RESULTS.md), so the tree stays clean. `make bench RECORD=1` also
 # rewrites the recorded figures, bench/RESULTS.md. Needs hyperfine, srecord,
-# python3 and GNU time (bench/run.sh checks). Not part of CI.
+# python3 and GNU time (bench/run.sh checks). Then mcsinfo against srec_info
+# and cat (bench/mcsinfo.sh), appended to the same figures. Not part of CI.
 RECORD ?= 0
 BENCH_BUILD ?= build-bench
 
@@ -10,5 +11,7 @@ BENCH_BUILD ?= build-bench
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mcsboot mcsdata
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mcsboot mcsdata mcsinfo
 	RECORD=$(RECORD) bash bench/run.sh $(BENCH_BUILD)
+	BENCH_RESULTS=bench/work/RESULTS.md bash bench/mcsinfo.sh $(BENCH_BUILD)
+	@if [ "$(RECORD)" = 1 ]; then cp bench/work/RESULTS.md bench/RESULTS.md; fi

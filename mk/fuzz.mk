@@ -5,7 +5,7 @@
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
-FUZZ_TARGETS = fuzz_memory fuzz_userdata fuzz_merge_mcsboot fuzz_merge_mcsdata fuzz_sync
+FUZZ_TARGETS = fuzz_memory fuzz_userdata fuzz_merge_mcsboot fuzz_merge_mcsdata fuzz_sync fuzz_mcsinfo
 FUZZ_FLAGS ?= -max_len=8192 -len_control=10
 # The targets work in a private folder of their own, so every path is absolute.
 FUZZ_DIR = $(abspath $(FUZZ_BUILD))
@@ -60,6 +60,6 @@ fuzz-coverage:
 	  $(LLVM_PROFDATA) merge -o $(COV_DIR)/$$t.profdata $(COV_DIR)/$$t.profraw; \
 	  echo "== $$t: lines reached (file, lines, missed, cover)"; \
 	  $(LLVM_COV) report $(COV_DIR)/fuzz/$$t -instr-profile=$(COV_DIR)/$$t.profdata -compilation-dir=$(SRC_DIR) \
-	    $(SRC_DIR)/common $(SRC_DIR)/mcsboot $(SRC_DIR)/mcsdata 2>/dev/null | \
+	    $(SRC_DIR)/common $(SRC_DIR)/mcsboot $(SRC_DIR)/mcsdata $(SRC_DIR)/mcsinfo 2>/dev/null | \
 	    awk '$$1 ~ /\.(cpp|h)$$/ && $$8 > 0 && $$9 < $$8 {print "   ", $$1, $$8, $$9, $$10}'; \
 	done

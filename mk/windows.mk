@@ -1,4 +1,4 @@
-# make windows: mcsboot.exe and mcsdata.exe for 64-bit Windows, cross-built
+# make windows: mcsboot.exe, mcsdata.exe and mcsinfo.exe for 64-bit Windows, cross-built
 # with Debian's mingw-w64 (cmake/mingw-w64.cmake) in $(WIN_BUILD), and the zip
 # for Windows users: $(WIN_BUILD)/mcstools-VERSION-windows.zip, with the
 # programs, their manual pages as HTML, the README and CALLING.txt
@@ -23,5 +23,5 @@ test-windows: windows
 	@$(PREREQS) test-windows
 	sh packaging/windows-zip.sh check $(WIN_BUILD)
 	cmake -S . -B $(WIN_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(WIN_HOST_BUILD) -j $(JOBS) --target e2e_tests mcsboot mcsdata
+	cmake --build $(WIN_HOST_BUILD) -j $(JOBS) --target e2e_tests mcsboot mcsdata mcsinfo
 	sh packaging/test-windows.sh $(WIN_HOST_BUILD) $(WIN_BUILD)

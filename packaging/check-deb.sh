@@ -22,8 +22,10 @@ say "package $deb"
 # 1. Contents: the two programs and their compressed manual pages, nothing else.
 expected="./usr/bin/mcsboot
 ./usr/bin/mcsdata
+./usr/bin/mcsinfo
 ./usr/share/man/man1/mcsboot.1.gz
-./usr/share/man/man1/mcsdata.1.gz"
+./usr/share/man/man1/mcsdata.1.gz
+./usr/share/man/man1/mcsinfo.1.gz"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$files" = "$expected" ] || die "unexpected contents:
 $files"
@@ -83,8 +85,19 @@ run_both boot mcsboot boot.mem prom.mcs boot.mcs
 run_both swapped mcsdata userdata.txt prom.mcs data.mcs
 run_both noswap mcsdata userdata.txt prom.mcs data.mcs -noswap
 
+# mcsinfo from /usr/bin on the boot image made above, against the build tree's.
+info() {  # side, binary
+    (cd "$work/$1/boot" && "$2" --verify-boot boot.mem boot.mcs > info.console && "$2" boot.mcs >> info.console) ||
+        die "$2 on boot.mcs: the boot image does not verify"
+}
+info installed /usr/bin/mcsinfo
+info built "$build/mcsinfo/mcsinfo"
+cmp -s "$work/built/boot/info.console" "$work/installed/boot/info.console" ||
+    die "/usr/bin/mcsinfo gave other output than $build/mcsinfo/mcsinfo"
+say "ran /usr/bin/mcsinfo on boot.mcs: the boot image verifies, same output as the build tree"
+
 # The manual pages, found by man through its ordinary search path.
-for page in mcsboot mcsdata; do
+for page in mcsboot mcsdata mcsinfo; do
     where=$(man -w "$page")
     [ "$where" = "/usr/share/man/man1/$page.1.gz" ] || die "man -w $page gives $where"
     warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks `make install` (cmake --install) from a build folder (default
 # build-release): the installation into a scratch prefix, through DESTDIR as
-# a distribution does it, holds the two programs and their manual pages and
+# a distribution does it, holds the three programs and their manual pages and
 # nothing else; the installed programs run the sample files; man renders the
 # installed pages without warnings; and the sources' pages do too.
 set -eu
@@ -27,8 +27,10 @@ root=$work/stage$prefix
 found=$(cd "$root" && find . -type f | sort)
 expected="./bin/mcsboot
 ./bin/mcsdata
+./bin/mcsinfo
 ./share/man/man1/mcsboot.1.gz
-./share/man/man1/mcsdata.1.gz"
+./share/man/man1/mcsdata.1.gz
+./share/man/man1/mcsinfo.1.gz"
 [ "$found" = "$expected" ] || die "installed files differ from the expected ones:
 $found"
 say "installed under $prefix (DESTDIR $work/stage): $(echo $found)"
@@ -41,9 +43,11 @@ cd "$work/run"
 grep -q 'Completed MCS update' boot.console || die "installed mcsboot: no 'Completed MCS update'"
 grep -q 'Completed MCS update' data.console || die "installed mcsdata: no 'Completed MCS update'"
 [ "$(tail -n 1 final.mcs)" = "$(printf ':00000001FF\r')" ] || die "final.mcs does not end in the end-of-file record"
-say "installed mcsboot and mcsdata ran the samples (boot image, then user data)"
+"$root/bin/mcsinfo" --verify-boot boot.mem final.mcs > info.console || die "installed mcsinfo: the boot image does not verify"
+"$root/bin/mcsinfo" --verify-data userdata.txt final.mcs >> info.console || die "installed mcsinfo: the user data do not verify"
+say "installed mcsboot and mcsdata ran the samples (boot image, then user data); mcsinfo verified both"
 
-for page in mcsboot mcsdata; do
+for page in mcsboot mcsdata mcsinfo; do
     file=$root/share/man/man1/$page.1.gz
     warnings=$( { MANWIDTH=80 man --warnings -l "$file" >/dev/null; } 2>&1)
     [ -z "$warnings" ] || die "man -l $file warns: $warnings"

@@ -20,7 +20,7 @@ say() { echo "test-windows: $*"; }
 die() { say "FAILED: $*"; exit 1; }
 
 command -v wine >/dev/null || die "wine is not installed (apt-get install wine wine64)"
-for exe in "$win/mcsboot/mcsboot.exe" "$win/mcsdata/mcsdata.exe"; do
+for exe in "$win/mcsboot/mcsboot.exe" "$win/mcsdata/mcsdata.exe" "$win/mcsinfo/mcsinfo.exe"; do
     [ -f "$exe" ] || die "$exe is missing (run make windows)"
 done
 [ -x "$host/tests/e2e_tests" ] || die "$host/tests/e2e_tests is missing"
@@ -61,12 +61,17 @@ sample() {  # tool, arguments...
 sample mcsboot boot.mem prom.mcs boot.mcs
 sample mcsdata userdata.txt boot.mcs both.mcs
 sample mcsdata userdata.txt prom.mcs noswap.mcs -noswap
+sample mcsinfo both.mcs
+sample mcsinfo --verify-boot boot.mem both.mcs
+sample mcsinfo --extract-boot=again.mem boot.mcs
 diff -r "$work/linux" "$work/windows" > /dev/null || die "the sample runs give other bytes with the Windows build"
-say "sample runs (boot image, user data, -noswap): the same files and console output as the Linux build"
+say "sample runs (boot image, user data, -noswap, mcsinfo): the same files and console output as the Linux build"
 
 export MCSBOOT_CMD="wine '$win/mcsboot/mcsboot.exe'"
 export MCSDATA_CMD="wine '$win/mcsdata/mcsdata.exe'"
+export MCSINFO_CMD="wine '$win/mcsinfo/mcsinfo.exe'"
 export MCS_E2E_WINDOWS=1
 say "MCSBOOT_CMD=$MCSBOOT_CMD"
 say "MCSDATA_CMD=$MCSDATA_CMD"
+say "MCSINFO_CMD=$MCSINFO_CMD"
 "$host/tests/e2e_tests" "$@"

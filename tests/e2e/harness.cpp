@@ -111,6 +111,16 @@ Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args) {
     return runTool(dir, toolCommand("MCSDATA_CMD", MCSDATA_BIN), args);
 }
 
+Result runMcsinfo(const TempDir& dir, const std::vector<std::string>& args) {
+    std::string errFile = dir.path() + "/../" + fs::path(dir.path()).filename().string() + ".stderr";
+    std::string command = toolCommand("MCSINFO_CMD", MCSINFO_BIN);
+    for (const std::string& a : args) command += " " + quote(a);
+    Result r = runCommand(dir.path(), "(" + command + " 2> " + quote(errFile) + ")");
+    r.err = slurp(errFile);
+    std::remove(errFile.c_str());
+    return r;
+}
+
 std::string crlf(const std::string& text) {
     std::string out;
     for (char c : text) {

@@ -29,6 +29,7 @@ private:
 struct Result {
     int status = -1;     // exit status of the tool
     std::string output;  // everything it wrote to standard output, byte for byte
+    std::string err;     // runMcsinfo: what it wrote to standard error
 };
 
 // Runs a tool with its arguments in folder dir. The tool is the built binary,
@@ -36,6 +37,8 @@ struct Result {
 // under wine) when set.
 Result runMcsboot(const TempDir& dir, const std::vector<std::string>& args);
 Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args);
+// mcsinfo: its standard output only (errors go to standard error, in err).
+Result runMcsinfo(const TempDir& dir, const std::vector<std::string>& args);
 Result runCommand(const std::string& dir, const std::string& command);  // through /bin/sh
 
 // True when $MCS_E2E_WINDOWS is set to a non-empty value other than 0: the

@@ -82,6 +82,39 @@ TEST(Readme, ItsConsoleExamplesAreWhatTheToolsPrintOnTheSamples) {
     }
 }
 
+// The README's mcsinfo block: several "$ mcsinfo ..." commands, each with
+// its output below it; "# ..." behind a command is a remark (its status).
+TEST(Readme, ItsMcsinfoExamplesAreWhatMcsinfoPrintsOnTheSamples) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(readme(), m, std::regex("```\n(\\$ mcsinfo [^`]*)```")))
+        << "the README's mcsinfo examples were not found";
+    TempDir dir;
+    writeSamples(dir);
+    ASSERT_EQ(runMcsboot(dir, {"boot.mem", "prom.mcs", "boot.mcs"}).status, 0);
+    ASSERT_EQ(runMcsdata(dir, {"userdata.txt", "boot.mcs", "both.mcs"}).status, 0);
+    std::istringstream in(m[1].str());
+    std::vector<Example> examples;
+    std::vector<int> statuses;  // 0 unless the remark says "status N"
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$ mcsinfo ", 0) == 0) {
+            const std::size_t remark = line.find(" #");
+            examples.push_back({words(line.substr(2, remark == std::string::npos ? remark : remark - 2)), ""});
+            std::smatch st;
+            const std::string rest = remark == std::string::npos ? "" : line.substr(remark);
+            statuses.push_back(std::regex_search(rest, st, std::regex("status ([0-9])")) ? std::stoi(st[1]) : 0);
+        } else {
+            examples.back().output += line + "\n";
+        }
+    }
+    ASSERT_GE(examples.size(), 5u);
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        const Names args(examples[i].command.begin() + 1, examples[i].command.end());
+        Result r = runMcsinfo(dir, args);
+        EXPECT_EQ(r.status, statuses[i]) << "mcsinfo " << args[0] << "\n" << r.err;
+        EXPECT_EQ(shown(r.output), examples[i].output) << "mcsinfo " << args[0];
+    }
+}
+
 TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
     struct Case {
         const char* tool;

@@ -1,0 +1,273 @@
+#include "hex_records.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "failure.h"
+#include "hex.h"
+
+namespace hexrec {
+
+namespace {
+
+constexpr std::size_t kBlock = kReadBlock;
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+namespace {
+
+#if defined(__SSE2__)
+// The values of sixteen characters, and in bad a bit for each that is no
+// hex digit. Characters of 80 and above compare as negative: no digit.
+inline __m128i nibbles(__m128i v, unsigned& bad) {
+    __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    bad = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) & 0xFFFFu;
+    return _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+}
+
+// Pairs of nibbles, high one first, as bytes in the low half of each lane.
+inline __m128i pairs(__m128i v) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
+}
+
+// The bytes of the 2 * pairs digits at d (32 characters may be read), 16 at
+// a time; their sum in sum. False when one of the digits is no hex digit.
+bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i sums = _mm_setzero_si128();
+    for (std::size_t i = 0; i < pairCount; i += 16) {
+        std::size_t k = pairCount - i < 16 ? pairCount - i : 16;  // bytes of this step
+        unsigned badA = 0, badB = 0;
+        __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i)), badA);
+        // A tail of up to 8 bytes (the last 5 of a 16-byte record) needs one load.
+        __m128i b = k > 8 ? nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i + 16)), badB)
+                          : _mm_setzero_si128();
+        std::uint32_t bad = badA | (badB << 16);
+        if (k < 16) bad &= (std::uint32_t{1} << (2 * k)) - 1;
+        if (bad) return false;
+        __m128i bytes = _mm_packus_epi16(pairs(a), pairs(b));
+        bytes = _mm_and_si128(bytes, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(k))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    }
+    sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    return true;
+}
+#endif
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Eight characters as four bytes, eight at a time: false unless all eight
+// are hex digits. The high bit of each lane tells digit, letter, or neither.
+inline bool wordBytes(const char* p, std::uint32_t& out, std::uint64_t& lanes) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (x & kHighs) return false;
+    std::uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x80 - '9' - 1)) & kHighs;
+    std::uint64_t y = x | kOnes * 0x20;
+    std::uint64_t letter = (y + kOnes * (0x80 - 'a')) & ~(y + kOnes * (0x80 - 'f' - 1)) & kHighs;
+    if ((digit | letter) != kHighs) return false;
+    std::uint64_t v = (x & kOnes * 0x0F) + (letter >> 7) * 9;
+    // Lanes of 16 bits: high digit << 4 | low digit.
+    std::uint64_t t = ((v & 0x00FF00FF00FF00FFu) << 4) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+    lanes += t;
+    t = (t | (t >> 8)) & 0x0000FFFF0000FFFFu;
+    t = (t | (t >> 16)) & 0xFFFFFFFFu;
+    out = static_cast<std::uint32_t>(t);
+    return true;
+}
+
+}  // namespace
+
+bool decodeDigitsPortable(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+    std::size_t i = 0;
+    std::uint64_t lanes = 0;
+    sum = 0;
+    for (; 2 * i + 8 <= 2 * pairCount; i += 4) {
+        std::uint32_t four;
+        if (!wordBytes(d + 2 * i, four, lanes)) return false;
+        std::memcpy(out + i, &four, 4);
+    }
+    for (; i < pairCount; ++i) {
+        unsigned hi = kHexValue[static_cast<unsigned char>(d[2 * i])];
+        unsigned lo = kHexValue[static_cast<unsigned char>(d[2 * i + 1])];
+        if ((hi | lo) > 15) return false;
+        out[i] = static_cast<unsigned char>((hi << 4) | lo);
+        sum += out[i];
+    }
+    sum += static_cast<unsigned>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+    return true;
+}
+
+namespace {
+
+#if !defined(__SSE2__)
+bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsigned& sum) {
+    return decodeDigitsPortable(d, pairCount, out, sum);
+}
+#endif
+
+}  // namespace
+
+void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
+    r.length = n;
+    r.data = bytes + 4;
+    if (n == 0) {
+        r.form = Form::Empty;
+        return;
+    }
+    if (text[0] != ':') {
+        r.form = Form::NoColon;
+        return;
+    }
+    if (n > kLongestRecord) {
+        r.form = Form::TooLong;
+        return;
+    }
+    // Every character after the ":" must be a hex digit; the pairs give bytes.
+    const std::size_t digits = n - 1;
+    unsigned sum = 0;
+    bool bad = !decodeDigits(text + 1, digits / 2, bytes, sum);
+    if (digits % 2 && !isHexDigit(static_cast<unsigned char>(text[n - 1]))) bad = true;
+    if (bad) {
+        for (std::size_t k = 1; k < n; ++k)
+            if (!isHexDigit(static_cast<unsigned char>(text[k]))) {
+                r.column = k + 1;
+                break;
+            }
+        r.form = Form::NotHex;
+        return;
+    }
+    if (n < 11) {
+        r.form = Form::TooShort;
+        return;
+    }
+    const std::size_t pairCount = digits / 2;
+    r.count = bytes[0];
+    r.offset = (unsigned{bytes[1]} << 8) | bytes[2];
+    r.type = bytes[3];
+    if (n != 11 + 2 * std::size_t{r.count}) {
+        r.form = Form::LengthMismatch;
+        return;
+    }
+    r.checksum = bytes[pairCount - 1];
+    r.expected = (256u - ((sum - r.checksum) & 0xFFu)) & 0xFFu;
+    r.form = (sum & 0xFFu) == 0 ? Form::Ok : Form::BadChecksum;
+}
+
+void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
+    char padded[kLongestRecord + 1 + kReadBehind] = {};
+    std::size_t k = n < kLongestRecord + 1 ? n : kLongestRecord + 1;
+    std::memcpy(padded, text, k);
+    parseRecordInPlace(padded, k, r, bytes);
+    if (n > kLongestRecord) {
+        r.length = n;
+        if (r.form != Form::NoColon && r.form != Form::Empty) r.form = Form::TooLong;
+    }
+}
+
+Reader::Reader(const std::string& path) : name_(path), buf_(newFileBuffer(kBlock + kLongestRecord + 8 + kReadBehind)) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) fail(systemError("cannot open", path));
+}
+
+Reader::~Reader() {
+    if (file_) std::fclose(file_);
+}
+
+bool Reader::fill() {
+    if (atEnd_) return false;
+    std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+    std::size_t want = kBlock + kLongestRecord - len_;
+    std::size_t got = std::fread(buf_.get() + len_, 1, want, file_);
+    if (got < want) {
+        if (std::ferror(file_)) fail(systemError("cannot read", name_));
+        atEnd_ = true;
+    }
+    len_ += got;
+    return got > 0;
+}
+
+bool Reader::next(Record& r) {
+    if (pos_ == len_ && !fill()) return false;
+    if (buf_[pos_] == kCtrlZ) {
+        pos_ = len_;
+        atEnd_ = true;
+        return false;
+    }
+    r.line = ++line_;
+    // Lines tend to have the length of the line before: a sound record
+    // there holds no LF, so the guess is right when the record is.
+    const char* at = buf_.get() + pos_;
+    if (guess_ > 0 && len_ - pos_ > guess_ && at[guess_] == '\n') {
+        bool cr = at[guess_ - 1] == '\r';
+        parseRecordInPlace(at, cr ? guess_ - 1 : guess_, r, bytes_);
+        if (r.form == Form::Ok) {
+            r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
+            pos_ += guess_ + 1;
+            return true;
+        }
+    }
+    // The line end within reach: the buffer holds at least the longest
+    // record behind pos_ unless the file ends sooner.
+    const char* start = buf_.get() + pos_;
+    const void* nl = std::memchr(start, '\n', len_ - pos_);
+    if (!nl && len_ - pos_ <= kLongestRecord + 1 && fill()) {
+        start = buf_.get() + pos_;
+        nl = std::memchr(start, '\n', len_ - pos_);
+    }
+    if (nl) {
+        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+        bool cr = i > 0 && start[i - 1] == '\r';
+        r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
+        pos_ += i + 1;
+        guess_ = i;
+        parseRecordInPlace(start, cr ? i - 1 : i, r, bytes_);
+        return true;
+    }
+    if (len_ - pos_ <= kLongestRecord + 1) {  // the last line, without a line end
+        std::size_t n = len_ - pos_;
+        pos_ = len_;
+        r.lineEnd = LineEnd::None;
+        parseRecordInPlace(start, n, r, bytes_);
+        return true;
+    }
+    // A line longer than any record: skipped to its line end, whose CR may
+    // have come in the load before its LF.
+    const bool colon = buf_[pos_] == ':';
+    std::size_t n = 0;
+    char last = 0;
+    r.lineEnd = LineEnd::None;
+    for (;;) {
+        const char* p = buf_.get() + pos_;
+        const void* e = std::memchr(p, '\n', len_ - pos_);
+        if (e) {
+            std::size_t i = static_cast<std::size_t>(static_cast<const char*>(e) - p);
+            n += i;
+            r.lineEnd = (i > 0 ? p[i - 1] : last) == '\r' ? LineEnd::CrLf : LineEnd::Lf;
+            if (r.lineEnd == LineEnd::CrLf) --n;
+            pos_ += i + 1;
+            break;
+        }
+        n += len_ - pos_;
+        last = buf_[len_ - 1];
+        pos_ = len_;
+        if (!fill()) break;
+    }
+    r.form = colon ? Form::TooLong : Form::NoColon;
+    r.length = n;
+    return true;
+}
+
+}  // namespace hexrec

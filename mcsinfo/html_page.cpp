@@ -1,0 +1,241 @@
+#include "html_page.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "markup.h"
+#include "svg_map.h"
+
+namespace mcsinfo {
+
+namespace {
+
+// Plain typography in the reader's own sans font; colours from variables
+// that the dark mode sets anew. The map keeps its white panel in both modes,
+// since its colours are made for white.
+const char* const kStyle = R"(:root { color-scheme: light dark; --bg: #ffffff; --fg: #1f2933; --muted: #52606d;
+  --rule: #d9dee3; --head: #f3f5f7; --warn: #c4002f; --ok: #1b7a4a; }
+@media (prefers-color-scheme: dark) {
+  :root { --bg: #15181c; --fg: #e4e7eb; --muted: #9aa5b1; --rule: #39414a; --head: #22282f;
+    --warn: #ff7088; --ok: #5fd39a; }
+}
+body { margin: 2rem auto; max-width: 1240px; padding: 0 1rem; background: var(--bg); color: var(--fg);
+  font: 16px/1.5 system-ui, "Segoe UI", "DejaVu Sans", Arial, sans-serif; }
+h1 { font-size: 1.6rem; margin: 0 0 .3rem; overflow-wrap: anywhere; }
+h2 { font-size: 1.2rem; margin: 2rem 0 .6rem; padding-bottom: .2rem; border-bottom: 1px solid var(--rule); }
+h3 { font-size: 1rem; margin: 1.2rem 0 .4rem; }
+p { margin: .4rem 0; }
+code, .mono { font-family: "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: .9em; }
+table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .4rem 0; }
+th, td { padding: .2rem .9rem .2rem 0; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
+th { color: var(--muted); font-weight: 600; }
+td.n, th.n { text-align: right; }
+dl.summary { display: grid; grid-template-columns: max-content 1fr; gap: .15rem 1.5rem; margin: 0; }
+dt { color: var(--muted); }
+dd { margin: 0; }
+.warn { color: var(--warn); }
+.ok { color: var(--ok); }
+.status { font-weight: 600; }
+.swatch { display: inline-block; width: .9em; height: .9em; border-radius: 2px; vertical-align: -.1em;
+  margin-right: .4em; border: 1px solid #8a939d; }
+.map { background: #ffffff; border-radius: 6px; padding: 6px; overflow-x: auto; }
+.map svg { display: block; max-width: 100%; height: auto; }
+@media print { body { margin: 0; max-width: none; } .map { padding: 0; } h2 { break-after: avoid; } tr { break-inside: avoid; } }
+)";
+
+std::string esc(const std::string& s) { return escapeText(s); }
+
+std::string cell(const std::string& s, bool number = false) {
+    return std::string(number ? "<td class=\"n\">" : "<td>") + s + "</td>";
+}
+
+std::string mono(const std::string& s) { return "<code>" + esc(s) + "</code>"; }
+
+std::string lineEndsText(LineEnds e) {
+    switch (e) {
+    case LineEnds::CrLf: return "CR LF";
+    case LineEnds::Lf: return "LF";
+    case LineEnds::Mixed: return "mixed (CR LF and LF)";
+    case LineEnds::None: break;
+    }
+    return "none";
+}
+
+std::uint64_t dataEnd(const Report& r) { return r.ranges.empty() ? 0 : r.ranges.back().end; }
+
+std::uint64_t pastEnd(const Report& r) {
+    std::uint64_t n = 0;
+    if (!r.promSize) return 0;
+    for (const Range& g : r.ranges)
+        if (g.end > r.promSize) n += g.end - std::max(g.start, r.promSize);
+    return n;
+}
+
+std::string status(const Report& r) {
+    std::vector<std::string> bad;
+    std::uint64_t defects = r.defects.size() + r.defectsNotListed;
+    if (defects) bad.push_back(std::to_string(defects) + (defects == 1 ? " defect" : " defects"));
+    if (r.verification.asked && !r.verification.holds) bad.push_back("the verification fails");
+    if (bad.empty())
+        return std::string("<p class=\"status ok\">No defect") +
+               (r.verification.asked ? "; the verification holds." : ".") + "</p>\n";
+    std::string s = bad[0];
+    if (bad.size() > 1) s += " and " + bad[1];
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return "<p class=\"status warn\">" + esc(s) + ".</p>\n";
+}
+
+std::string summary(const Report& r) {
+    std::string o = "<h2>Summary</h2>\n<dl class=\"summary\">\n";
+    auto item = [&](const std::string& term, const std::string& html) {
+        o += "<dt>" + esc(term) + "</dt><dd>" + html + "</dd>\n";
+    };
+    item("File", mono(r.file));
+    item("Records", std::to_string(r.records));
+    item("Line ends", esc(lineEndsText(r.lineEnds)));
+    item("Data", esc(byteCount(r.dataBytes) + " in " + std::to_string(r.ranges.size()) +
+                     (r.ranges.size() == 1 ? " range" : " ranges")));
+    item("Highest address", r.ranges.empty() ? std::string("none (no data)") : mono(hexAddress(r.highest)));
+    if (r.promSize) {
+        std::uint64_t past = pastEnd(r);
+        std::string s = esc(sizeText(r.promSize) + " (" + hexShort(r.promSize) + "), " +
+                            percentText(r.dataBytes, r.promSize) + " used; ");
+        s += past ? "<span class=\"warn\">the data do not fit: " + esc(byteCount(past)) + " past its end</span>"
+                  : "the data fit, " + esc(byteCount(r.promSize - std::min(r.promSize, dataEnd(r)))) + " free behind them";
+        item("PROM size", s);
+    } else {
+        item("PROM size", "not given (--prom-size); the map assumes the highest address rounded up to a power of two");
+    }
+    item("Sync word", mono(r.syncWord));
+    std::size_t stray = 0, complete = 0;
+    for (const BootImage& b : r.bootImages) (b.complete ? complete : stray) += 1;
+    std::uint64_t instances = r.syncInstances.size() + r.syncInstancesNotListed;
+    std::string s = std::to_string(instances) + (instances == 1 ? " instance" : " instances");
+    s += ", " + std::to_string(complete) + " of them a complete boot image";
+    if (r.syncInstancesNotListed) s += " (of the first " + std::to_string(r.syncInstances.size()) + ")";
+    item("Sync word found", esc(s) + (stray ? ", <span class=\"warn\">" + esc(std::to_string(stray)) +
+                                                 " that do not decode</span>"
+                                            : std::string()));
+    o += "</dl>\n";
+    return o;
+}
+
+std::string verification(const Report& r) {
+    const Verification& v = r.verification;
+    if (!v.asked) return std::string();
+    std::string o = "<h2>Verification</h2>\n";
+    std::string what = v.what == "boot" ? "The boot image (--verify-boot)" : "The user data (--verify-data)";
+    o += std::string("<p class=\"") + (v.holds ? "ok" : "warn") + "\">" + esc(what) + (v.holds ? ": holds." : ": fails.") +
+         "</p>\n<p>" + esc(v.message) + "</p>\n";
+    if (v.end > v.start) o += "<p>Expected bytes at " + mono(spanText(v.start, v.end)) + ".</p>\n";
+    return o;
+}
+
+std::string defects(const Report& r) {
+    std::string o = "<h2>Defects</h2>\n";
+    if (r.defects.empty()) return o + "<p>None.</p>\n";
+    o += "<table class=\"defects\">\n<tr><th class=\"n\">Line</th><th>Defect</th></tr>\n";
+    std::size_t n = std::min(r.defects.size(), kDefectRowsShown);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Defect& d = r.defects[i];
+        o += "<tr>" + cell(d.line ? std::to_string(d.line) : std::string("file"), true) + cell(esc(d.message)) + "</tr>\n";
+    }
+    o += "</table>\n";
+    std::uint64_t rest = r.defects.size() - n + r.defectsNotListed;
+    if (rest) o += "<p>" + std::to_string(rest) + " further defects are not listed here.</p>\n";
+    return o;
+}
+
+std::string blocks(const BootImage& b, std::size_t index) {
+    std::string o = "<h3>Blocks of the boot image " + std::to_string(index) + " (sync word at " +
+                    mono(hexAddress(b.syncAddress)) + ")</h3>\n";
+    if (b.blocks.empty()) return o + "<p>No block.</p>\n";
+    o += "<table class=\"blocks\">\n<tr><th class=\"n\">Block</th><th>Load address</th><th class=\"n\">Length</th>"
+         "<th>Data in the PROM</th></tr>\n";
+    for (std::size_t i = 0; i < b.blocks.size(); ++i) {
+        const Block& k = b.blocks[i];
+        o += "<tr>" +
+             cell("<span class=\"swatch\" style=\"background:" + blockColour(i) + "\"></span>" + std::to_string(i + 1),
+                  true) +
+             cell(mono(hexAddress(k.address))) + cell(esc(byteCount(k.length)), true) +
+             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(k.start + k.length - 1)) : std::string("none")) +
+             "</tr>\n";
+    }
+    o += "</table>\n<p>Terminator at " + mono(hexAddress(b.terminator)) + ", the image ends at " +
+         mono(hexAddress(b.end)) + ".</p>\n";
+    if (!b.note.empty()) o += "<p>" + esc(b.note) + "</p>\n";
+    return o;
+}
+
+std::string bootImages(const Report& r) {
+    std::string o = "<h2>Boot images</h2>\n";
+    if (r.bootImages.empty()) return o + "<p>The sync word " + mono(r.syncWord) + " does not occur in the data.</p>\n";
+    o += "<table class=\"boot-images\">\n<tr><th class=\"n\">#</th><th>Sync word at</th><th>Decodes</th>"
+         "<th class=\"n\">Blocks</th><th>Ends at</th><th>Note</th></tr>\n";
+    std::uint64_t lastComplete = 0;
+    bool anyComplete = false;
+    for (const BootImage& b : r.bootImages)
+        if (b.complete) lastComplete = b.syncAddress, anyComplete = true;
+    for (std::size_t i = 0; i < r.bootImages.size(); ++i) {
+        const BootImage& b = r.bootImages[i];
+        std::string note = esc(b.note);
+        if (!b.complete && (!anyComplete || b.syncAddress < lastComplete))
+            note += std::string(note.empty() ? "" : " ") +
+                    "A boot loader that searches for the sync word from the start of the PROM finds it first.";
+        o += std::string(b.complete ? "<tr>" : "<tr class=\"warn\">") + cell(std::to_string(i + 1), true) +
+             cell(mono(hexAddress(b.syncAddress))) + cell(b.complete ? "yes" : "no") +
+             cell(b.complete ? std::to_string(b.blocks.size()) : std::string(), true) +
+             cell(mono(hexAddress(b.end))) + cell(note) + "</tr>\n";
+    }
+    o += "</table>\n";
+    for (std::size_t i = 0; i < r.bootImages.size(); ++i)
+        if (r.bootImages[i].complete) o += blocks(r.bootImages[i], i + 1);
+    return o;
+}
+
+std::string rangeRow(const Report& r, std::size_t i) {
+    const Range& g = r.ranges[i];
+    std::uint64_t gapFrom = i ? r.ranges[i - 1].end : 0;
+    return "<tr>" + cell(std::to_string(i + 1), true) + cell(mono(hexAddress(g.start))) +
+           cell(mono(hexAddress(g.end - 1))) + cell(esc(byteCount(g.end - g.start)), true) +
+           cell(g.start > gapFrom ? esc(byteCount(g.start - gapFrom)) : std::string(), true) + "</tr>\n";
+}
+
+std::string ranges(const Report& r) {
+    std::string o = "<h2>Ranges</h2>\n";
+    if (r.ranges.empty()) return o + "<p>The image holds no data.</p>\n";
+    o += "<table class=\"ranges\">\n<tr><th class=\"n\">#</th><th>First address</th><th>Last address</th>"
+         "<th class=\"n\">Size</th><th class=\"n\">Gap in front</th></tr>\n";
+    std::size_t n = r.ranges.size();
+    std::size_t half = kRangeRowsShown / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (n > kRangeRowsShown && i == half) {
+            o += "<tr><td></td><td colspan=\"4\">" + std::to_string(n - kRangeRowsShown) +
+                 " ranges are not listed here (mcsinfo --json lists them all).</td></tr>\n";
+            i = n - half;
+        }
+        o += rangeRow(r, i);
+    }
+    o += "</table>\n";
+    return o;
+}
+
+}  // namespace
+
+std::string htmlPage(const Report& r) {
+    std::string o = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    o += "<title>" + esc("PROM image " + r.file) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+    o += "<h1>PROM image " + mono(r.file) + "</h1>\n";
+    o += status(r);
+    o += summary(r);
+    o += "<h2>Map</h2>\n<div class=\"map\">\n" + svgElement(r) + "</div>\n";
+    o += verification(r);
+    o += defects(r);
+    o += bootImages(r);
+    o += ranges(r);
+    o += "</body>\n</html>\n";
+    return o;
+}
+
+}  // namespace mcsinfo

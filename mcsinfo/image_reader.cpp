@@ -1,0 +1,212 @@
+#include "image_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "boot_scan.h"
+#include "hex.h"
+#include "hex_records.h"
+#include "placement.h"
+#include "range_set.h"
+#include "hex_text.h"
+
+namespace mcsinfo {
+
+namespace {
+
+// Gathers the data of records that follow each other without a gap into
+// runs of up to 64 KiB for the sync word search.
+class Runs {
+public:
+    explicit Runs(BootScan& scan) : scan_(scan), buf_(kSize) {}
+    void add(std::uint64_t a, const std::uint8_t* p, std::size_t k) {
+        if (n_ > 0 && (a != start_ + n_ || n_ + k > kSize)) flush();
+        if (n_ == 0) start_ = a;
+        if (k == 16) std::memcpy(buf_.data() + n_, p, 16);  // the usual record, inline
+        else std::memcpy(buf_.data() + n_, p, k);
+        n_ += k;
+    }
+    void flush() {
+        if (n_ > 0) scan_.feed(start_, buf_.data(), n_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 1 << 16;
+    BootScan& scan_;
+    std::vector<std::uint8_t> buf_;
+    std::uint64_t start_ = 0;
+    std::size_t n_ = 0;
+};
+
+class Defects {
+public:
+    explicit Defects(Report& r) : r_(r) {}
+    void add(std::uint64_t line, std::string message) {
+        if (r_.defects.size() < kMaxListed) r_.defects.push_back(Defect{line, std::move(message)});
+        else ++r_.defectsNotListed;
+    }
+
+private:
+    Report& r_;
+};
+
+// The defect of a line whose form is not that of a sound record, or "".
+std::string formDefect(const hexrec::Record& r) {
+    using hexrec::Form;
+    switch (r.form) {
+        case Form::Ok: return "";
+        case Form::Empty: return "an empty line: no record";
+        case Form::NoColon: return "no record: the line does not begin with \":\"";
+        case Form::NotHex: return "no record: a character that is no hex digit in column " + std::to_string(r.column);
+        case Form::TooShort: return "no record: " + std::to_string(r.length) + " characters, fewer than a record has";
+        case Form::TooLong: return "no record: " + std::to_string(r.length) + " characters, more than a record has";
+        case Form::LengthMismatch:
+            return "no record: " + std::to_string(r.length) + " characters where the count field (" + hex2(r.count) +
+                   ") calls for " + std::to_string(11 + 2 * r.count);
+        case Form::BadChecksum:
+            return "checksum " + hex2(r.checksum) + " where the record calls for " + hex2(r.expected);
+    }
+    return "";
+}
+
+// The count that a record type calls for, or -1 for any.
+int countFor(unsigned type) {
+    switch (type) {
+        case 0: return -1;
+        case 1: return 0;
+        case 2: case 4: return 2;
+        case 3: case 5: return 4;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> syncBytes(const std::string& sync) {
+    std::vector<std::uint8_t> b;
+    for (std::size_t i = 0; i + 1 < sync.size(); i += 2)
+        b.push_back(static_cast<std::uint8_t>(hexValueOf(static_cast<unsigned char>(sync[i])) * 16 +
+                                              hexValueOf(static_cast<unsigned char>(sync[i + 1]))));
+    return b;
+}
+
+namespace {
+
+// The first pass over the image, one line at a time: what the report says
+// of the records, and the data in address order for the sync word search
+// as long as the records come in that order.
+class FirstPass {
+public:
+    FirstPass(Report& rep, const Options& o, BootScan& scan) : rep_(rep), o_(o), defects_(rep), runs_(scan) {}
+
+    void take(const hexrec::Record& r) {
+        rep_.lines = r.line;
+        if (r.lineEnd == hexrec::LineEnd::CrLf) ++crlf_;
+        if (r.lineEnd == hexrec::LineEnd::Lf) ++lf_;
+        if (placement_.ended()) {
+            if (r.form != hexrec::Form::Empty && !afterEnd_) {
+                defects_.add(r.line, "data after the end-of-file record");
+                afterEnd_ = true;
+            }
+            return;
+        }
+        if (r.form != hexrec::Form::Ok) defects_.add(r.line, formDefect(r));
+        if (r.form != hexrec::Form::Ok && r.form != hexrec::Form::BadChecksum) return;
+        ++rep_.records;
+        if (!typeSound(r)) return;
+        std::uint64_t a = 0;
+        if (placement_.place(r, a)) data(r, a);
+    }
+
+    // Fills in the rest of the report; true when the records came in address order.
+    bool finish() {
+        if (!placement_.ended()) defects_.add(0, "no end-of-file record");
+        rep_.lineEnds = crlf_ && lf_ ? LineEnds::Mixed : crlf_ ? LineEnds::CrLf : lf_ ? LineEnds::Lf : LineEnds::None;
+        rep_.ranges = held_.ranges();
+        rep_.dataBytes = held_.bytes();
+        rep_.highest = rep_.ranges.empty() ? 0 : rep_.ranges.back().end - 1;
+        if (inOrder_) runs_.flush();
+        return inOrder_;
+    }
+
+private:
+    bool typeSound(const hexrec::Record& r) {
+        if (r.type > 5) {
+            defects_.add(r.line, "unknown record type " + hex2(r.type));
+            return false;
+        }
+        int want = countFor(r.type);
+        if (want >= 0 && r.count != static_cast<unsigned>(want)) {
+            defects_.add(r.line, "a type " + hex2(r.type) + " record with count " + hex2(r.count) + " where it has " +
+                                     hex2(static_cast<unsigned>(want)));
+            return false;
+        }
+        return true;
+    }
+
+    void data(const hexrec::Record& r, std::uint64_t a) {
+        const std::uint64_t b = a + r.count;
+        if (r.offset + r.count > 0x10000)
+            defects_.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
+                                     hex2(r.offset) + ", " + std::to_string(r.count) + " bytes)");
+        if (o_.promSize && b > o_.promSize && !pastProm_) {
+            defects_.add(r.line, "data past the PROM size (" + std::to_string(o_.promSize) + " bytes): at " +
+                                     hex8(a < o_.promSize ? o_.promSize : a));
+            pastProm_ = true;
+        }
+        std::uint64_t again = held_.add(a, b);
+        if (again < b) defects_.add(r.line, "the record writes address " + hex8(again) + " again");
+        if (inOrder_ && a >= lastEnd_) runs_.add(a, r.data, r.count);
+        else inOrder_ = false;
+        lastEnd_ = b;
+    }
+
+    Report& rep_;
+    const Options& o_;
+    Defects defects_;
+    Runs runs_;
+    RangeSet held_;
+    Placement placement_;
+    bool inOrder_ = true;  // every data record so far behind the one before
+    std::uint64_t lastEnd_ = 0;
+    bool pastProm_ = false, afterEnd_ = false;
+    std::uint64_t crlf_ = 0, lf_ = 0;
+};
+
+void takeSearch(Report& rep, BootScan& scan) {
+    scan.finish();
+    rep.syncInstances = std::move(scan.instances);
+    rep.bootImages = std::move(scan.images);
+    rep.syncInstancesNotListed = scan.notListed;
+}
+
+}  // namespace
+
+Report readImage(const std::string& path, const Options& options) {
+    Report rep;
+    rep.file = path;
+    rep.syncWord = options.sync;
+    rep.promSize = options.promSize;
+    const std::vector<std::uint8_t> pattern = promPattern(syncBytes(options.sync));
+    BootScan scan(pattern, kMaxListed);
+    FirstPass first(rep, options, scan);
+    {
+        hexrec::Reader in(path);
+        hexrec::Record r;
+        while (in.next(r)) first.take(r);
+    }
+    if (first.finish()) {
+        takeSearch(rep, scan);
+    } else {
+        // Records out of address order: the search starts again on the data
+        // in address order, read window by window.
+        BootScan ordered(pattern, kMaxListed);
+        forEachDataRun(path, rep.ranges, rep.ranges,
+                       [&](std::uint64_t addr, const std::uint8_t* p, std::size_t n) { ordered.feed(addr, p, n); });
+        takeSearch(rep, ordered);
+    }
+    return rep;
+}
+
+}  // namespace mcsinfo

@@ -1,0 +1,20 @@
+// Reads a PROM image once, front to back, into a Report: records, line
+// ends, data ranges, defects, and the boot images behind the sync word.
+#pragma once
+#include <string>
+
+#include "options.h"
+#include "report.h"
+
+namespace mcsinfo {
+
+// The most defects and sync word instances listed; further ones are counted.
+constexpr std::size_t kMaxListed = 10000;
+
+// A file that cannot be read ends it with a Failure.
+Report readImage(const std::string& path, const Options& options);
+
+// The bytes of a sync word given as hex digits.
+std::vector<std::uint8_t> syncBytes(const std::string& sync);
+
+}  // namespace mcsinfo

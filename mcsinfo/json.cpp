@@ -1,0 +1,155 @@
+#include "json.h"
+
+#include <cstdio>
+
+#include "text_report.h"
+
+namespace mcsinfo {
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04X", c);
+                    out += esc;
+                } else if (c >= 0x80) {
+                    // Bytes of a file name need not be UTF-8: each byte above
+                    // 7F stands for the character of its value (Latin-1).
+                    out += static_cast<char>(0xC0 | (c >> 6));
+                    out += static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void Json::separate() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!first_.empty()) {
+        if (!first_.back()) out_ += ", ";
+        first_.back() = false;
+    }
+}
+
+Json& Json::beginObject() {
+    separate();
+    out_ += "{";
+    first_.push_back(true);
+    return *this;
+}
+
+Json& Json::endObject() {
+    out_ += "}";
+    first_.pop_back();
+    return *this;
+}
+
+Json& Json::beginArray() {
+    separate();
+    out_ += "[";
+    first_.push_back(true);
+    return *this;
+}
+
+Json& Json::endArray() {
+    out_ += "]";
+    first_.pop_back();
+    return *this;
+}
+
+Json& Json::key(const std::string& k) {
+    separate();
+    out_ += jsonString(k) + ": ";
+    afterKey_ = true;
+    return *this;
+}
+
+Json& Json::value(const std::string& s) {
+    separate();
+    out_ += jsonString(s);
+    return *this;
+}
+
+Json& Json::value(std::uint64_t n) {
+    separate();
+    out_ += std::to_string(n);
+    return *this;
+}
+
+Json& Json::value(bool b) {
+    separate();
+    out_ += b ? "true" : "false";
+    return *this;
+}
+
+Json& Json::null() {
+    separate();
+    out_ += "null";
+    return *this;
+}
+
+std::string jsonReport(const Report& r) {
+    Json j;
+    j.beginObject();
+    j.key("file").value(r.file);
+    j.key("records").value(r.records);
+    j.key("line_ends").value(lineEndsName(r.lineEnds));
+    j.key("data_bytes").value(r.dataBytes);
+    j.key("ranges").beginArray();
+    for (const Range& g : r.ranges) j.beginObject().key("start").value(g.start).key("end").value(g.end).endObject();
+    j.endArray();
+    j.key("highest").value(r.highest);
+    if (r.promSize) j.key("prom_size").value(r.promSize);
+    j.key("defects").beginArray();
+    for (const Defect& d : r.defects) j.beginObject().key("line").value(d.line).key("message").value(d.message).endObject();
+    j.endArray();
+    if (r.defectsNotListed) j.key("defects_not_listed").value(r.defectsNotListed);
+    j.key("sync_word").value(r.syncWord);
+    j.key("sync_instances").beginArray();
+    for (std::uint64_t a : r.syncInstances) j.value(a);
+    j.endArray();
+    if (r.syncInstancesNotListed) j.key("sync_instances_not_listed").value(r.syncInstancesNotListed);
+    j.key("boot_images").beginArray();
+    for (const BootImage& b : r.bootImages) {
+        j.beginObject();
+        j.key("sync_address").value(b.syncAddress);
+        j.key("complete").value(b.complete);
+        j.key("blocks").beginArray();
+        for (const Block& k : b.blocks)
+            j.beginObject().key("address").value(k.address).key("length").value(k.length).key("start").value(k.start).endObject();
+        j.endArray();
+        j.key("terminator");
+        if (b.complete) j.value(b.terminator);
+        else j.null();
+        j.key("end").value(b.end);
+        if (!b.note.empty()) j.key("note").value(b.note);
+        j.endObject();
+    }
+    j.endArray();
+    if (r.verification.asked) {
+        j.key("verification").beginObject();
+        j.key("what").value(r.verification.what);
+        j.key("holds").value(r.verification.holds);
+        j.key("message").value(r.verification.message);
+        j.endObject();
+    }
+    j.endObject();
+    return j.text() + "\n";
+}
+
+}  // namespace mcsinfo

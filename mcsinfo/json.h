@@ -1,0 +1,39 @@
+// A small JSON writer: objects, arrays, strings (escaped), unsigned integers
+// and booleans, written compactly into a string.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report.h"
+
+namespace mcsinfo {
+
+class Json {
+public:
+    Json& beginObject();
+    Json& endObject();
+    Json& beginArray();
+    Json& endArray();
+    Json& key(const std::string& k);
+    Json& value(const std::string& s);
+    Json& value(const char* s) { return value(std::string(s)); }
+    Json& value(std::uint64_t n);
+    Json& value(bool b);
+    Json& null();
+    const std::string& text() const { return out_; }
+
+private:
+    void separate();
+    std::string out_;
+    std::vector<bool> first_;  // per open container: nothing written in it yet
+    bool afterKey_ = false;
+};
+
+// A string as a JSON string literal, quotes included.
+std::string jsonString(const std::string& s);
+
+// The summary as one JSON object (keys as documented in mcsinfo(1)).
+std::string jsonReport(const Report& r);
+
+}  // namespace mcsinfo

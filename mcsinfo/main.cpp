@@ -1,0 +1,109 @@
+// mcsinfo: shows what a PROM image (MCS file) holds, checks it, and
+// verifies the boot image or user data appended to it.
+#include <cstdint>
+#include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+#include <exception>
+#include <string>
+
+#include "failure.h"
+#include "files.h"
+#include "extract.h"
+#include "image_reader.h"
+#include "json.h"
+#include "map_output.h"
+#include "options.h"
+#include "run_guard.h"
+#include "text_report.h"
+#include "textfile.h"
+#include "verify.h"
+
+#ifndef MCSINFO_VERSION
+#define MCSINFO_VERSION "unknown"
+#endif
+
+namespace {
+
+// Status 2: a usage error or a file that cannot be read or written. The
+// message goes to standard error, with CR LF like all console output.
+int refuse(const std::string& what) {
+    std::string text = "mcsinfo: ";
+    for (char c : what) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    std::fprintf(stderr, "%s\r\n", text.c_str());
+    return 2;
+}
+
+// The line of a verification or extraction, and a word on defects found
+// on the way: the detail is in the summary.
+void checkLine(const mcsinfo::Report& r, const std::string& line) {
+    say("%s\n", line.c_str());
+    std::uint64_t n = r.defects.size() + r.defectsNotListed;
+    if (n) say("The image has %llu defect%s: mcsinfo %s lists them\n", static_cast<unsigned long long>(n),
+               n == 1 ? "" : "s", r.file.c_str());
+}
+
+int run(const mcsinfo::Options& o) {
+    if (!o.extractBoot.empty() && sameFile(o.extractBoot, o.image))
+        fail("--extract-boot " + o.extractBoot + " would replace the image " + o.image + "; name another file");
+    mcsinfo::Report r = mcsinfo::readImage(o.image, o);
+    bool sound = r.defects.empty();
+    if (!o.verifyBoot.empty()) mcsinfo::verifyBoot(o, r);
+    if (!o.verifyData.empty()) mcsinfo::verifyData(o, r);
+    mcsinfo::writeMapOutputs(o, r);
+    const bool quiet = mcsinfo::mapOnConsole(o);  // standard output holds the map or page alone
+    if (!o.extractBoot.empty()) {
+        std::string done = mcsinfo::extractBoot(o, r);
+        if (done.empty()) {
+            if (!quiet)
+                checkLine(r, "no complete boot image behind the sync word " + o.sync + " in " + o.image +
+                             ": nothing written");
+            return 1;
+        }
+        if (!quiet) checkLine(r, done);
+        return sound ? 0 : 1;
+    }
+    if (!quiet) {
+        if (o.json) say("%s", mcsinfo::jsonReport(r).c_str());
+        else if (r.verification.asked) checkLine(r, r.verification.message);
+        else say("%s", mcsinfo::textReport(r).c_str());
+    }
+    bool holds = !r.verification.asked || r.verification.holds;
+    return sound && holds ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    consoleStart();
+#ifdef _WIN32
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    mcsinfo::Options o;
+    try {
+        o = mcsinfo::parseOptions(argc, argv);
+        mcsinfo::checkMapOutputs(o);
+    } catch (const std::exception& f) {
+        return refuse(std::string(f.what()) + "\n" + "Try mcsinfo --help");
+    }
+    if (o.help) {
+        say("%s", mcsinfo::helpText().c_str());
+        return consoleDone(0);
+    }
+    if (o.version) {
+        say("mcsinfo %s\n", MCSINFO_VERSION);
+        return consoleDone(0);
+    }
+    int status = 0;
+    try {
+        status = run(o);
+    } catch (const std::exception& f) {
+        return refuse(f.what());
+    }
+    return consoleDone(status);
+}

@@ -1,0 +1,167 @@
+#include "options.h"
+
+#include <cstring>
+#include <functional>
+
+#include "failure.h"
+#include "hex.h"
+
+namespace mcsinfo {
+
+namespace {
+
+struct OptionRule {
+    const char* name;   // with its leading "--"
+    const char* value;  // the value's name in the help text; nullptr: a flag
+    const char* help;
+    std::function<void(Options&, const std::string&)> take;
+};
+
+void takeSync(Options& o, const std::string& v) {
+    if (v.empty() || v.size() % 2 != 0 || v.size() > 32)
+        fail("--sync " + v + ": the sync word must be an even number of hex digits, 2 to 32");
+    for (char c : v)
+        if (!isHexDigit(static_cast<unsigned char>(c)))
+            fail("--sync " + v + ": the sync word holds a character that is no hex digit");
+    o.sync = v;
+}
+
+void takePromSize(Options& o, const std::string& v) {
+    if (!parseSize(v, o.promSize) || o.promSize == 0)
+        fail("--prom-size " + v + ": not a size (bytes: decimal, 0x hex, or with a K, M or G suffix)");
+}
+
+const std::vector<OptionRule>& table() {
+    static const std::vector<OptionRule> rules = {
+        {"--sync", "WORD", "the sync word of the boot image stream (default 9F8FAFBF)", takeSync},
+        {"--prom-size", "N", "the PROM's size in bytes: decimal, 0x hex, K/M/G suffix", takePromSize},
+        {"--json", nullptr, "the summary as one JSON object", [](Options& o, const std::string&) { o.json = true; }},
+        {"--verify-boot", "MEMFILE", "check that the image holds the boot image framed from MEMFILE",
+         [](Options& o, const std::string& v) { o.verifyBoot = v; }},
+        {"--verify-data", "USERDATA", "check that the image's data end with the user data of USERDATA",
+         [](Options& o, const std::string& v) { o.verifyData = v; }},
+        {"--noswap", nullptr, "with --verify-data: the user data stand as they are, not bit-reversed",
+         [](Options& o, const std::string&) { o.noswap = true; }},
+        {"--extract-boot", "OUT.mem", "write the last complete boot image's blocks as a memory file",
+         [](Options& o, const std::string& v) { o.extractBoot = v; }},
+        {"--map", "OUT.svg", "also write the memory map as SVG (- for standard output)",
+         [](Options& o, const std::string& v) { o.map = v; }},
+        {"--html", "OUT.html", "also write the report as one HTML page with the map (- likewise)",
+         [](Options& o, const std::string& v) { o.html = v; }},
+        {"--help", nullptr, "print this text", [](Options& o, const std::string&) { o.help = true; }},
+        {"--version", nullptr, "print the program's name and version",
+         [](Options& o, const std::string&) { o.version = true; }},
+    };
+    return rules;
+}
+
+const OptionRule* find(const std::string& name) {
+    for (const OptionRule& s : table())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+void checkCombination(const Options& o) {
+    if (o.help || o.version) return;
+    if (o.image.empty()) fail("no image named: mcsinfo [OPTIONS] IMAGE.mcs");
+    int modes = !o.verifyBoot.empty() + !o.verifyData.empty() + !o.extractBoot.empty();
+    if (modes > 1) fail("--verify-boot, --verify-data and --extract-boot are one at a time");
+    if (o.noswap && o.verifyData.empty()) fail("--noswap goes with --verify-data");
+}
+
+}  // namespace
+
+bool parseSize(const std::string& text, std::uint64_t& value) {
+    std::string t = text;
+    unsigned shift = 0;
+    if (!t.empty()) {
+        char last = t.back();
+        if (last == 'K' || last == 'k') shift = 10;
+        if (last == 'M' || last == 'm') shift = 20;
+        if (last == 'G' || last == 'g') shift = 30;
+        if (shift) t.pop_back();
+    }
+    unsigned base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t = t.substr(2);
+    }
+    if (t.empty()) return false;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        unsigned d = kHexValue[static_cast<unsigned char>(c)];
+        if (d >= base) return false;
+        if (v > (UINT64_MAX - d) / base) return false;
+        v = v * base + d;
+    }
+    if (shift && v > (UINT64_MAX >> shift)) return false;
+    value = v << shift;
+    return true;
+}
+
+Options parseOptions(int argc, const char* const* argv) {
+    Options o;
+    bool onlyFiles = false;  // after "--"
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (onlyFiles || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            if (!onlyFiles && arg.size() > 1 && arg[0] == '-') fail("unknown option " + arg + " (mcsinfo --help)");
+            if (!o.image.empty()) fail("two images named: " + o.image + " and " + arg + "; mcsinfo reads one");
+            o.image = arg;
+            continue;
+        }
+        if (arg == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool inline_ = false;
+        if (std::size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inline_ = true;
+        }
+        const OptionRule* s = find(name);
+        if (!s) fail("unknown option " + name + " (mcsinfo --help)");
+        if (s->value) {
+            if (!inline_) {
+                if (i + 1 >= argc) fail(name + " needs a value: " + name + " " + s->value);
+                value = argv[++i];
+            }
+            if (value.empty()) fail(name + " needs a value: " + name + " " + s->value);
+        } else if (inline_) {
+            fail(name + " takes no value");
+        }
+        s->take(o, value);
+    }
+    checkCombination(o);
+    return o;
+}
+
+std::string helpText() {
+    std::string t =
+        "Usage:\n"
+        "  mcsinfo [--sync WORD] [--prom-size N] [--json] IMAGE.mcs\n"
+        "  mcsinfo --verify-boot MEMFILE [--sync WORD] IMAGE.mcs\n"
+        "  mcsinfo --verify-data USERDATA [--noswap] IMAGE.mcs\n"
+        "  mcsinfo --extract-boot OUT.mem [--sync WORD] IMAGE.mcs\n"
+        "  mcsinfo --map OUT.svg | --html OUT.html [--sync WORD] [--prom-size N]\n"
+        "          [--verify-data USERDATA [--noswap]] IMAGE.mcs\n"
+        "  mcsinfo --help | --version\n"
+        "\n"
+        "Shows what an MCS (Intel HEX) PROM image holds: its data ranges, its\n"
+        "defects and the boot images behind the bit-reversed sync word.\n"
+        "\n"
+        "Options (--opt VALUE or --opt=VALUE, before or after the image):\n";
+    for (const OptionRule& s : table()) {
+        std::string head = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
+        if (head.size() < 26) head.append(26 - head.size(), ' ');
+        else head += "\n" + std::string(26, ' ');
+        t += head + s.help + "\n";
+    }
+    t += "\nExit status: 0 the image is sound (and the check holds), 1 a defect or a\n"
+         "failed check, 2 a usage error or a file that cannot be read or written.\n";
+    return t;
+}
+
+}  // namespace mcsinfo

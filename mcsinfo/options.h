@@ -1,0 +1,36 @@
+// The command line of mcsinfo. Options may stand before or after the image,
+// as --opt=value or --opt value. To add an option: a field here and one
+// line in the option table of options.cpp (its help text comes from there).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mcsinfo {
+
+struct Options {
+    std::string image;                  // the MCS file to read
+    std::string sync = "9F8FAFBF";      // the sync word, as hex digits
+    std::uint64_t promSize = 0;         // 0: not given
+    bool json = false;
+    std::string verifyBoot;             // memory file, or ""
+    std::string verifyData;             // user data file, or ""
+    bool noswap = false;
+    std::string extractBoot;            // memory file to write, or ""
+    std::string map;                    // SVG map to write, "-" for standard output, or ""
+    std::string html;                   // HTML page to write, "-" for standard output, or ""
+    bool help = false;
+    bool version = false;
+};
+
+// The options of argv[1 .. argc). A usage error ends it with a Failure.
+Options parseOptions(int argc, const char* const* argv);
+
+// The synopsis and the option list that --help prints.
+std::string helpText();
+
+// A size in bytes: decimal, 0x hex, either with a K, M or G suffix (binary
+// multiples). False for anything else, or a value past 2^64 - 1.
+bool parseSize(const std::string& text, std::uint64_t& value);
+
+}  // namespace mcsinfo

@@ -1,0 +1,141 @@
+#include "verify.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "appended.h"
+#include "image_reader.h"
+#include "placement.h"
+#include "range_set.h"
+#include "hex_text.h"
+
+namespace mcsinfo {
+
+namespace {
+
+// The expected bytes placed at start, compared with the image.
+struct Candidate {
+    std::uint64_t start = 0;
+    std::uint64_t diff = UINT64_MAX;  // first address that differs or holds no data
+    unsigned found = 0;               // the byte there, when it holds data
+    bool missing = false;
+};
+
+// Compares expected at every candidate's start in one pass over the image.
+void compare(const std::string& image, const Report& r, const std::vector<std::uint8_t>& expected,
+             std::vector<Candidate>& cands) {
+    const std::uint64_t len = expected.size();
+    std::vector<Range> wanted;
+    for (const Candidate& c : cands) {
+        if (!wanted.empty() && c.start <= wanted.back().end) wanted.back().end = std::max(wanted.back().end, c.start + len);
+        else wanted.push_back({c.start, c.start + len});
+    }
+    forEachDataRun(image, r.ranges, wanted, [&](std::uint64_t a, const std::uint8_t* p, std::size_t n) {
+        for (Candidate& c : cands) {
+            if (c.diff != UINT64_MAX || c.start >= a + n || c.start + len <= a) continue;
+            std::uint64_t lo = std::max(a, c.start), hi = std::min(a + n, c.start + len);
+            for (std::uint64_t x = lo; x < hi; ++x)
+                if (p[x - a] != expected[x - c.start]) {
+                    c.diff = x;
+                    c.found = p[x - a];
+                    break;
+                }
+        }
+    });
+    for (Candidate& c : cands) {
+        std::uint64_t gap = firstMissing(r.ranges, c.start, c.start + len);
+        if (gap < c.start + len && gap < c.diff) {
+            c.diff = gap;
+            c.missing = true;
+        }
+        if (c.diff == UINT64_MAX) c.diff = c.start + len;
+    }
+}
+
+std::string difference(const Candidate& c, const std::vector<std::uint8_t>& expected, const std::string& where) {
+    return "first difference at " + hex8(c.diff) + ": expected " + hex2(expected[c.diff - c.start]) + ", found " +
+           (c.missing ? std::string("no data") : hex2(c.found)) + " (" + where + ")";
+}
+
+}  // namespace
+
+void verifyBoot(const Options& o, Report& r) {
+    Verification& v = r.verification;
+    v.asked = true;
+    v.what = "boot";
+    AppendedBytes x = bootImageFor(o.verifyBoot, o.sync);
+    if (r.syncInstances.empty()) {
+        v.message = "the boot image of " + o.verifyBoot + " stands nowhere: no instance of the sync word " + o.sync +
+                    " in the data";
+        return;
+    }
+    std::vector<Candidate> cands;
+    for (std::uint64_t s : r.syncInstances) cands.push_back(Candidate{s});
+    compare(r.file, r, x.bytes, cands);
+    const std::uint64_t len = x.bytes.size();
+    // The one that holds, or else the one that matches longest (the later of equals).
+    const Candidate* best = &cands.front();
+    for (const Candidate& c : cands) {
+        bool holds = c.diff == c.start + len;
+        if (holds) {
+            best = &c;
+            break;
+        }
+        if (c.diff - c.start >= best->diff - best->start) best = &c;
+    }
+    v.start = best->start;
+    v.end = best->start + len;
+    std::uint64_t data = 0;
+    for (const StreamField& f : x.fields)
+        if (f.kind == StreamField::Data) {
+            auto next = std::find_if(x.fields.begin(), x.fields.end(), [&](const StreamField& g) { return g.offset > f.offset; });
+            data += (next == x.fields.end() ? len : next->offset) - f.offset;
+        }
+    if (best->diff == best->start + len) {
+        v.holds = true;
+        v.message = "the boot image of " + o.verifyBoot + " stands at " + hex8(v.start) + "-" + hex8(v.end - 1) +
+                    ": " + std::to_string(x.blocks) + (x.blocks == 1 ? " block, " : " blocks, ") +
+                    std::to_string(data) + " bytes of data";
+        return;
+    }
+    std::uint64_t within = 0;
+    std::string field = fieldAt(x, best->diff - best->start, within);
+    v.message = "the boot image of " + o.verifyBoot + " does not stand at the sync word at " + hex8(best->start) +
+                ": " + difference(*best, x.bytes, field + ", offset " + std::to_string(within));
+}
+
+void verifyData(const Options& o, Report& r) {
+    Verification& v = r.verification;
+    v.asked = true;
+    v.what = "data";
+    AppendedBytes x = userDataFor(o.verifyData, o.noswap);
+    const std::uint64_t len = x.bytes.size();
+    const std::uint64_t end = r.ranges.empty() ? 0 : r.ranges.back().end;
+    if (len == 0) {
+        v.holds = true;
+        v.start = v.end = end;
+        v.message = o.verifyData + " holds no user data: there is nothing to find";
+        return;
+    }
+    if (end < len) {
+        v.message = "the data end at " + hex8(end) + ", too low for the " + std::to_string(len) +
+                    " bytes of user data of " + o.verifyData;
+        return;
+    }
+    std::vector<Candidate> cands{Candidate{end - len}};
+    compare(r.file, r, x.bytes, cands);
+    const Candidate& c = cands.front();
+    v.start = c.start;
+    v.end = end;
+    if (c.diff == end) {
+        v.holds = true;
+        v.message = "the data end with the " + std::to_string(len) + " bytes of user data of " + o.verifyData +
+                    (o.noswap ? " (as they stand)" : " (bit-reversed)") + ", at " + hex8(c.start) + "-" +
+                    hex8(end - 1);
+        return;
+    }
+    v.message = "the data do not end with the user data of " + o.verifyData + ": " +
+                difference(c, x.bytes, "byte " + std::to_string(c.diff - c.start) + " of the user data");
+}
+
+}  // namespace mcsinfo

@@ -1,0 +1,195 @@
+// mcsinfo end to end on images written by hand: each defect with its line
+// and status 1, the summary and JSON byte for byte, and the command line.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kRec0 = intelRecord(0, 0, "00112233445566778899AABBCCDDEEFF");
+const std::string kRec1 = intelRecord(0, 0x10, "00112233445566778899AABBCCDDEEFF");
+const std::string kEnd = endOfFileRecord();
+
+TEST(McsinfoImage, EachDefectIsReportedWithItsLine) {
+    const struct {
+        std::string image;
+        Names extra;
+        std::string defect;  // the line of the report
+    } cases[] = {
+        {kRec0 + "X" + kRec1.substr(1) + kEnd, {}, "line 2: no record: the line does not begin with \":\""},
+        {kRec0 + kRec1.substr(0, 12) + "G" + kRec1.substr(13) + kEnd, {},
+         "line 2: no record: a character that is no hex digit in column 13"},
+        {kRec0 + crlf(":1000100000112233445566778899AABBCCDDEE8B\n") + kEnd, {},
+         "line 2: no record: 41 characters where the count field (10) calls for 43"},
+        {kRec0 + crlf(":0400\n") + kEnd, {}, "line 2: no record: 5 characters, fewer than a record has"},
+        {kRec0 + crlf(":10001000" + std::string(600, '0') + "\n") + kEnd, {},
+         "line 2: no record: 609 characters, more than a record has"},
+        {kRec0 + kRec1.substr(0, 41) + "00\r\n" + kEnd, {}, "line 2: checksum 00 where the record calls for E8"},
+        {kRec0 + intelRecord(6, 0, "00") + kEnd, {}, "line 2: unknown record type 06"},
+        {kRec0 + intelRecord(4, 0, "00000000") + kEnd, {}, "line 2: a type 04 record with count 04 where it has 02"},
+        {kRec0 + kEnd + kRec1, {}, "line 3: data after the end-of-file record"},
+        {kRec0 + kRec1, {}, "no end-of-file record"},
+        {kRec0 + kRec1 + intelRecord(0, 0x18, "0011") + kEnd, {}, "line 3: the record writes address 00000018 again"},
+        {kRec0 + intelRecord(0, 0xFFF8, "00112233445566778899AABBCCDDEEFF") + kEnd, {},
+         "line 2: the record runs past the end of its 64 KiB segment (offset FFF8, 16 bytes)"},
+        {kRec0 + kRec1 + kEnd, {"--prom-size", "24"}, "line 2: data past the PROM size (24 bytes): at 00000018"},
+        {kRec0 + "\r\n" + kRec1 + kEnd, {}, "line 2: an empty line: no record"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("in.mcs", c.image);
+        Names args = c.extra;
+        args.push_back("in.mcs");
+        Result r = runMcsinfo(dir, args);
+        EXPECT_EQ(r.status, 1) << c.defect << "\n" << r.output;
+        EXPECT_NE(r.output.find(crlf("Defects: 1\n  " + c.defect + "\n")), std::string::npos)
+            << c.defect << "\n" << r.output;
+    }
+}
+
+TEST(McsinfoImage, TheSummaryOfASoundImage) {
+    TempDir dir;
+    dir.write("in.mcs", intelRecord(4, 0, "0000") + kRec0 + intelRecord(2, 0, "1000") + kRec0 +
+                            intelRecord(4, 0, "0002") + kRec1 + kEnd);
+    Result r = runMcsinfo(dir, {"in.mcs", "--prom-size=1M"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, crlf("File: in.mcs\n"
+                             "Records: 7 in 7 lines, line ends CR LF\n"
+                             "Data: 48 bytes in 3 ranges\n"
+                             "  data     00000000-0000000F  16 bytes\n"
+                             "  gap      00000010-0000FFFF  65520 bytes\n"
+                             "  data     00010000-0001000F  16 bytes\n"
+                             "  gap      00010010-0002000F  65536 bytes\n"
+                             "  data     00020010-0002001F  16 bytes\n"
+                             "Highest address: 0002001F\n"
+                             "PROM size: 1048576 bytes; used up to 00020020 (12.5%), the data fit\n"
+                             "Sync word 9F8FAFBF (in the PROM F9F1F5FD): 0 instances\n"
+                             "Defects: none\n"));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(McsinfoImage, LineEndsAreToldApart) {
+    const struct {
+        std::string image;
+        const char* said;
+    } cases[] = {
+        {kRec0 + kEnd, "line ends CR LF"},
+        {":10000000" + kRec0.substr(9, 34) + "\n:00000001FF\n", "line ends LF"},
+        {":10000000" + kRec0.substr(9, 34) + "\n" + kEnd, "line ends mixed"},
+        {":00000001FF", "line ends none"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("in.mcs", c.image);
+        Result r = runMcsinfo(dir, {"in.mcs"});
+        EXPECT_EQ(r.status, 0) << c.said << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << c.said << r.output;
+    }
+}
+
+TEST(McsinfoImage, TheJsonSummary) {
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + kRec1 + intelRecord(0, 0x10, "00") + kEnd);
+    Result r = runMcsinfo(dir, {"--json", "in.mcs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, crlf("{\"file\": \"in.mcs\", \"records\": 4, \"line_ends\": \"CR LF\", "
+                             "\"data_bytes\": 32, \"ranges\": [{\"start\": 0, \"end\": 32}], \"highest\": 31, "
+                             "\"defects\": [{\"line\": 3, \"message\": \"the record writes address 00000010 again\"}], "
+                             "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": []}\n"));
+}
+
+TEST(McsinfoImage, TheJsonOfAnyFileNameReadsBack) {
+    SKIP_FOR_WINDOWS_BINARIES("a file name with a quote cannot be made on Windows");
+    TempDir dir;
+    dir.write("a \"b\"\\c.mcs", kRec0 + kEnd);
+    Result r = runMcsinfo(dir, {"--json", "a \"b\"\\c.mcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.rfind("{\"file\": \"a \\\"b\\\"\\\\c.mcs\", ", 0), 0u) << r.output;
+    // An independent reader takes it as JSON.
+    dir.write("out.json", r.output);
+    Result py = runCommand(dir.path(), "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                                       "print(d[\"file\"], d[\"ranges\"][0][\"end\"])' out.json");
+    EXPECT_EQ(py.output, "a \"b\"\\c.mcs 16\n");
+}
+
+TEST(McsinfoImage, TheCommandLine) {
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + kEnd);
+    // Options before or after the image, with "=" or as two arguments.
+    Result a = runMcsinfo(dir, {"--sync", "A1B2C3D4", "in.mcs", "--prom-size", "0x10"});
+    Result b = runMcsinfo(dir, {"in.mcs", "--prom-size=16", "--sync=a1b2c3d4"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_NE(a.output.find("Sync word A1B2C3D4 (in the PROM 854DC32B)"), std::string::npos) << a.output;
+    EXPECT_EQ(a.output.substr(0, a.output.find("Sync word")), b.output.substr(0, b.output.find("Sync word")));
+
+    Result help = runMcsinfo(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.substr(0, 8), "Usage:\r\n");
+    EXPECT_NE(help.output.find("--verify-data USERDATA"), std::string::npos);
+    Result v = runMcsinfo(dir, {"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.output, std::string("mcsinfo ") + MCS_PROJECT_VERSION + "\r\n");
+
+    const struct {
+        Names args;
+        const char* said;
+    } usage[] = {
+        {{}, "mcsinfo: no image named"},
+        {{"in.mcs", "--bogus"}, "mcsinfo: unknown option --bogus"},
+        {{"in.mcs", "--sync"}, "mcsinfo: --sync needs a value"},
+        {{"in.mcs", "--sync=12G4"}, "mcsinfo: --sync 12G4: the sync word holds a character that is no hex digit"},
+        {{"in.mcs", "--sync=123"}, "mcsinfo: --sync 123: the sync word must be an even number"},
+        {{"in.mcs", "--prom-size=12Q"}, "mcsinfo: --prom-size 12Q: not a size"},
+        {{"in.mcs", "--json=1"}, "mcsinfo: --json takes no value"},
+        {{"in.mcs", "other.mcs"}, "mcsinfo: two images named"},
+        {{"in.mcs", "--noswap"}, "mcsinfo: --noswap goes with --verify-data"},
+        {{"in.mcs", "--verify-boot=a", "--extract-boot=b"}, "mcsinfo: --verify-boot, --verify-data and --extract-boot"},
+        {{"missing.mcs"}, "mcsinfo: cannot open missing.mcs: "},
+        {{"in.mcs", "--verify-boot", "missing.mem"}, "mcsinfo: cannot open missing.mem: "},
+        {{"in.mcs", "--extract-boot", "./in.mcs"}, "mcsinfo: --extract-boot ./in.mcs would replace the image in.mcs"},
+    };
+    for (const auto& u : usage) {
+        Result r = runMcsinfo(dir, u.args);
+        EXPECT_EQ(r.status, 2) << u.said;
+        EXPECT_EQ(r.output, "") << u.said;
+        EXPECT_EQ(r.err.rfind(u.said, 0), 0u) << u.said << "\n" << r.err;
+    }
+    EXPECT_EQ(dir.read("in.mcs"), kRec0 + kEnd);
+}
+
+TEST(McsinfoImage, NothingToExtractOrVerifyIsStatusOne) {
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + kEnd);
+    dir.write("boot.mem", "@00000000\r\n01020304\r\n");
+    Result x = runMcsinfo(dir, {"--extract-boot", "out.mem", "in.mcs"});
+    EXPECT_EQ(x.status, 1);
+    EXPECT_EQ(x.output, crlf("no complete boot image behind the sync word 9F8FAFBF in in.mcs: nothing written\n"));
+    EXPECT_FALSE(dir.exists("out.mem"));
+    Result v = runMcsinfo(dir, {"--verify-boot", "boot.mem", "in.mcs"});
+    EXPECT_EQ(v.status, 1);
+    EXPECT_EQ(v.output, crlf("the boot image of boot.mem stands nowhere: no instance of the sync word 9F8FAFBF in "
+                             "the data\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzz_mcsinfo: the search that reads records out of address order
+// again took a type 01 record of another count than 0 for the end of the
+// data, which the first pass does not, and missed the instance behind it.
+TEST(McsinfoImage, ARecordOfType01WithAnotherCountEndsNothing) {
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + intelRecord(0, 0x20, "00112233445566778899AABBCCDDEEFF") + intelRecord(1, 0, "00") +
+                            intelRecord(0, 0x10, "0011F9F1F5FD66778899AABBCCDDEEFF") + kEnd);
+    Result r = runMcsinfo(dir, {"in.mcs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(crlf("): 1 instance\n  00000012: does not decode")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("line 3: a type 01 record with count 01 where it has 00"), std::string::npos) << r.output;
+}
+
+}  // namespace

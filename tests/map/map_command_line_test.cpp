@@ -1,0 +1,146 @@
+// --map and --html of the built mcsinfo, run in fresh folders on images that
+// mcsboot and mcsdata make from the samples of examples/.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string source(const std::string& name) {
+    std::ifstream in(std::string(MCS_SOURCE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder with the samples and boot.mcs, the sample image with the sample
+// boot image behind it, as make demo makes it.
+void sampleBoot(const TempDir& dir) {
+    for (const char* f : {"prom.mcs", "boot.mem", "userdata.txt"}) dir.write(f, source(std::string("examples/") + f));
+    ASSERT_EQ(runMcsboot(dir, {"boot.mem", "prom.mcs", "boot.mcs"}).status, 0);
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST(McsinfoMap, TheMapAndThePageAreWrittenAndTheSummaryStaysAsItWas) {
+    TempDir dir;
+    sampleBoot(dir);
+    Result plain = runMcsinfo(dir, {"boot.mcs"});
+    Result r = runMcsinfo(dir, {"--map", "m.svg", "--html=p.html", "boot.mcs"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.output, plain.output);
+    EXPECT_EQ(dir.list(), (Names{"boot.mcs", "boot.mem", "m.svg", "p.html", "prom.mcs", "userdata.txt"}));
+    // "-" gives the same bytes on standard output, and nothing else there.
+    std::string svg = dir.read("m.svg");
+    Result out = runMcsinfo(dir, {"boot.mcs", "--map", "-"});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.output, svg);
+    EXPECT_EQ(runMcsinfo(dir, {"--html", "-", "boot.mcs"}).output, dir.read("p.html"));
+    // Text files as all of ours: CR LF.
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<svg ", 0), 0u);
+    std::string lf;
+    for (char c : svg)
+        if (c != '\r') lf += c;
+    EXPECT_EQ(crlf(lf), svg);
+    EXPECT_TRUE(has(svg, "<title>block 2: load address 0x00010000, 12 bytes (0xC)"));
+    EXPECT_TRUE(has(dir.read("p.html"), "<h1>PROM image <code>boot.mcs</code></h1>"));
+}
+
+TEST(McsinfoMap, TheReadmeMapAndPageAreTheOnesMakeDemoWrites) {
+    TempDir dir;
+    sampleBoot(dir);
+    ASSERT_EQ(runMcsinfo(dir, {"--map", "map-example.svg", "--html", "page-example.html", "boot.mcs"}).status, 0);
+    for (const char* f : {"map-example.svg", "page-example.html"})
+        EXPECT_EQ(dir.read(f), source(std::string("docs/") + f)) << "docs/" << f << " is out of date: make demo writes it anew";
+}
+
+TEST(McsinfoMap, DataPastThePromSizeGiveStatusOneAndAMapThatShowsThem) {
+    TempDir dir;
+    sampleBoot(dir);
+    Result r = runMcsinfo(dir, {"--prom-size", "0x200", "--map", "m.svg", "--html", "p.html", "boot.mcs"});
+    EXPECT_EQ(r.status, 1);
+    std::string svg = dir.read("m.svg");
+    EXPECT_TRUE(has(svg, "class=\"past-end\" fill=\"url(#mcsmap-past-end)\""));
+    EXPECT_TRUE(has(svg, "Does not fit: 272 bytes of data past the PROM end 0x00000200."));
+    EXPECT_TRUE(has(dir.read("p.html"), "the data do not fit: 272 bytes past its end"));
+}
+
+TEST(McsinfoMap, UserDataThatVerifyDataMatchedAreZoomed) {
+    TempDir dir;
+    sampleBoot(dir);
+    ASSERT_EQ(runMcsdata(dir, {"userdata.txt", "prom.mcs", "data.mcs"}).status, 0);
+    Result r = runMcsinfo(dir, {"--verify-data", "userdata.txt", "--map", "m.svg", "data.mcs"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string svg = dir.read("m.svg");
+    EXPECT_TRUE(has(svg, "<g class=\"user-data\"><title>user data matched by --verify-data: 0x00000280 to"));
+    EXPECT_TRUE(has(svg, "Verified: the data end with the"));
+}
+
+TEST(McsinfoMap, ASyncWordInTheConfigurationDataIsMarked) {
+    TempDir dir;
+    // The bit-reversed sync word F9F1F5FD in the configuration data, then the boot image.
+    dir.write("prom.mcs", intelRecord(4, 0, "0000") + intelRecord(0, 0, "00112233F9F1F5FD8899AABBCCDDEEFF") +
+                              intelRecord(0, 0x10, "00112233445566778899AABBCCDDEEFF") + endOfFileRecord());
+    dir.write("boot.mem", source("examples/boot.mem"));
+    ASSERT_EQ(runMcsboot(dir, {"boot.mem", "prom.mcs", "boot.mcs"}).status, 0);
+    runMcsinfo(dir, {"--map", "m.svg", "boot.mcs"});
+    std::string svg = dir.read("m.svg");
+    EXPECT_TRUE(has(svg, "<g class=\"sync-stray\" data-start=\"0x00000004\" data-end=\"0x00000004\" data-count=\"1\">"
+                         "<title>sync word at 0x00000004 that does not decode"));
+    EXPECT_TRUE(has(svg, "1 sync word instance in front of this part does not decode (at 0x00000004)"));
+}
+
+TEST(McsinfoMap, WhatCannotBeWrittenOrWouldOverwriteAnInputIsRefused) {
+    TempDir dir;
+    sampleBoot(dir);
+    const std::string image = dir.read("boot.mcs");
+    const struct {
+        Names args;
+        std::string message;
+    } cases[] = {
+        {{"--map", "boot.mcs", "boot.mcs"}, "--map boot.mcs names the same file as the image"},
+        {{"--html", "./boot.mcs", "boot.mcs"}, "--html ./boot.mcs names the same file as the image"},
+        {{"--html", "boot.mem", "--verify-boot", "boot.mem", "boot.mcs"}, "names the same file as --verify-boot"},
+        {{"--map", "x.svg", "--html", "x.svg", "boot.mcs"}, "--map and --html name the same file: x.svg"},
+        {{"--map", "-", "--html", "-", "boot.mcs"}, "would both write to standard output"},
+        {{"--json", "--map", "-", "boot.mcs"}, "--json and a document on standard output"},
+        {{"boot.mcs", "--map"}, "--map needs a value"},
+        {{"--map", "no/such/folder/m.svg", "boot.mcs"}, "no/such/folder/m.svg"},
+        {{"--map", "m.svg", "missing.mcs"}, "missing.mcs"},
+    };
+    for (const auto& c : cases) {
+        Result r = runMcsinfo(dir, c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_TRUE(has(r.err, c.message)) << r.err;
+        EXPECT_EQ(r.output, "") << c.message;
+        EXPECT_EQ(dir.list(), (Names{"boot.mcs", "boot.mem", "prom.mcs", "userdata.txt"})) << c.message;
+    }
+    EXPECT_EQ(dir.read("boot.mcs"), image);
+}
+
+TEST(McsinfoMap, AMapThatCannotReachStandardOutputIsAFailureThatSaysSo) {
+    TempDir dir;
+    sampleBoot(dir);
+    Result r = runCommand(dir.path(), "{ '" MCSINFO_BIN "' --map - boot.mcs > /dev/full; }");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "mcsinfo: cannot write standard output: No space left on device\r\n");
+}
+
+TEST(McsinfoMap, AnOldMapStaysUntilTheNewOneIsComplete) {
+    TempDir dir;
+    sampleBoot(dir);
+    dir.write("m.svg", "old");
+    EXPECT_EQ(runMcsinfo(dir, {"--map", "m.svg", "missing.mcs"}).status, 2);
+    EXPECT_EQ(dir.read("m.svg"), "old");
+    EXPECT_EQ(runMcsinfo(dir, {"--map", "m.svg", "boot.mcs"}).status, 0);
+    EXPECT_TRUE(has(dir.read("m.svg"), "Memory map of boot.mcs"));
+}
+
+}  // namespace

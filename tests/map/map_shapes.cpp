@@ -1,0 +1,67 @@
+// Writes the map and the page of each shape of shapes.h into a folder, with
+// what each shows as JSON (the keys of mcsinfo --json that check_map.py
+// reads): map_shapes FOLDER.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "html_page.h"
+#include "shapes.h"
+#include "svg_map.h"
+
+namespace {
+
+bool save(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    f.close();
+    if (!f) std::fprintf(stderr, "map_shapes: cannot write %s\n", path.c_str());
+    return bool(f);
+}
+
+std::string expectation(const mcsinfo::Report& r) {
+    std::string j = "{\"ranges\": [";
+    for (std::size_t i = 0; i < r.ranges.size(); ++i)
+        j += (i ? ", " : "") + std::string("{\"start\": ") + std::to_string(r.ranges[i].start) +
+             ", \"end\": " + std::to_string(r.ranges[i].end) + "}";
+    j += "], \"boot_images\": [";
+    for (std::size_t i = 0; i < r.bootImages.size(); ++i) {
+        const mcsinfo::BootImage& b = r.bootImages[i];
+        j += (i ? ", " : "") + std::string("{\"sync_address\": ") + std::to_string(b.syncAddress) +
+             ", \"complete\": " + (b.complete ? "true" : "false") + ", \"blocks\": [";
+        for (std::size_t k = 0; k < b.blocks.size(); ++k)
+            j += (k ? ", " : "") + std::string("{\"address\": ") + std::to_string(b.blocks[k].address) +
+                 ", \"length\": " + std::to_string(b.blocks[k].length) + ", \"start\": " +
+                 std::to_string(b.blocks[k].start) + "}";
+        j += "]}";
+    }
+    return j + "]}\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: map_shapes FOLDER\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::pair<const char*, mcsinfo::Report> all[] = {
+        {"boot", shapes::oneBootImage()},
+        {"userdata", shapes::userData()},
+        {"stray", shapes::straySyncWord()},
+        {"fragmented", shapes::fragmented(20000)},
+        {"past-end", shapes::pastPromEnd()},
+        {"many-blocks", shapes::manyBlocks(5000)},
+        {"many-strays", shapes::manyStrays(3000)},
+        {"empty", shapes::base("empty.mcs", {})},
+    };
+    bool ok = true;
+    for (const auto& s : all) {
+        const std::string stem = dir + "/" + s.first;
+        ok = save(stem + ".svg", mcsinfo::svgMap(s.second)) && ok;
+        ok = save(stem + ".html", mcsinfo::htmlPage(s.second)) && ok;
+        ok = save(stem + ".json", expectation(s.second)) && ok;
+    }
+    return ok ? 0 : 1;
+}

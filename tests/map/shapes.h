@@ -1,0 +1,144 @@
+// Reports of the shapes the map must draw, built by hand: what the image
+// reader would find in them. The unit tests and the rendering test use them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report.h"
+
+namespace shapes {
+
+using mcsinfo::BootImage;
+using mcsinfo::Range;
+using mcsinfo::Report;
+
+// A boot image framed at `sync` from blocks of the given load addresses and
+// lengths: sync word, then per block 8 bytes of address and length and its
+// data, then the 8-byte terminator, and bytes 0 to the end of the 16-byte record.
+inline BootImage frame(std::uint64_t sync, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& blocks) {
+    BootImage b;
+    b.syncAddress = sync;
+    b.complete = true;
+    std::uint64_t at = sync + 4;
+    for (const auto& k : blocks) {
+        b.blocks.push_back({k.first, k.second, at + 8});
+        at += 8 + k.second;
+    }
+    b.terminator = at;
+    b.end = at + 8;
+    b.paddingEnd = sync + (b.end - sync + 15) / 16 * 16;
+    return b;
+}
+
+inline std::uint64_t recordEnd(std::uint64_t start, std::uint64_t end) { return start + (end - start + 15) / 16 * 16; }
+
+inline Report base(const std::string& file, std::vector<Range> ranges) {
+    Report r;
+    r.file = file;
+    r.lineEnds = mcsinfo::LineEnds::CrLf;
+    r.syncWord = "9F8FAFBF";
+    r.ranges = std::move(ranges);
+    for (const Range& g : r.ranges) r.dataBytes += g.end - g.start, r.records += (g.end - g.start + 15) / 16;
+    r.records += 2;
+    if (!r.ranges.empty()) r.highest = r.ranges.back().end - 1;
+    return r;
+}
+
+inline void addBoot(Report& r, const BootImage& b) {
+    r.bootImages.push_back(b);
+    r.syncInstances.push_back(b.syncAddress);
+}
+
+// The sample of examples/ with the boot image of examples/boot.mem behind it.
+inline Report oneBootImage() {
+    BootImage b = frame(0x280, {{0x00000000, 64}, {0x00010000, 12}, {0xFFFFFFF0, 16}});
+    Report r = base("boot.mcs", {{0, recordEnd(0x280, b.end)}});
+    addBoot(r, b);
+    return r;
+}
+
+// 640 bytes of configuration data and the 16 bytes of user data that
+// --verify-data matched behind them.
+inline Report userData() {
+    Report r = base("data-swapped.mcs", {{0, 0x290}});
+    r.verification = {true, true, "data", "user data match at 0x00000280 to 0x0000028F (16 bytes)", 0x280, 0x290};
+    return r;
+}
+
+// A bitstream of 2.5 MiB in a PROM of 4 MiB with the sync word planted in
+// it, and a boot image of one large and two small blocks behind it.
+inline Report straySyncWord() {
+    BootImage stray;
+    stray.syncAddress = 0x0013A5C0;
+    stray.note = "the bytes behind it give a block that runs past the end of the data";
+    stray.end = stray.syncAddress + 12;
+    BootImage b = frame(0x280000, {{0x00000000, 0x6000}, {0x00010000, 40}, {0xFFFFFFF0, 16}});
+    Report r = base("stray.mcs", {{0, recordEnd(0x280000, b.end)}});
+    r.promSize = 4 << 20;
+    addBoot(r, stray);
+    addBoot(r, b);
+    return r;
+}
+
+// Records scattered over some 128 MiB, `count` ranges in all: runs of
+// ranges with gaps of 16 bytes to 4 KiB, far below a pixel, between runs
+// gaps of up to 512 KiB.
+inline Report fragmented(std::size_t count) {
+    std::vector<Range> ranges;
+    std::uint64_t at = 0, seed = 2026;
+    for (std::size_t i = 0; i < count; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        std::uint64_t len = 16 * (1 + (seed >> 33) % 512);
+        std::uint64_t gap = i % 50 == 49 ? 16 * (1 + (seed >> 20) % 32768) : 16 * (1 + (seed >> 45) % 256);
+        ranges.push_back({at, at + len});
+        at += len + gap;
+    }
+    return base("fragmented.mcs", std::move(ranges));
+}
+
+// A boot image of `count` small blocks behind 1 MiB of data: most of them
+// far narrower than a pixel of the zoomed strip.
+inline Report manyBlocks(std::size_t count) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back({0x1000 * i, 4 + 4 * (i % 3)});
+    blocks.push_back({0x20000000, 0x4000});
+    BootImage b = frame(0x100000, blocks);
+    Report r = base("many-blocks.mcs", {{0, b.paddingEnd}});
+    addBoot(r, b);
+    return r;
+}
+
+// `count` instances of the sync word scattered through the data, none of
+// which decodes, and a boot image behind them.
+inline Report manyStrays(std::size_t count) {
+    Report r = base("many-strays.mcs", {});
+    std::uint64_t at = 0x100;
+    for (std::size_t i = 0; i < count; ++i) {
+        BootImage s;
+        s.syncAddress = at;
+        s.note = "the bytes behind it are no block";
+        s.end = at + 12;
+        addBoot(r, s);
+        at += 0x1000 + 0x97 * (i % 61);
+    }
+    BootImage b = frame(at + 0x1000, {{0, 0x100}});
+    addBoot(r, b);
+    r.ranges = {{0, b.paddingEnd}};
+    r.dataBytes = b.paddingEnd;
+    r.highest = b.paddingEnd - 1;
+    return r;
+}
+
+// A PROM of 1 MiB, and data that run 0x300 bytes past its end: a bitstream
+// that fills it and a boot image behind it.
+inline Report pastPromEnd() {
+    BootImage b = frame(0x100000 - 0x80, {{0x00000000, 0x300}, {0x00010000, 12}});
+    Report r = base("too-big.mcs", {{0, recordEnd(b.syncAddress, b.end)}});
+    r.promSize = 1 << 20;
+    r.defects.push_back({41234, "data past --prom-size 0x100000 at 0x00100000"});
+    addBoot(r, b);
+    return r;
+}
+
+}  // namespace shapes
