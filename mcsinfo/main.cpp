@@ -13,6 +13,7 @@
 #include "files.h"
 #include "extract.h"
 #include "image_reader.h"
+#include "interrupts.h"
 #include "json.h"
 #include "map_output.h"
 #include "options.h"
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+    // Before any file is written: the extracted memory file, the map and the
+    // page are written under a temporary name that an interruption removes,
+    // and on Windows that bookkeeping exists only once this has run.
+    interruptsStart();
     mcsinfo::Options o;
     try {
         o = mcsinfo::parseOptions(argc, argv);
