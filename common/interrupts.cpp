@@ -36,12 +36,12 @@ volatile std::sig_atomic_t armed = 0;
 // with the status that Ctrl-C gives, before the run can touch the file again.
 namespace {
 
-CRITICAL_SECTION guard;
+SRWLOCK guard = SRWLOCK_INIT;  // ready before interruptsStart: NewFile arms it in every program
 HANDLE pendingHandle = INVALID_HANDLE_VALUE;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-    EnterCriticalSection(&guard);
+    AcquireSRWLockExclusive(&guard);
     if (armed) {
         if (pendingHandle != INVALID_HANDLE_VALUE) CloseHandle(pendingHandle);
         for (int i = 0; i < 50 && !DeleteFileW(pending) && GetLastError() != ERROR_FILE_NOT_FOUND; ++i) Sleep(10);
@@ -52,13 +52,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 }  // namespace
 
-void interruptsStart() {
-    InitializeCriticalSection(&guard);
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-}
+void interruptsStart() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 void removedIfInterrupted(const std::string& path, std::FILE* stream) {
-    EnterCriticalSection(&guard);
+    AcquireSRWLockExclusive(&guard);
     armed = 0;
     pendingHandle = INVALID_HANDLE_VALUE;
     const std::wstring wide = path.empty() ? std::wstring() : wideOf(path);
@@ -67,7 +64,7 @@ void removedIfInterrupted(const std::string& path, std::FILE* stream) {
         if (stream) pendingHandle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
         armed = 1;
     }
-    LeaveCriticalSection(&guard);
+    ReleaseSRWLockExclusive(&guard);
 }
 
 #else

@@ -12,6 +12,7 @@
 #include "console.h"
 #include "failure.h"
 #include "files.h"
+#include "interrupts.h"
 #include "mcsinfo/extract.h"
 #include "mcsinfo/image_reader.h"
 #include "mcsinfo/json.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+    // Before any file is written: the extracted memory file, the map and the
+    // page are written under a temporary name that an interruption removes,
+    // and on Windows that bookkeeping exists only once this has run.
+    interruptsStart();
     mcsinfo::Options o;
     try {
         o = mcsinfo::parseOptions(argc, argv);

@@ -3,7 +3,7 @@
 #   sh mk/prereqs.sh GROUP...
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
-# runs: also srecord, groff and util-linux), windows (`make windows`:
+# runs: also srecord, binutils, groff and util-linux), windows (`make windows`:
 # mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
 # release (install and package checks), format (`make format-check`:
@@ -38,10 +38,12 @@ check() {
             need libgtest-dev exists '/usr/include/gtest/gtest.h /usr/lib/*/libgtest.a'
             ;;
         test)
-            # srec_cat: the independent reader of the end-to-end tests;
+            # srec_cat and objcopy: the two independent readers of the
+            # end-to-end tests (g++ brings binutils on Debian, but say so);
             # groff: the manual page test; prlimit and setpriv: fault tests.
             check build
             need srecord has srec_cat
+            need binutils has objcopy
             need groff-base has groff
             need util-linux has prlimit
             need util-linux has setpriv

@@ -1,0 +1,199 @@
+// The README shows users what the tools print: its console examples and the
+// refusal messages it quotes must be what the built tools print, so that a
+// user who searches the README for a message finds it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string& readme() {
+    static const std::string text = slurp(std::string(MCS_SOURCE_DIR) + "/README.md");
+    return text;
+}
+
+std::string example(const std::string& name) { return slurp(std::string(MCS_SOURCE_DIR) + "/examples/" + name); }
+
+// A folder holding the samples of examples/, as make demo uses them.
+void writeSamples(const TempDir& dir) {
+    for (const char* name : {"boot.mem", "prom.mcs", "userdata.txt"}) dir.write(name, example(name));
+}
+
+Names words(const std::string& line) {
+    std::istringstream in(line);
+    Names w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+// Console text as the README shows it: without CRs, and with the build date
+// of whatever build ran.
+std::string shown(const std::string& console) {
+    std::string s;
+    for (char c : console)
+        if (c != '\r') s += c;
+    return std::regex_replace(s, std::regex("Build date [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4}"), "Build date DATE");
+}
+
+struct Example {
+    Names command;       // the tool and its arguments
+    std::string output;  // the lines below the command
+};
+
+// The README's code blocks that begin with "$ mcsboot " or "$ mcsdata " and
+// show the tool's output below the command.
+std::vector<Example> consoleExamples() {
+    std::vector<Example> found;
+    std::regex block("```\n\\$ (mcs(boot|data) [^\n]*)\n([^`]*)```");
+    for (std::sregex_iterator i(readme().begin(), readme().end(), block), end; i != end; ++i) {
+        if ((*i)[3].length() == 0) continue;
+        found.push_back({words((*i)[1]), (*i)[3]});
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(Readme, ItsConsoleExamplesAreWhatTheToolsPrintOnTheSamples) {
+    const std::vector<Example> examples = consoleExamples();
+    ASSERT_GE(examples.size(), 2u) << "the README's console examples were not found";
+    for (const Example& e : examples) {
+        TempDir dir;
+        writeSamples(dir);
+        const Names args(e.command.begin() + 1, e.command.end());
+        Result r = e.command[0] == "mcsboot" ? runMcsboot(dir, args) : runMcsdata(dir, args);
+        EXPECT_EQ(r.status, 0) << e.command[0];
+        EXPECT_EQ(shown(r.output), shown(e.output)) << e.command[0] << " " << args[0];
+    }
+}
+
+// The README's mcsinfo block: several "$ mcsinfo ..." commands, each with
+// its output below it; "# ..." behind a command is a remark (its status).
+TEST(Readme, ItsMcsinfoExamplesAreWhatMcsinfoPrintsOnTheSamples) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(readme(), m, std::regex("```\n(\\$ mcsinfo [^`]*)```")))
+        << "the README's mcsinfo examples were not found";
+    TempDir dir;
+    writeSamples(dir);
+    ASSERT_EQ(runMcsboot(dir, {"boot.mem", "prom.mcs", "boot.mcs"}).status, 0);
+    ASSERT_EQ(runMcsdata(dir, {"userdata.txt", "boot.mcs", "both.mcs"}).status, 0);
+    std::istringstream in(m[1].str());
+    std::vector<Example> examples;
+    std::vector<int> statuses;  // 0 unless the remark says "status N"
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$ mcsinfo ", 0) == 0) {
+            const std::size_t remark = line.find(" #");
+            examples.push_back({words(line.substr(2, remark == std::string::npos ? remark : remark - 2)), ""});
+            std::smatch st;
+            const std::string rest = remark == std::string::npos ? "" : line.substr(remark);
+            statuses.push_back(std::regex_search(rest, st, std::regex("status ([0-9])")) ? std::stoi(st[1]) : 0);
+        } else {
+            examples.back().output += line + "\n";
+        }
+    }
+    ASSERT_GE(examples.size(), 5u);
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        const Names args(examples[i].command.begin() + 1, examples[i].command.end());
+        Result r = runMcsinfo(dir, args);
+        EXPECT_EQ(r.status, statuses[i]) << "mcsinfo " << args[0] << "\n" << r.err;
+        EXPECT_EQ(shown(r.output), examples[i].output) << "mcsinfo " << args[0];
+    }
+}
+
+TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
+    struct Case {
+        const char* tool;
+        std::string file;  // written into the folder of samples first, if named
+        std::string content;
+        Names args;
+        std::string message;  // the last line printed, without its line end
+    };
+    const std::vector<Case> cases = {
+        {"mcsboot",
+         "",
+         "",
+         {"boot.mem", "prom.mcs", "prom.mcs"},
+         "ERROR: the new MCS file prom.mcs is the input file prom.mcs; name another new MCS file"},
+        {"mcsboot",
+         "",
+         "",
+         {"boot.mem", "prom.mcs", "program2.txt"},
+         "ERROR: program2.txt is the working file program2.txt of this run, which it overwrites and removes; "
+         "rename it or run in another folder"},
+        {"mcsdata",
+         "noeof.mcs",
+         ":020000040000FA\r\n",
+         {"userdata.txt", "noeof.mcs", "new.mcs"},
+         "ERROR: noeof.mcs: no end-of-file record; nothing would be appended"},
+        {"mcsboot",
+         "in.mcs",
+         ":020000040000FA\r\n:1G00100041\r\n:00000001FF\r\n",
+         {"boot.mem", "in.mcs", "new.mcs"},
+         "ERROR: in.mcs line 2: the byte count of this data record is no hex number: a data record must read "
+         "\":\", two hex digits of byte count, four of load offset, \"00\", the data and the checksum"},
+        {"mcsdata",
+         "in.mcs",
+         ":0200000400\r\n:00000001FF\r\n",
+         {"userdata.txt", "in.mcs", "new.mcs"},
+         "ERROR: in.mcs line 1: an extended address record without four hex digits of address: it must read "
+         "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
+        {"mcsboot",
+         "in.mcs",
+         ":02000004FFFFFC\r\n:10FFF00000000000000000000000000000000000\r\n:00000001FF\r\n",
+         {"boot.mem", "in.mcs", "new.mcs"},
+         "ERROR: the appended data would pass the top of the 32-bit address space (FFFFFFFF)"},
+        {"mcsboot",
+         "",
+         "",
+         {"boot.mem", "prom.mcs", "new.mcs", "9F8FAFBG"},
+         "ERROR: the SYNCWORD 9F8FAFBG holds a character that is no hex digit"},
+        {"mcsboot",
+         "short.mem",
+         "@0000\n0102\n",
+         {"short.mem", "prom.mcs", "new.mcs"},
+         "ERROR: short.mem: the address of block 1 is not eight hex digits (@0000\\n)"},
+        {"mcsdata",
+         "odd.txt",
+         "0102030\n",
+         {"odd.txt", "prom.mcs", "new.mcs"},
+         "ERROR: odd.txt: the user data hold an odd number of hex digits (7): the last byte is incomplete"},
+        {"mcsboot",
+         "utf16.mcs",
+         std::string("\xFF\xFE:\0"
+                     "0\0",
+                     6),
+         {"boot.mem", "utf16.mcs", "new.mcs"},
+         "ERROR: utf16.mcs is UTF-16 text; save it as ASCII or UTF-8 text"},
+        {"mcsboot",
+         "",
+         "",
+         {"boot.mem", "prom.mcs", "nosuch/new.mcs"},
+         "ERROR: cannot create nosuch/new.mcs: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(readme().find("`" + c.message + "`"), std::string::npos) << "not in the README: " << c.message;
+        TempDir dir;
+        writeSamples(dir);
+        if (!c.file.empty()) dir.write(c.file, c.content);
+        Result r = std::string(c.tool) == "mcsboot" ? runMcsboot(dir, c.args) : runMcsdata(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        const std::size_t at = r.output.rfind("ERROR: ");
+        ASSERT_NE(at, std::string::npos) << c.message << "\n" << r.output;
+        EXPECT_EQ(r.output.substr(at), c.message + "\r\n") << c.tool;
+    }
+}
