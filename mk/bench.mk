@@ -16,7 +16,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mcsboot mcsdata mcsinfo
 	RECORD=$(RECORD) bash bench/run.sh $(BENCH_BUILD)
-	BENCH_RESULTS=bench/work/RESULTS.md bash bench/mcsinfo.sh $(BENCH_BUILD)
+	BENCH_RESULTS=$(CURDIR)/bench/work/RESULTS.md bash bench/mcsinfo.sh $(BENCH_BUILD)
 	@if [ "$(RECORD)" = 1 ]; then cp bench/work/RESULTS.md bench/RESULTS.md; fi
 
 bench-micro:
