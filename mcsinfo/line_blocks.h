@@ -6,8 +6,9 @@
 // blocks as workers are in flight: memory stays bounded.
 // A regular file is read by the workers themselves, each its block at its
 // offset (a block holds the lines that begin in it), so the bytes stay in
-// the cache of the core that takes them apart. Anything else (a pipe) is
-// read front to back by the main thread, which hands on whole lines.
+// the cache of the core that takes them apart. Anything else (a pipe), and
+// every file on Windows, is read front to back by the main thread, which
+// hands on whole lines.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
