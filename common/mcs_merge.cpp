@@ -123,9 +123,14 @@ struct InputPlace {
     std::uint64_t base = 0;  // offset 0 of the records that follow
     std::uint64_t end = 0;   // end of the highest data record so far
     bool data = false;       // a data record with at least one byte was met
-    // The last type 02 record's value was not 0. Some readers (objcopy)
-    // keep a type 02 base under later type 04 records and add the two.
-    bool segment = false;
+    // Some readers (objcopy) keep the latest type 02 and type 04 values
+    // apart and add the two bases; they read the next records elsewhere
+    // when the last type 02 value was not 0, or when a type 04 value other
+    // than 0 stands behind a type 02 record that is the latest.
+    bool segment = false;     // the last type 02 record's value was not 0
+    bool linear = false;      // the last type 04 record's value was not 0
+    bool lastType02 = false;  // the latest address record is of type 02
+    bool readersDisagree() const { return segment || (lastType02 && linear); }
 
     void dataRecord(const McsLines& in) {
         const char* line = in.text();
@@ -151,7 +156,8 @@ struct InputPlace {
                  "an extended address record without four hex digits of address: it must read "
                  "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
         base = std::uint64_t{v} << shift;
-        if (shift == 4) segment = v != 0;
+        (shift == 4 ? segment : linear) = v != 0;
+        lastType02 = shift == 4;
     }
     // Where the appended data start: behind the highest input data, at a
     // multiple of 16; without input data at offset 0 of the current base.
@@ -163,10 +169,11 @@ struct InputPlace {
 // record opened; an extended linear address record opens the window of the
 // start address where the input's window cannot reach it, and the next
 // window whenever a record ends at the top of its window. After an input
-// whose type 02 base is not 0, the first record is preceded by an extended
-// segment address record of 0 and the address record of the start address,
-// so that readers that add a type 02 base to a type 04 base and readers that
-// start afresh at each address record find the data at the same addresses.
+// that readers of the two kinds would read on at different bases (see
+// InputPlace), the first record is preceded by an extended segment address
+// record of 0 and the address record of the start address, so that readers
+// that add a type 02 base to a type 04 base and readers that start afresh at
+// each address record find the data at the same addresses.
 class Appender {
 public:
     Appender(TextOut& out, std::uint64_t window, std::uint64_t at, bool segment)
@@ -227,7 +234,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
 
     TextOut& o = out.out();
-    Appender append(o, place.base, place.start(), place.segment);
+    Appender append(o, place.base, place.start(), place.readersDisagree());
     char g[kGroup];
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);
     in.copyTo(o);  // the end-of-file record

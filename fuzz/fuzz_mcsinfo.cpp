@@ -4,6 +4,8 @@
 // where a reader puts the bytes: ranges, data bytes and every instance of
 // the bit-reversed sync word; every boot image's blocks lie in the data.
 // The writers take every report; the map and the page stay bounded and sound.
+// Read in blocks on worker threads, cut at an offset the input chooses, the
+// image gives the same report as read on one thread.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -91,12 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     freshWorkspace();
     writeFile("in.mcs", image);
-    mcsinfo::Report r;
+    mcsinfo::Report r, cut;
+    const std::size_t block = 1 + size % 97;
     try {
-        r = mcsinfo::readImage("in.mcs", o);
+        r = mcsinfo::readImage("in.mcs", o, 0, 0);
+        cut = mcsinfo::readImage("in.mcs", o, 2, block);
     } catch (const Failure& f) {
         broken(std::string("the image reader failed: ") + f.what());
     }
+    require(mcsinfo::textReport(r) == mcsinfo::textReport(cut) && mcsinfo::jsonReport(r) == mcsinfo::jsonReport(cut),
+            "the report of blocks of " + std::to_string(block) + " bytes on worker threads differs");
 
     const Bytes placed = model(image);
     std::vector<mcsinfo::Range> ranges;

@@ -83,7 +83,9 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     std::uint64_t base = 0;  // offset 0 of the records that follow, as a reader sets it
     std::uint64_t end = 0;   // end of the highest input data record
     bool data = false;
-    bool segment = false;  // the last type 02 record left a base other than 0
+    bool segment = false;     // the last type 02 record left a base other than 0
+    bool linear = false;      // the last type 04 record left a base other than 0
+    bool lastType02 = false;  // the latest address record is of type 02
     bool endFound = false;
     for (const std::string& s : splitLines(inputRead(mcsRaw))) {
         bool isData = at(s, 7, '0', '0');
@@ -103,7 +105,8 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
         } else if (at(s, 7, '0', '4') || at(s, 7, '0', '2')) {
             if (!field(s, 9, 4, v)) e.refused = true;
             base = at(s, 7, '0', '4') ? v << 16 : v << 4;
-            if (at(s, 7, '0', '2')) segment = v != 0;
+            lastType02 = at(s, 7, '0', '2');
+            (lastType02 ? segment : linear) = v != 0;
         }
         e.copied.push_back(s);
     }
@@ -114,7 +117,9 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     // From the start address on, relative to the window of the input's last
     // address record; a new window wherever that one cannot reach the next
     // record, and at once whenever a record ends at the top of its window.
-    // After a type 02 base other than 0: a type 02 record of 0 and the start's
+    // Where a reader that adds the type 02 and type 04 bases would read on
+    // elsewhere (a type 02 base other than 0, or a type 04 base other than 0
+    // under a latest type 02 record): a type 02 record of 0 and the start's
     // window before the first record.
     const std::uint64_t top = std::uint64_t{1} << 32;
     std::uint64_t address = data ? (end + 15) / 16 * 16 : base;
@@ -129,9 +134,9 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
             e.refused = true;
             return e;
         }
-        if (segment) {
+        if (segment || (lastType02 && linear)) {
             e.appended.push_back(":020000020000FC\n");
-            segment = false;
+            segment = linear = false;
             open();
         } else if (address < window || address - window >= 0x10000) {
             open();

@@ -1,12 +1,17 @@
 #include "mcsinfo/image_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "hex.h"
 #include "hex_records.h"
 #include "mcsinfo/boot_scan.h"
 #include "mcsinfo/hex_text.h"
+#include "mcsinfo/line_blocks.h"
 #include "mcsinfo/placement.h"
 #include "mcsinfo/range_set.h"
 
@@ -133,6 +138,28 @@ public:
         if (placement_.place(r, a)) data(r, a);
     }
 
+    // A run of lines (up to line last) that a worker found to be sound
+    // data records, each right behind the one before in one segment: taken
+    // as take() takes them one by one, when no record of it needs more than
+    // that (false: take them one by one).
+    bool takeRun(std::uint64_t last, hexrec::LineEnd end, std::uint64_t lines, unsigned offset, const std::uint8_t* p,
+                 std::size_t n) {
+        if (placement_.ended()) return false;
+        const std::uint64_t a = placement_.base() + offset, b = a + n;
+        if (o_.promSize && b > o_.promSize && !pastProm_) return false;
+        if (!held_.behind(a)) return false;
+        rep_.lines = last;
+        if (end == hexrec::LineEnd::CrLf) crlf_ += lines;
+        if (end == hexrec::LineEnd::Lf) lf_ += lines;
+        rep_.records += lines;
+        held_.add(a, b);
+        if (inOrder_ && a >= lastEnd_) runs_.add(a, p, n);
+        else
+            inOrder_ = false;
+        lastEnd_ = b;
+        return true;
+    }
+
     // Fills in the rest of the report; true when the records came in address order.
     bool finish() {
         if (!placement_.ended()) defects_.add(0, "no end-of-file record");
@@ -196,9 +223,57 @@ void takeSearch(Report& rep, BootScan& scan) {
     rep.syncInstancesNotListed = scan.notListed;
 }
 
+// Pass 1 with the lines taken apart on workers: false when no thread could
+// be started (nothing read then).
+bool readBlocks(const std::string& path, unsigned workers, std::size_t block, FirstPass& first) {
+    std::unique_ptr<BlockReader> in;
+    try {
+        in = std::make_unique<BlockReader>(path, workers, block);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    hexrec::Record r;
+    unsigned char bytes[hexrec::kRecordBytes];
+    std::uint64_t line = 0;
+    while (const LineBlock* b = in->next()) {
+        const char* t = b->text.get();
+        const char* e = t + b->len;
+        for (const Span& s : b->spans) {
+            if (s.kind == Span::Long) {
+                r = b->longRecord;
+                r.line = ++line;
+                first.take(r);
+                continue;
+            }
+            if (s.kind == Span::Run &&
+                first.takeRun(line + s.lines, s.end, s.lines, s.offset, b->data.data() + s.data, s.bytes)) {
+                line += s.lines;
+                continue;
+            }
+            const char* p = t + s.text;
+            for (std::uint64_t k = 0; k < s.lines; ++k) {
+                p = parseLine(p, e, r, bytes);
+                r.line = ++line;
+                first.take(r);
+            }
+        }
+        if (b->ended) break;
+    }
+    return true;
+}
+
 }  // namespace
 
+unsigned readerWorkers() {
+    unsigned n = std::thread::hardware_concurrency();
+    return n < 2 ? 0 : std::min(n - 1, 8u);
+}
+
 Report readImage(const std::string& path, const Options& options) {
+    return readImage(path, options, readerWorkers(), kReaderBlock);
+}
+
+Report readImage(const std::string& path, const Options& options, unsigned workers, std::size_t block) {
     Report rep;
     rep.file = path;
     rep.syncWord = options.sync;
@@ -206,7 +281,7 @@ Report readImage(const std::string& path, const Options& options) {
     const std::vector<std::uint8_t> pattern = promPattern(syncBytes(options.sync));
     BootScan scan(pattern, kMaxListed);
     FirstPass first(rep, options, scan);
-    {
+    if (workers == 0 || !readBlocks(path, workers, block, first)) {
         hexrec::Reader in(path);
         hexrec::Record r;
         while (in.next(r)) first.take(r);

@@ -34,6 +34,7 @@ public:
         return false;
     }
     bool ended() const { return ended_; }
+    std::uint64_t base() const { return base_; }
 
 private:
     std::uint64_t base_ = 0;

@@ -19,6 +19,8 @@ public:
         }
         return addElsewhere(a, b);
     }
+    // True when nothing held stands at or after a.
+    bool behind(std::uint64_t a) const { return r_.empty() || a >= r_.back().end; }
     const std::vector<Range>& ranges() const { return r_; }
     std::uint64_t bytes() const;
 

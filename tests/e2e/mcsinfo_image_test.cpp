@@ -198,3 +198,41 @@ TEST(McsinfoImage, ARecordOfType01WithAnotherCountEndsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image of many read blocks (about 2.9 MiB of text), read from the file
+// and from a pipe: the same report, defects on their lines to the end.
+TEST(McsinfoImage, ALargeImageFromAFileAndFromAPipe) {
+    SKIP_FOR_WINDOWS_BINARIES("/dev/stdin");
+    TempDir dir;
+    std::string image;
+    std::uint64_t lines = 0;
+    const char* digits = "0123456789ABCDEF";
+    for (unsigned seg = 0; seg < 16; ++seg) {
+        image += intelRecord(4, 0, std::string("000") + digits[seg]);
+        ++lines;
+        for (unsigned i = 0; i < 4096; ++i) {
+            image += intelRecord(0, i * 16, std::string(32, digits[(seg + i) % 16]));
+            ++lines;
+        }
+    }
+    // A bad checksum on the last line but one, an empty line before the end record.
+    const std::size_t last = image.size() - 2 * kRec0.size() + 42;
+    image[last] = image[last] == '0' ? '1' : '0';
+    image += "\r\n" + kEnd;
+    dir.write("in.mcs", image);
+    Result file = runMcsinfo(dir, {"in.mcs"});
+    EXPECT_EQ(file.status, 1);
+    const std::string rest = file.output.substr(file.output.find('\n'));
+    EXPECT_NE(rest.find(crlf("Records: " + std::to_string(lines + 1) + " in " + std::to_string(lines + 2) + " lines")),
+              std::string::npos)
+        << rest;
+    EXPECT_NE(rest.find("line " + std::to_string(lines - 1) + ": checksum"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("line " + std::to_string(lines + 1) + ": an empty line: no record"), std::string::npos) << rest;
+    Result pipe = runCommand(dir.path(), "(cat in.mcs | \"" MCSINFO_BIN "\" /dev/stdin)");
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_EQ(pipe.output, crlf("File: /dev/stdin\n") + rest.substr(1));
+}
+
+}  // namespace
