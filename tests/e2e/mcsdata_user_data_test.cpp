@@ -30,16 +30,6 @@ std::string segment(unsigned upper, unsigned n) {
     return s;
 }
 
-std::string hexOf(const std::string& bytes) {
-    std::string s;
-    char d[4];
-    for (unsigned char b : bytes) {
-        std::snprintf(d, sizeof d, "%02X", b);
-        s += d;
-    }
-    return s;
-}
-
 std::string reversed(const std::string& bytes) {
     std::string out;
     for (unsigned char b : bytes) {

@@ -21,16 +21,6 @@ std::string hex8(std::uint64_t v) {
     return s;
 }
 
-std::string hexOf(const std::string& bytes) {
-    std::string s;
-    char d[4];
-    for (unsigned char b : bytes) {
-        std::snprintf(d, sizeof d, "%02X", b);
-        s += d;
-    }
-    return s;
-}
-
 unsigned char reversedByte(unsigned char b) {
     unsigned char r = 0;
     for (int i = 0; i < 8; ++i)

@@ -68,3 +68,14 @@ inline std::string intelRecord(unsigned type, unsigned offset, const std::string
     std::snprintf(check, sizeof check, "%02X\r\n", (256 - sum % 256) % 256);
     return head + data + check;
 }
+
+// Bytes as upper-case hex digits, two a byte.
+inline std::string hexOf(const std::string& bytes) {
+    std::string s;
+    char d[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(d, sizeof d, "%02X", b);
+        s += d;
+    }
+    return s;
+}
