@@ -40,6 +40,13 @@ int refuse(const std::string& what) {
     return 2;
 }
 
+// The status once everything is written: a console that could not take it
+// all (a full disk, a closed pipe) is trouble, said on standard error.
+int finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return refuse(systemError("cannot write", "standard output"));
+    return status;
+}
+
 // The line of a verification or extraction, and a word on defects found
 // on the way: the detail is in the summary.
 void checkLine(const mcsinfo::Report& r, const std::string& line) {
@@ -101,11 +108,11 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         say("%s", mcsinfo::helpText().c_str());
-        return consoleDone(0);
+        return finish(0);
     }
     if (o.version) {
         say("mcsinfo %s\n", MCSINFO_VERSION);
-        return consoleDone(0);
+        return finish(0);
     }
     int status = 0;
     try {
@@ -113,5 +120,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& f) {
         return refuse(f.what());
     }
-    return consoleDone(status);
+    return finish(status);
 }

@@ -106,6 +106,19 @@ TEST(McsinfoImage, TheJsonSummary) {
                              "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": []}\n"));
 }
 
+// A summary that cannot reach standard output is trouble, not a defect of
+// the image: status 2 and a message, as for the map and the page.
+TEST(McsinfoImage, ASummaryThatCannotReachStandardOutputIsTroubleThatSaysSo) {
+    SKIP_FOR_WINDOWS_BINARIES("/dev/full is a Linux device");
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + kEnd);
+    for (const char* args : {"in.mcs", "--json in.mcs", "--help"}) {
+        Result r = runCommand(dir.path(), std::string("{ '" MCSINFO_BIN "' ") + args + " > /dev/full; }");
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.output, "mcsinfo: cannot write standard output: No space left on device\r\n") << args;
+    }
+}
+
 TEST(McsinfoImage, TheJsonOfAnyFileNameReadsBack) {
     SKIP_FOR_WINDOWS_BINARIES("a file name with a quote cannot be made on Windows");
     TempDir dir;
