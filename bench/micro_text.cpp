@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "text_in.h"
+
 namespace {
 
 constexpr std::size_t kLoad = 1 << 18;
@@ -39,19 +41,8 @@ std::string imageLoad() {
     return s;
 }
 
-// The eight-byte test of TextIn: no byte below 14 among p[0..n), n >= 8.
-bool noLineEnds8(const char* p, std::size_t n) {
-    if (n < 8) return false;
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u, below = ones * 14;
-    std::uint64_t found = 0, w = 0;
-    for (std::size_t k = 0; k + 8 <= n; k += 8) {
-        std::memcpy(&w, p + k, 8);
-        found |= (w - below) & ~w & highs;
-    }
-    std::memcpy(&w, p + n - 8, 8);
-    found |= (w - below) & ~w & highs;
-    return found == 0;
-}
+// The eight-byte test of TextIn itself: no byte below 14 among p[0..n), n >= 8.
+bool noLineEnds8(const char* p, std::size_t n) { return TextIn::noLineEnds(p, n); }
 
 // The same question asked of memchr.
 bool noLineEndsMemchr(const char* p, std::size_t n) { return !std::memchr(p, '\n', n) && !std::memchr(p, '\r', n); }

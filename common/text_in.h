@@ -154,9 +154,7 @@ public:
 
     const std::string& name() const { return name_; }
 
-private:
-    bool refill();
-    void firstLoad();
+    // (Public for the micro-benchmark of bench/micro_text.cpp.)
     // No LF and no CR among p[0..n), for n of 8 or more: no byte below 14,
     // tested eight bytes at a time. A false alarm (a byte below 14, or one
     // above a borrow) only sends the caller the long way round.
@@ -172,6 +170,10 @@ private:
         found |= (w - below) & ~w & highs;
         return found == 0;
     }
+
+private:
+    bool refill();
+    void firstLoad();
     void settle();
     const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
     // Takes the piece whose LF stands at start[i], a CR in front of it when cr.

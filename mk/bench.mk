@@ -21,5 +21,5 @@ bench:
 
 bench-micro:
 	mkdir -p $(BENCH_BUILD)
-	c++ -O3 -DNDEBUG -std=c++17 -Wall -Wextra -o $(BENCH_BUILD)/micro_text bench/micro_text.cpp
+	c++ -O3 -DNDEBUG -std=c++17 -Wall -Wextra -Icommon -o $(BENCH_BUILD)/micro_text bench/micro_text.cpp
 	$(BENCH_BUILD)/micro_text
