@@ -2,7 +2,7 @@
 // into the 32-digit lines that become the appended records.
 #include <cstring>
 
-#include "mcs_merge.h"
+#include "intelhex/mcs_merge.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "swap_stream.h"

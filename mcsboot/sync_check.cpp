@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "hex.h"
-#include "mcs_record.h"
+#include "intelhex/mcs_record.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "text_in.h"

@@ -5,8 +5,8 @@
 
 #include "failure.h"
 #include "hex.h"
+#include "intelhex/mcs_merge.h"
 #include "lines.h"
-#include "mcs_merge.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
 #include "swap_stream.h"

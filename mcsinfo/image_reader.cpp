@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "hex.h"
-#include "hex_records.h"
+#include "intelhex/hex_records.h"
 #include "mcsinfo/boot_scan.h"
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/line_blocks.h"

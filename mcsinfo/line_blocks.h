@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "file_buffer.h"
-#include "hex_records.h"
+#include "intelhex/hex_records.h"
 
 namespace mcsinfo {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hex_records.h"
+#include "intelhex/hex_records.h"
 #include "mcsinfo/report.h"
 
 namespace mcsinfo {

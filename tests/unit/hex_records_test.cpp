@@ -8,7 +8,7 @@
 #include <string>
 
 #include "failure.h"
-#include "hex_records.h"
+#include "intelhex/hex_records.h"
 #include "support/test_support.h"
 
 namespace {

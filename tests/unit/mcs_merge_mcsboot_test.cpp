@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "failure.h"
-#include "mcs_merge.h"
+#include "intelhex/mcs_merge.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

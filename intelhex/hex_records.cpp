@@ -1,4 +1,4 @@
-#include "hex_records.h"
+#include "intelhex/hex_records.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "mcs_record.h"
+#include "intelhex/mcs_record.h"
 
 #include "hex.h"
 

@@ -1,4 +1,4 @@
-#include "mcs_merge.h"
+#include "intelhex/mcs_merge.h"
 
 #include <cstdint>
 #include <string>
@@ -7,7 +7,7 @@
 #include "failure.h"
 #include "files.h"
 #include "hex.h"
-#include "mcs_record.h"
+#include "intelhex/mcs_record.h"
 #include "text_in.h"
 #include "text_out.h"
 
