@@ -24,6 +24,7 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -35,14 +36,6 @@ using Names = std::vector<std::string>;
 const std::string kMem = crlf("// boot code\n@00000000\n01020304\n");
 const std::string kUser = crlf("# serial number\n01 23 45 67 89 AB CD EF 01 23 45 67 89 AB CD EF\n");
 const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
-
-// An image of `records` data records of 16 bytes under an extended linear
-// address record for upper address 0000, then the end-of-file record.
-std::string image(unsigned records) {
-    std::string s = crlf(":020000040000FA\n");
-    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
-    return s + crlf(":00000001FF\n");
-}
 
 // A memory file or user data file of about `bytes` characters, 64 digits a line.
 std::string bigMem(std::size_t bytes) {

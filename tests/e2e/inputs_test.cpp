@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
 
 using namespace e2e;
 
@@ -22,11 +23,7 @@ const std::string kUser = crlf("# serial number AB\n01 23 45 67 89 AB CD EF\n");
 const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
 // More than a pipe holds at once (64 KiB), so a writer waits for the reader.
-std::string image() {
-    std::string s = intelRecord(4, 0, "0000");
-    for (unsigned i = 0; i < 3000; ++i) s += intelRecord(0, 16 * i, std::string(32, 'A'));
-    return s + endOfFileRecord();
-}
+const std::string kPipeful = image(3000, std::string(32, 'A'));
 
 struct Tool {
     const char* name;
@@ -93,7 +90,7 @@ TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
         {"a FIFO", 0, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat DATA > f.fifo' & } && ARGS"},
         {"a FIFO", 1, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat in.mcs > f.fifo' & } && ARGS"},
     };
-    const std::string mcs = image() +
+    const std::string mcs = kPipeful +
                             intelRecord(0, 0x20,
                                         "0F9F1F5FD" + std::string(23, '0'));  // behind the end record: a sync word
     for (const Tool* t : {&kBoot, &kData}) {
@@ -132,7 +129,7 @@ TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
     SKIP_FOR_WINDOWS_BINARIES("FIFOs and SIGKILL");
     for (const Tool* t : {&kData, &kBoot}) {
         TempDir dir, tmp;
-        prepare(dir, *t, t->data, image());
+        prepare(dir, *t, t->data, kPipeful);
         // The writer gives the image and then holds the FIFO open: the run is
         // still reading it when it is killed.
         const std::string run =
@@ -166,7 +163,7 @@ void expectRefusedBeforeWork(const TempDir& dir, const Tool& t, const Names& arg
 
 TEST(Inputs, DevicesAreRefusedBeforeAnythingIsWritten) {
     SKIP_FOR_WINDOWS_BINARIES("Linux devices");
-    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
+    const std::string mcs = kPipeful + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
     for (const Tool* t : {&kBoot, &kData}) {
         for (const char* device : {"/dev/zero", "/dev/null", "s.sock"}) {
             for (std::size_t input : {0u, 1u}) {
@@ -213,12 +210,12 @@ TEST(Inputs, AUtf8ByteOrderMarkIsSkippedInEveryInput) {
     const std::string bom = "\xEF\xBB\xBF";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir plain;
-        prepare(plain, *t, t->data, image());
+        prepare(plain, *t, t->data, kPipeful);
         Outcome want = outcome(plain, runBounded(plain, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
         ASSERT_EQ(want.run.status, 0) << want.run.output;
         for (int marked : {0, 1, 2}) {  // the data file, the input MCS file, both
             TempDir dir;
-            prepare(dir, *t, (marked != 1 ? bom : "") + t->data, (marked != 0 ? bom : "") + image());
+            prepare(dir, *t, (marked != 1 ? bom : "") + t->data, (marked != 0 ? bom : "") + kPipeful);
             Outcome got = outcome(dir, runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
             const std::string what = std::string(t->name) + ", mark on input " + std::to_string(marked);
             EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
@@ -249,7 +246,7 @@ TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
             for (int input : {0, 1}) {
                 const std::string what = std::string(t->name) + ", " + k.what + " in input " + std::to_string(input);
                 TempDir dir;
-                prepare(dir, *t, input == 0 ? k.make(t->data) : t->data, input == 1 ? k.make(image()) : image());
+                prepare(dir, *t, input == 0 ? k.make(t->data) : t->data, input == 1 ? k.make(kPipeful) : kPipeful);
                 const Names args{t->dataName, "in.mcs", "out.mcs"};
                 const std::string data = dir.read(t->dataName), mcs = dir.read("in.mcs");
                 Names before = dir.list();
@@ -275,7 +272,7 @@ TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
 
 TEST(Inputs, ANewMcsFileThatCanBeNoFileIsRefusedBeforeAnyStage) {
     // The input image holds the sync word: mcsboot's first stage would warn.
-    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
+    const std::string mcs = kPipeful + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
     const struct {
         const char* out;
         const char* mention;
@@ -311,12 +308,12 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
         const Tool& t = *c.tool;
         const Names args{t.dataName, "in.mcs", "out.mcs"};
         TempDir plain;
-        prepare(plain, t, t.data, image());
+        prepare(plain, t, t.data, kPipeful);
         Outcome want = outcome(plain, runBounded(plain, toolCommand(t, args)));
         ASSERT_EQ(want.run.status, 0) << want.run.output;
 
         TempDir dir;
-        prepare(dir, t, t.data, image());
+        prepare(dir, t, t.data, kPipeful);
         ASSERT_EQ(runCommand(dir.path(), std::string("ln -s /dev/null ") + c.link).status, 0);
         Outcome got = outcome(dir, runBounded(dir, toolCommand(t, args)));
         const std::string what = std::string(t.name) + ", " + c.link + " -> /dev/null";
@@ -332,7 +329,7 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
 TEST(Inputs, ANameInAnotherCaseIsTheWorkingFileWhereNamesIgnoreCase) {
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        prepare(dir, *t, t->data, image());
+        prepare(dir, *t, t->data, kPipeful);
         const Names args{t->dataName, "in.mcs", "PROGRAM.TXT"};
         Result r = runBounded(dir, toolCommand(*t, args));
         if (windowsBinaries()) {
@@ -354,13 +351,13 @@ TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
     const std::string out = "\xD0\xBD\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9.mcs";           // новый.mcs
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir plain;
-        prepare(plain, *t, t->data, image());
+        prepare(plain, *t, t->data, kPipeful);
         Outcome want = outcome(plain, runBounded(plain, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
         ASSERT_EQ(want.run.status, 0) << want.run.output;
 
         TempDir dir;
         dir.write(data, t->data);
-        dir.write(mcs, image());
+        dir.write(mcs, kPipeful);
         Result r = runBounded(dir, toolCommand(*t, {data, mcs, out}));
         EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;
         std::string shown = want.run.output;
@@ -377,7 +374,7 @@ TEST(Inputs, NulAsNewMcsFileIsWrittenThroughOnWindows) {
     if (!windowsBinaries()) GTEST_SKIP() << "NUL names a device only on Windows";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        prepare(dir, *t, t->data, image());
+        prepare(dir, *t, t->data, kPipeful);
         Names before = dir.list();
         Result r = runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "NUL"}));
         EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;

@@ -23,6 +23,7 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
 
 using namespace e2e;
 
@@ -31,13 +32,6 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
-
-std::string image(unsigned records, const std::string& data = "00112233445566778899AABBCCDDEEFF") {
-    std::string s = crlf(":020000040000FA\n");
-    s.reserve(records * 45 + 40);
-    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, data);
-    return s + endOfFileRecord();
-}
 
 std::string bigData(const std::string& first, std::size_t bytes) {
     std::string s = crlf(first);

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "mcsboot/working_files.h"
+#include "support/images.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -19,13 +20,6 @@ const std::string kImage = intelRecord(4, 0, "0000") + intelRecord(0, 0, "012345
                            intelRecord(0, 0x10, std::string(32, 'F')) + kEnd;
 const std::string kMem = crlf("// boot\n@00000000\n01020304\n");
 const std::string kOld = crlf("the new MCS file of an earlier run\n");
-
-// n data records of sixteen bytes from offset 0 on.
-std::string fill(unsigned n) {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, 'C'));
-    return s;
-}
 
 using Snapshot = std::vector<std::pair<std::string, std::string>>;
 

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "mcsboot/working_files.h"
+#include "support/images.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -30,21 +31,6 @@ const std::string kLine1 = "F9F1F5FD00000000000000208040C020";
 const std::string kLine2 = std::string(32, '0');
 const std::string kBytes = std::string("\xF9\xF1\xF5\xFD\0\0\0\0\0\0\0\x20\x80\x40\xC0\x20", 16) +
                            std::string(16, '\0');
-
-std::string hex4(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%04X", v);
-    return s;
-}
-
-std::string ela(unsigned upper) { return intelRecord(4, 0, hex4(upper)); }
-
-// n data records of sixteen bytes from offset 0 on.
-std::string fill(unsigned n, char digit = 'C') {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, digit));
-    return s;
-}
 
 // Appended records: one per 32-digit line, from offset on.
 std::string records(unsigned offset, const std::vector<std::string>& lines) {

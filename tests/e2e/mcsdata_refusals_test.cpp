@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
 
 using namespace e2e;
 
@@ -24,11 +25,7 @@ const std::string kUser = crlf("# serial\n0123456789ABCDEF 0123456789ABCDEF\n");
 const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
 
 // Data records up to FFF0 of the topmost segment.
-std::string topSegment() {
-    std::string s = intelRecord(4, 0, "FFFF");
-    for (unsigned i = 0; i < 4095; ++i) s += intelRecord(0, 16 * i, std::string(32, 'C'));
-    return s + crlf(":00000001FF\n");
-}
+std::string topSegment() { return ela(0xFFFF) + fill(4095) + endOfFileRecord(); }
 
 std::string report(const Names& args) {
     bool swapped = !(args.size() > 3 && args[3] == "-noswap");

@@ -22,6 +22,7 @@
 
 #include "harness.h"
 #include "mcsboot/working_files.h"
+#include "support/images.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -40,13 +41,6 @@ std::string quote(const std::string& s) {
 std::string tool(bool boot) {
     const char* cmd = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
     return cmd && *cmd ? std::string(cmd) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
-}
-
-// An image of `records` data records of 16 bytes, then the end-of-file record.
-std::string image(unsigned records) {
-    std::string s = crlf(":020000040000FA\n");
-    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
-    return s + endOfFileRecord();
 }
 
 // Data of `lines` lines of 32 digits, each line different for each seed.
