@@ -25,6 +25,7 @@
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
 #include "support/images.h"
+#include "support/runs.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -45,75 +46,8 @@ std::string bigMem(std::size_t bytes) {
 }
 std::string bigUser(std::size_t bytes) { return "# big\r\n" + bigMem(bytes).substr(11); }
 
-struct Tool {
-    const char* name;
-    const char* binary;
-    std::string dataName;  // the memory file or the user data file
-    std::string data;
-};
-const Tool kBoot{"mcsboot", MCSBOOT_BIN, "p.mem", kMem};
-const Tool kData{"mcsdata", MCSDATA_BIN, "d.txt", kUser};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string command(const Tool& t, const Names& args) {
-    std::string c = quote(t.binary);
-    for (const std::string& a : args) c += " " + quote(a);
-    return c;
-}
-
-// The banner and report lines a run prints before it starts working.
-std::string report(const Tool& t, const Names& a) {
-    if (t.binary == kBoot.binary) return mcsbootReport(a[0], a[1], a[2]);
-    return mcsdataBanner() + crlf("\nInput Data File: " + a[0] + "\nInput MCS File: " + a[1] +
-                                  "\nOutput MCS File: " + a[2] + "\nUser Data will be swapped.\n\n");
-}
-
-// Every entry under a folder: files by their bytes, links by their target.
-using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const std::string& dir) {
-    Snapshot s;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = fs::relative(it->path(), dir).string();
-        if (it->is_symlink()) {
-            s[name] = "link to " + fs::read_symlink(it->path()).string();
-        } else if (it->is_directory()) {
-            s[name] = "folder";
-        } else {
-            std::ifstream in(it->path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            s[name] = bytes.str();
-        }
-    }
-    return s;
-}
-
-std::string names(const Snapshot& s) {
-    std::string n;
-    for (const auto& e : s) n += " " + e.first;
-    return n;
-}
-
-// The run failed cleanly: status 1, the report and then exactly one message,
-// "ERROR: ..." on one line holding every one of `words`, and nothing changed.
-void expectRefused(const Result& r, const std::string& printedFirst, const Names& words, const Snapshot& before,
-                   const Snapshot& after, const std::string& what) {
-    SCOPED_TRACE(what);
-    EXPECT_EQ(r.status, 1) << r.output;
-    ASSERT_EQ(r.output.substr(0, printedFirst.size()), printedFirst) << r.output;
-    const std::string message = r.output.substr(printedFirst.size());
-    EXPECT_EQ(message.substr(0, 7), "ERROR: ") << message;
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-    EXPECT_EQ(message.substr(message.size() < 2 ? 0 : message.size() - 2), "\r\n") << message;
-    for (const std::string& w : words) EXPECT_NE(message.find(w), std::string::npos) << w << " in: " << message;
-    EXPECT_EQ(names(after), names(before));
-    EXPECT_TRUE(after == before) << "a file was changed";
-}
+const Tool kBoot = mcsbootTool(kMem);
+const Tool kData = mcsdataTool(kUser);
 
 // A file system mounted for one test, unmounted at its end.
 class Mount {
@@ -164,9 +98,9 @@ TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
         ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
         const Names args{t->dataName, "in.mcs", "out.mcs"};
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), command(*t, args));
+        Result r = runCommand(dir.path(), binaryCommand(*t, args));
         const char* first = t->binary == kBoot.binary ? mcsboot::kCheckMcs : mcsboot::kProgram;
-        expectRefused(r, report(*t, args),
+        expectRefused(r, runReport(*t, args),
                       {std::string("cannot create the working file ") + first +
                        " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
                       before, snapshot(dir.path()), t->name);
@@ -188,8 +122,8 @@ TEST(FaultFolder, ANewMcsFileInAReadOnlyFolder) {
         ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
         const Names args{t->dataName, "in.mcs", "ro/out.mcs"};
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), command(*t, args));
-        expectRefused(r, report(*t, args), {"cannot create ro/out.mcs", "Read-only file system"}, before,
+        Result r = runCommand(dir.path(), binaryCommand(*t, args));
+        expectRefused(r, runReport(*t, args), {"cannot create ro/out.mcs", "Read-only file system"}, before,
                       snapshot(dir.path()), t->name);
     }
 }
@@ -242,8 +176,8 @@ TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
         const Names args{c.tool->dataName, "in.mcs", "out.mcs"};
         Snapshot before = snapshot(dir.path());
         Result r = runCommand(dir.path(), "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.limit) + " " +
-                                              command(*c.tool, args) + ")");
-        expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "File too large"}, before,
+                                              binaryCommand(*c.tool, args) + ")");
+        expectRefused(r, runReport(*c.tool, args), {"cannot write " + c.file, "File too large"}, before,
                       snapshot(dir.path()), c.what);
     }
 }
@@ -270,8 +204,8 @@ TEST(FaultDiskFull, ASmallFileSystemFillsUp) {
         dir.write("small/out.mcs", kEarlier);
         const Names args{"../" + c.tool->dataName, "../in.mcs", "out.mcs"};
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.file("small"), command(*c.tool, args));
-        expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "No space left on device"}, before,
+        Result r = runCommand(dir.file("small"), binaryCommand(*c.tool, args));
+        expectRefused(r, runReport(*c.tool, args), {"cannot write " + c.file, "No space left on device"}, before,
                       snapshot(dir.path()), c.what);
     }
 }
@@ -292,8 +226,8 @@ TEST(FaultRead, AReadErrorInAnInput) {
             Names args{t->dataName, "in.mcs", "out.mcs"};
             args[which] = "/proc/self/mem";
             Snapshot before = snapshot(dir.path());
-            Result r = runCommand(dir.path(), command(*t, args));
-            expectRefused(r, report(*t, args), {"cannot read /proc/self/mem", "Input/output error"}, before,
+            Result r = runCommand(dir.path(), binaryCommand(*t, args));
+            expectRefused(r, runReport(*t, args), {"cannot read /proc/self/mem", "Input/output error"}, before,
                           snapshot(dir.path()), std::string(t->name) + " argument " + std::to_string(which + 1));
         }
     }
@@ -304,7 +238,7 @@ void expectCannotOpen(const Tool& t, const TempDir& dir, const Names& args, cons
                       const std::string& prefix, const std::string& what) {
     SCOPED_TRACE(what);
     Snapshot before = snapshot(dir.path());
-    Result r = runCommand(dir.path(), prefix + command(t, args));
+    Result r = runCommand(dir.path(), prefix + binaryCommand(t, args));
     EXPECT_EQ(r.status, 1);
     const std::string banner = t.binary == kBoot.binary ? mcsbootBanner() : mcsdataBanner();
     EXPECT_EQ(r.output, banner + "File output error - cannot open " + named);
@@ -405,8 +339,8 @@ TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
             for (std::string& a : args)
                 if (a == "D") a = t->dataName;
             Snapshot before = snapshot(dir.path());
-            Result r = runCommand(dir.path(), command(*t, args));
-            expectRefused(r, report(*t, args), c.words, before, snapshot(dir.path()),
+            Result r = runCommand(dir.path(), binaryCommand(*t, args));
+            expectRefused(r, runReport(*t, args), c.words, before, snapshot(dir.path()),
                           std::string(t->name) + ": " + c.what);
         }
     }
@@ -423,7 +357,7 @@ TEST(FaultArguments, ADeviceAsTheNewMcsFileStaysADevice) {
         if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             GTEST_SKIP() << "cannot make a device node here (not root)";
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), command(*t, {t->dataName, "in.mcs", "null"}));
+        Result r = runCommand(dir.path(), binaryCommand(*t, {t->dataName, "in.mcs", "null"}));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("Completed MCS update"), std::string::npos) << r.output;
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir.file("null")))) << t->name;
@@ -447,9 +381,9 @@ TEST(FaultArguments, AWriteProtectedNewMcsFileIsNotReplaced) {
         fs::permissions(dir.path(), fs::perms::all);
         const Names args{t->dataName, "in.mcs", "out.mcs"};
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), prefix + command(*t, args));
-        expectRefused(r, report(*t, args), {"cannot create out.mcs", "Permission denied"}, before, snapshot(dir.path()),
-                      t->name);
+        Result r = runCommand(dir.path(), prefix + binaryCommand(*t, args));
+        expectRefused(r, runReport(*t, args), {"cannot create out.mcs", "Permission denied"}, before,
+                      snapshot(dir.path()), t->name);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
 #include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -25,27 +26,8 @@ const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier r
 // More than a pipe holds at once (64 KiB), so a writer waits for the reader.
 const std::string kPipeful = image(3000, std::string(32, 'A'));
 
-struct Tool {
-    const char* name;
-    std::string dataName;  // the memory file or the user data file
-    std::string data;
-};
-const Tool kBoot{"mcsboot", "p.mem", kMem};
-const Tool kData{"mcsdata", "d.txt", kUser};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string toolCommand(const Tool& t, const Names& args) {
-    const bool boot = t.name == kBoot.name;
-    const char* env = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
-    std::string c = env && *env ? std::string(env) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
-    for (const std::string& a : args) c += " " + quote(a);
-    return c;
-}
+const Tool kBoot = mcsbootTool(kMem);
+const Tool kData = mcsdataTool(kUser);
 
 // A run that no input may hold up: after 20 s it is ended with status 124.
 std::string bounded(const std::string& command) { return "timeout 20 " + command; }
@@ -113,8 +95,8 @@ TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
             std::string piped = f.command;
             std::size_t at = piped.find("DATA");
             if (at != std::string::npos) piped.replace(at, 4, t->dataName);
-            piped = "TMPDIR=" + quote(tmp.path()) + " " +
-                    substitute(piped, "TMPDIR=" + quote(tmp.path()) + " " + bounded(toolCommand(*t, args)));
+            piped = "TMPDIR=" + shellQuote(tmp.path()) + " " +
+                    substitute(piped, "TMPDIR=" + shellQuote(tmp.path()) + " " + bounded(toolCommand(*t, args)));
             Outcome got = outcome(dir, runBounded(dir, piped));
             EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
             EXPECT_EQ(got.run.output, want.run.output) << what;
@@ -135,7 +117,7 @@ TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
         const std::string run =
             "mkfifo f.fifo && { timeout 20 sh -c '{ cat in.mcs; sleep 5; } > f.fifo' & } && "
             "TMPDIR=" +
-            quote(tmp.path()) + " timeout -s KILL 1 " + toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
+            shellQuote(tmp.path()) + " timeout -s KILL 1 " + toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
         Result r = runBounded(dir, run);
         EXPECT_EQ(r.status, 137) << t->name << "\n" << r.output;  // killed
         EXPECT_EQ(tmp.list(), Names{}) << t->name << ": a copy is left in the temporary folder";
@@ -147,12 +129,9 @@ TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
 
 void expectRefusedBeforeWork(const TempDir& dir, const Tool& t, const Names& args, const Result& r,
                              const std::vector<std::string>& mention, const Names& before, const std::string& what) {
-    EXPECT_EQ(r.status, 1) << what << "\n" << r.output;
     const std::size_t e = r.output.find("ERROR: ");
     ASSERT_NE(e, std::string::npos) << what << "\n" << r.output;
-    const std::string said = r.output.substr(e);
-    for (const std::string& m : mention) EXPECT_NE(said.find(m), std::string::npos) << what << ": " << said;
-    EXPECT_EQ(said.find("\r\n"), said.size() - 2) << what << ": one line, the last: " << said;
+    expectRefusal(r, r.output.substr(0, e), mention, what);  // one line, the last
     // Before any stage: no sync word warning of mcsboot's first stage.
     EXPECT_EQ(r.output.find("Instance of syncword"), std::string::npos) << what << "\n" << r.output;
     EXPECT_EQ(dir.read("out.mcs"), kEarlier) << what;

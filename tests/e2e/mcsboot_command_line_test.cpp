@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "harness.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -34,13 +35,6 @@ std::string bytesOf(const std::string& records) {
         for (std::size_t i = 9; i < 41; i += 2)
             bytes += static_cast<char>(std::stoul(records.substr(at + i, 2), nullptr, 16));
     return bytes;
-}
-
-// Every file of the folder with its content.
-std::vector<std::pair<std::string, std::string>> snapshot(const TempDir& dir) {
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::string& name : dir.list()) all.emplace_back(name, dir.read(name));
-    return all;
 }
 
 TEST(McsbootCommandLine, AWrongArgumentCountGivesTheUsageBannerAndStatus0) {

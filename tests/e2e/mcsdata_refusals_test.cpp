@@ -28,11 +28,7 @@ const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
 std::string topSegment() { return ela(0xFFFF) + fill(4095) + endOfFileRecord(); }
 
 std::string report(const Names& args) {
-    bool swapped = !(args.size() > 3 && args[3] == "-noswap");
-    return mcsdataBanner() +
-           crlf("\nInput Data File: " + args[0] + "\nInput MCS File: " + args[1] + "\nOutput MCS File: " + args[2] +
-                "\n") +
-           crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n");
+    return mcsdataReport(args[0], args[1], args[2], !(args.size() > 3 && args[3] == "-noswap"));
 }
 
 struct Refusal {

@@ -34,10 +34,7 @@ Outcome run(const TempDir& dir, const std::string& user, const std::string& imag
     if (!swapped) args.push_back("-noswap");
     Outcome r{runMcsdata(dir, args), ""};
     EXPECT_EQ(r.result.status, 0) << r.result.output;
-    EXPECT_EQ(r.result.output,
-              mcsdataBanner() + crlf("\nInput Data File: d.txt\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n") +
-                  crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n") +
-                  crlf("Completed MCS update\n\r"));
+    EXPECT_EQ(r.result.output, mcsdataReport("d.txt", "in.mcs", "out.mcs", swapped) + crlf("Completed MCS update\n\r"));
     r.mcs = dir.read("out.mcs");
     if (validInput) {
         EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");

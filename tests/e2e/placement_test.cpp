@@ -201,9 +201,7 @@ TEST(Placement, McsdataAppendsBehindTheHighestInputData) {
         dir.write("in.mcs", c.body + kEnd);
         Result r = runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs", "-noswap"});
         EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output,
-                  mcsdataBanner() + crlf("\nInput Data File: d.txt\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n"
-                                         "User Data will not be swapped.\n\nCompleted MCS update\n\r"))
+        EXPECT_EQ(r.output, mcsdataReport("d.txt", "in.mcs", "out.mcs", false) + crlf("Completed MCS update\n\r"))
             << c.what;
         EXPECT_EQ(dir.read("out.mcs"), c.body + appended(c.out, kData) + kEnd) << c.what;
         checkPlacement(dir, c, bytes, c.what);
