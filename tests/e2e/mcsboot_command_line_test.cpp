@@ -12,11 +12,7 @@ using namespace e2e;
 
 namespace {
 
-const std::string kImage = crlf(
-    ":020000040000FA\n"
-    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
-    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n"
-    ":00000001FF\n");
+const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kMem = crlf("@00000000\n01020304\n");
 // The boot image stream of kMem, 9F8FAFBF 00000000 00000004 01020304 and the
 // terminator, bit-reversed and cut into records at offset 0020.

@@ -16,9 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEnd = ":00000001FF\r\n";
-const std::string kImage = intelRecord(4, 0, "0000") + intelRecord(0, 0, "0123456789ABCDEF0123456789ABCDEF") +
-                           intelRecord(0, 0x10, std::string(32, 'F')) + kEnd;
+const std::string kEnd = endOfFileRecord();
+const std::string kImage = workedImageBody() + kEnd;
 const std::string kMem = crlf("// boot\n@00000000\n01020304\n");
 const std::string kOld = crlf("the new MCS file of an earlier run\n");
 

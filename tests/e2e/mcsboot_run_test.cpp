@@ -52,11 +52,11 @@ std::string bytesOf(const std::vector<std::string>& lines) {
 }
 
 // How the new MCS file is read back: the independent reader reads it
-// without complaint and finds the bytes of lines at address.
+// without complaint and finds bytes at address.
 struct ReadBack {
     bool check = true;  // false: the input holds lines that no reader takes
     std::uint64_t address = 0x20;
-    std::vector<std::string> lines = {kLine1, kLine2};
+    std::string bytes = kBytes;
 };
 
 // Runs mcsboot p.mem in.mcs out.mcs in a fresh folder and checks the status,
@@ -76,28 +76,15 @@ std::string run(const std::string& mem, const std::string& mcs, int warnings = 0
     EXPECT_EQ(dir.read("in.mcs"), mcs);
     if (back.check) {
         EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-        std::string bytes = bytesOf(back.lines);
-        EXPECT_EQ(bytesAt(dir.file("out.mcs"), back.address, bytes.size()), bytes);
+        EXPECT_EQ(bytesAt(dir.file("out.mcs"), back.address, back.bytes.size()), back.bytes);
     }
     return dir.read("out.mcs");
 }
 
-// As run, and the independent reader reads the new MCS file and finds bytes
-// at address.
+// As run, the independent reader finding bytes at address.
 std::string runAndRead(const std::string& mem, const std::string& mcs, std::uint64_t address, const std::string& bytes,
                        int warnings = 0) {
-    TempDir dir;
-    dir.write("p.mem", mem);
-    dir.write("in.mcs", mcs);
-    Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-    EXPECT_EQ(r.status, 0);
-    std::string said = mcsbootReport("p.mem", "in.mcs", "out.mcs");
-    for (int i = 0; i < warnings; ++i) said += kWarning;
-    EXPECT_EQ(r.output, said + kCompleted);
-    EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), address, bytes.size()), bytes);
-    return dir.read("out.mcs");
+    return run(mem, mcs, warnings, {true, address, bytes});
 }
 
 TEST(McsbootRun, AppendsTheBitReversedBootImageBeforeTheEndRecord) {
@@ -147,7 +134,8 @@ TEST(McsbootRun, MemoryFilesGiveTheirLines) {
          {"F9F1F5FD000000000000005800000000", std::string(32, '0'), std::string(32, '0')}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, c.lines}), kBody + records(0x20, c.lines) + kEnd) << c.what;
+        EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, bytesOf(c.lines)}), kBody + records(0x20, c.lines) + kEnd)
+            << c.what;
 }
 
 TEST(McsbootRun, TheAppendedBytesAreReadBackWhereTheyBelong) {
@@ -176,7 +164,7 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
     };
     for (const auto& c : cases) {
         std::string body = ela(0) + c.data;
-        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, {kLine1, kLine2}}),
+        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, kBytes}),
                   body + records(c.next, {kLine1, kLine2}) + kEnd)
             << c.what;
     }

@@ -16,11 +16,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kImage = crlf(
-    ":020000040000FA\n"
-    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
-    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n"
-    ":00000001FF\n");
+const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kUser = crlf("# serial\n0123456789ABCDEF 0123456789ABCDEF\n");
 const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
 
