@@ -90,20 +90,18 @@ TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
     SKIP_FOR_WINDOWS_BINARIES("mounts");
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         dir.write("out.mcs", kEarlier);
         Mount ro(dir.path(), dir.path(), nullptr, MS_BIND, nullptr);
         SKIP_UNLESS_MOUNTED(ro);
         ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
         const Names args{t->dataName, "in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), binaryCommand(*t, args));
         const char* first = t->binary == kBoot.binary ? mcsboot::kCheckMcs : mcsboot::kProgram;
-        expectRefused(r, runReport(*t, args),
-                      {std::string("cannot create the working file ") + first +
-                       " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
-                      before, snapshot(dir.path()), t->name);
+        expectCommandRefused(
+            dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args),
+            {std::string("cannot create the working file ") + first +
+             " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
+            t->name);
     }
 }
 
@@ -113,18 +111,15 @@ TEST(FaultFolder, ANewMcsFileInAReadOnlyFolder) {
     SKIP_FOR_WINDOWS_BINARIES("mounts");
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         fs::create_directory(dir.file("ro"));
         dir.write("ro/out.mcs", kEarlier);
         Mount ro(dir.file("ro"), dir.file("ro"), nullptr, MS_BIND, nullptr);
         SKIP_UNLESS_MOUNTED(ro);
         ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
         const Names args{t->dataName, "in.mcs", "ro/out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), binaryCommand(*t, args));
-        expectRefused(r, runReport(*t, args), {"cannot create ro/out.mcs", "Read-only file system"}, before,
-                      snapshot(dir.path()), t->name);
+        expectCommandRefused(dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args),
+                             {"cannot create ro/out.mcs", "Read-only file system"}, t->name);
     }
 }
 
@@ -170,15 +165,13 @@ TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
     if (runCommand("/", "command -v prlimit").status != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
     for (const DiskFull& c : kDiskFull) {
         TempDir dir;
-        dir.write(c.tool->dataName, c.data);
-        dir.write("in.mcs", image(c.records));
+        writeInputs(dir, *c.tool, c.data, image(c.records));
         dir.write("out.mcs", kEarlier);
         const Names args{c.tool->dataName, "in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.limit) + " " +
-                                              binaryCommand(*c.tool, args) + ")");
-        expectRefused(r, runReport(*c.tool, args), {"cannot write " + c.file, "File too large"}, before,
-                      snapshot(dir.path()), c.what);
+        expectCommandRefused(dir.path(), dir.path(),
+                             "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.limit) + " " +
+                                 binaryCommand(*c.tool, args) + ")",
+                             runReport(*c.tool, args), {"cannot write " + c.file, "File too large"}, c.what);
     }
 }
 
@@ -196,17 +189,14 @@ TEST(FaultDiskFull, ASmallFileSystemFillsUp) {
     };
     for (const DiskFull& c : cases) {
         TempDir dir;
-        dir.write(c.tool->dataName, c.data);
-        dir.write("in.mcs", image(c.records));
+        writeInputs(dir, *c.tool, c.data, image(c.records));
         fs::create_directory(dir.file("small"));
         Mount small("tmpfs", dir.file("small"), "tmpfs", 0, "size=64k");
         SKIP_UNLESS_MOUNTED(small);
         dir.write("small/out.mcs", kEarlier);
         const Names args{"../" + c.tool->dataName, "../in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.file("small"), binaryCommand(*c.tool, args));
-        expectRefused(r, runReport(*c.tool, args), {"cannot write " + c.file, "No space left on device"}, before,
-                      snapshot(dir.path()), c.what);
+        expectCommandRefused(dir.path(), dir.file("small"), binaryCommand(*c.tool, args), runReport(*c.tool, args),
+                             {"cannot write " + c.file, "No space left on device"}, c.what);
     }
 }
 
@@ -220,15 +210,13 @@ TEST(FaultRead, AReadErrorInAnInput) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             Names args{t->dataName, "in.mcs", "out.mcs"};
             args[which] = "/proc/self/mem";
-            Snapshot before = snapshot(dir.path());
-            Result r = runCommand(dir.path(), binaryCommand(*t, args));
-            expectRefused(r, runReport(*t, args), {"cannot read /proc/self/mem", "Input/output error"}, before,
-                          snapshot(dir.path()), std::string(t->name) + " argument " + std::to_string(which + 1));
+            expectCommandRefused(dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args),
+                                 {"cannot read /proc/self/mem", "Input/output error"},
+                                 std::string(t->name) + " argument " + std::to_string(which + 1));
         }
     }
 }
@@ -264,8 +252,7 @@ TEST(FaultRead, AnInputWithoutReadPermission) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             const Names args{t->dataName, "in.mcs", "out.mcs"};
             fs::permissions(dir.file(args[which]), fs::perms::none);
@@ -279,8 +266,7 @@ TEST(FaultRead, InputsThatAreFolders) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             fs::create_directory(dir.file("folder"));
             Names args{t->dataName, "in.mcs", "out.mcs"};
@@ -328,8 +314,7 @@ TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (const Arguments& c : kArguments) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             std::string prepare = c.prepare;
             for (std::size_t at; (at = prepare.find(" D ")) != std::string::npos;)
@@ -338,10 +323,8 @@ TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
             Names args = c.args;
             for (std::string& a : args)
                 if (a == "D") a = t->dataName;
-            Snapshot before = snapshot(dir.path());
-            Result r = runCommand(dir.path(), binaryCommand(*t, args));
-            expectRefused(r, runReport(*t, args), c.words, before, snapshot(dir.path()),
-                          std::string(t->name) + ": " + c.what);
+            expectCommandRefused(dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args), c.words,
+                                 std::string(t->name) + ": " + c.what);
         }
     }
 }
@@ -352,8 +335,7 @@ TEST(FaultArguments, ADeviceAsTheNewMcsFileStaysADevice) {
     SKIP_FOR_WINDOWS_BINARIES("device nodes");
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             GTEST_SKIP() << "cannot make a device node here (not root)";
         Snapshot before = snapshot(dir.path());
@@ -374,16 +356,13 @@ TEST(FaultArguments, AWriteProtectedNewMcsFileIsNotReplaced) {
     if (prefix == kNoUser) GTEST_SKIP() << "running as root without setpriv: a write-protected file cannot be shown";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         dir.write("out.mcs", kEarlier);
         fs::permissions(dir.file("out.mcs"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::permissions(dir.path(), fs::perms::all);
         const Names args{t->dataName, "in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), prefix + binaryCommand(*t, args));
-        expectRefused(r, runReport(*t, args), {"cannot create out.mcs", "Permission denied"}, before,
-                      snapshot(dir.path()), t->name);
+        expectCommandRefused(dir.path(), dir.path(), prefix + binaryCommand(*t, args), runReport(*t, args),
+                             {"cannot create out.mcs", "Permission denied"}, t->name);
     }
 }
 

@@ -44,8 +44,7 @@ struct Outcome {
 
 // The files of a run: data and in.mcs as given, an earlier out.mcs.
 void prepare(const TempDir& dir, const Tool& t, const std::string& data, const std::string& mcs) {
-    dir.write(t.dataName, data);
-    dir.write("in.mcs", mcs);
+    writeInputs(dir, t, data, mcs);
     dir.write("out.mcs", kEarlier);
 }
 

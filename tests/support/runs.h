@@ -53,6 +53,12 @@ struct Tool {
 inline Tool mcsbootTool(const std::string& mem) { return {"mcsboot", MCSBOOT_BIN, "p.mem", mem}; }
 inline Tool mcsdataTool(const std::string& user) { return {"mcsdata", MCSDATA_BIN, "d.txt", user}; }
 
+// The inputs of a run of t in dir: its file with data, and in.mcs with mcs.
+inline void writeInputs(const TempDir& dir, const Tool& t, const std::string& data, const std::string& mcs) {
+    dir.write(t.dataName, data);
+    dir.write("in.mcs", mcs);
+}
+
 // The tool as the harness runs it ($MCSBOOT_CMD / $MCSDATA_CMD), and as the
 // built binary whatever the environment says.
 inline std::string toolCommand(const Tool& t, const std::vector<std::string>& args) {
@@ -127,6 +133,16 @@ inline void expectRefused(const Result& r, const std::string& printedFirst, cons
     expectRefusal(r, printedFirst, words, what);
     SCOPED_TRACE(what);
     expectUnchanged(before, after);
+}
+
+// Runs command through /bin/sh in folder runIn and checks it as
+// expectRefused does, with snapshots of folder before and after the run.
+inline void expectCommandRefused(const std::string& folder, const std::string& runIn, const std::string& command,
+                                 const std::string& printedFirst, const std::vector<std::string>& words,
+                                 const std::string& what) {
+    const Snapshot before = snapshot(folder);
+    const Result r = runCommand(runIn, command);
+    expectRefused(r, printedFirst, words, before, snapshot(folder), what);
 }
 
 }  // namespace e2e
