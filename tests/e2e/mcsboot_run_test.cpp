@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -85,6 +86,14 @@ std::string run(const std::string& mem, const std::string& mcs, int warnings = 0
 std::string runAndRead(const std::string& mem, const std::string& mcs, std::uint64_t address, const std::string& bytes,
                        int warnings = 0) {
     return run(mem, mcs, warnings, {true, address, bytes});
+}
+
+// The new MCS file of kMem on kImage stands in file, and the independent
+// reader reads it and finds the appended bytes at 0020.
+void expectWorkedResult(const TempDir& dir, const std::string& file = "out.mcs") {
+    EXPECT_EQ(dir.read(file), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(independentCheck(dir.file(file)), "");
+    EXPECT_EQ(bytesAt(dir.file(file), 0x20, 32), kBytes);
 }
 
 TEST(McsbootRun, AppendsTheBitReversedBootImageBeforeTheEndRecord) {
@@ -284,11 +293,7 @@ TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        dir.write("p.mem", kMem);
-        dir.write("in.mcs", c.body + kEnd);
-        Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted) << c.what;
+        runToCompletion(dir, mcsbootTool(kMem), c.body + kEnd, {"p.mem", "in.mcs", "out.mcs"}, c.what);
         EXPECT_EQ(dir.read("out.mcs"), c.body + c.head + records(c.offset, {kLine1, kLine2}) + kEnd) << c.what;
         if (c.read) {
             // Records out of order draw a warning on the input's lines and on
@@ -350,9 +355,7 @@ TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {
     dir.write("out.mcs", std::string(5000, 'x'));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -367,9 +370,7 @@ TEST(McsbootRun, ANewMcsFileNamedThroughASymbolicLinkReplacesItsTarget) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::is_symlink(dir.file("out.mcs")));
-    EXPECT_EQ(dir.read("keep/boot.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("keep/boot.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("keep/boot.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir, "keep/boot.mcs");
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));
     EXPECT_EQ(fs::directory_iterator(dir.file("keep"))->path().filename(), "boot.mcs");
 }
@@ -384,9 +385,7 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
-    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -410,9 +409,7 @@ TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
-    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir);
     EXPECT_EQ(dir.read("keep/notes.txt"), "notes\r\n");
     EXPECT_EQ(dir.read("keep/log.txt"), "log\r\n");
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -182,11 +183,7 @@ TEST(Placement, McsbootAppendsBehindTheHighestInputData) {
     const std::string bytes = bytesOf(kBoot);
     for (const Layout& c : kLayouts) {
         TempDir dir;
-        dir.write("p.mem", kMem);
-        dir.write("in.mcs", c.body + kEnd);
-        Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + crlf("Completed MCS update\n\r")) << c.what;
+        runToCompletion(dir, mcsbootTool(kMem), c.body + kEnd, {"p.mem", "in.mcs", "out.mcs"}, c.what);
         EXPECT_EQ(dir.read("out.mcs"), c.body + appended(c.out, kBoot) + kEnd) << c.what;
         checkPlacement(dir, c, bytes, c.what);
         EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"})) << c.what;
@@ -197,12 +194,7 @@ TEST(Placement, McsdataAppendsBehindTheHighestInputData) {
     const std::string bytes = bytesOf(kData);
     for (const Layout& c : kLayouts) {
         TempDir dir;
-        dir.write("d.txt", kUser);
-        dir.write("in.mcs", c.body + kEnd);
-        Result r = runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs", "-noswap"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output, mcsdataReport("d.txt", "in.mcs", "out.mcs", false) + crlf("Completed MCS update\n\r"))
-            << c.what;
+        runToCompletion(dir, mcsdataTool(kUser), c.body + kEnd, {"d.txt", "in.mcs", "out.mcs", "-noswap"}, c.what);
         EXPECT_EQ(dir.read("out.mcs"), c.body + appended(c.out, kData) + kEnd) << c.what;
         checkPlacement(dir, c, bytes, c.what);
         EXPECT_EQ(dir.list(), (Names{"d.txt", "in.mcs", "out.mcs"})) << c.what;

@@ -69,10 +69,27 @@ inline std::string binaryCommand(const Tool& t, const std::vector<std::string>& 
 }
 
 // The banner and report lines a run with arguments a (data file, input MCS
-// file, new MCS file, in swap mode for mcsdata) prints before it starts working.
+// file, new MCS file; for mcsdata -noswap or not) prints before it starts
+// working.
 inline std::string runReport(const Tool& t, const std::vector<std::string>& a) {
     if (t.boot()) return mcsbootReport(a[0], a[1], a[2]);
-    return mcsdataReport(a[0], a[1], a[2], true);
+    return mcsdataReport(a[0], a[1], a[2], !(a.size() > 3 && a[3] == "-noswap"));
+}
+
+// Runs t in dir with args, as the harness runs it.
+inline Result runWriter(const TempDir& dir, const Tool& t, const std::vector<std::string>& args) {
+    return t.boot() ? runMcsboot(dir, args) : runMcsdata(dir, args);
+}
+
+// Writes the inputs of t in dir (t.data and mcs), runs t with args and checks
+// that it completed: status 0, and on the console its report and then
+// "Completed MCS update".
+inline void runToCompletion(const TempDir& dir, const Tool& t, const std::string& mcs,
+                            const std::vector<std::string>& args, const std::string& what) {
+    writeInputs(dir, t, t.data, mcs);
+    const Result r = runWriter(dir, t, args);
+    EXPECT_EQ(r.status, 0) << what << "\n" << r.output;
+    EXPECT_EQ(r.output, runReport(t, args) + crlf("Completed MCS update\n\r")) << what;
 }
 
 // Every entry under a folder: files by their bytes, links by their target,
