@@ -24,6 +24,8 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -36,14 +38,6 @@ const std::string kMem = crlf("// boot code\n@00000000\n01020304\n");
 const std::string kUser = crlf("# serial number\n01 23 45 67 89 AB CD EF 01 23 45 67 89 AB CD EF\n");
 const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
-// An image of `records` data records of 16 bytes under an extended linear
-// address record for upper address 0000, then the end-of-file record.
-std::string image(unsigned records) {
-    std::string s = crlf(":020000040000FA\n");
-    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
-    return s + crlf(":00000001FF\n");
-}
-
 // A memory file or user data file of about `bytes` characters, 64 digits a line.
 std::string bigMem(std::size_t bytes) {
     std::string s = crlf("@00000000\n");
@@ -52,75 +46,8 @@ std::string bigMem(std::size_t bytes) {
 }
 std::string bigUser(std::size_t bytes) { return "# big\r\n" + bigMem(bytes).substr(11); }
 
-struct Tool {
-    const char* name;
-    const char* binary;
-    std::string dataName;  // the memory file or the user data file
-    std::string data;
-};
-const Tool kBoot{"mcsboot", MCSBOOT_BIN, "p.mem", kMem};
-const Tool kData{"mcsdata", MCSDATA_BIN, "d.txt", kUser};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string command(const Tool& t, const Names& args) {
-    std::string c = quote(t.binary);
-    for (const std::string& a : args) c += " " + quote(a);
-    return c;
-}
-
-// The banner and report lines a run prints before it starts working.
-std::string report(const Tool& t, const Names& a) {
-    if (t.binary == kBoot.binary) return mcsbootReport(a[0], a[1], a[2]);
-    return mcsdataBanner() + crlf("\nInput Data File: " + a[0] + "\nInput MCS File: " + a[1] +
-                                  "\nOutput MCS File: " + a[2] + "\nUser Data will be swapped.\n\n");
-}
-
-// Every entry under a folder: files by their bytes, links by their target.
-using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const std::string& dir) {
-    Snapshot s;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = fs::relative(it->path(), dir).string();
-        if (it->is_symlink()) {
-            s[name] = "link to " + fs::read_symlink(it->path()).string();
-        } else if (it->is_directory()) {
-            s[name] = "folder";
-        } else {
-            std::ifstream in(it->path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            s[name] = bytes.str();
-        }
-    }
-    return s;
-}
-
-std::string names(const Snapshot& s) {
-    std::string n;
-    for (const auto& e : s) n += " " + e.first;
-    return n;
-}
-
-// The run failed cleanly: status 1, the report and then exactly one message,
-// "ERROR: ..." on one line holding every one of `words`, and nothing changed.
-void expectRefused(const Result& r, const std::string& printedFirst, const Names& words, const Snapshot& before,
-                   const Snapshot& after, const std::string& what) {
-    SCOPED_TRACE(what);
-    EXPECT_EQ(r.status, 1) << r.output;
-    ASSERT_EQ(r.output.substr(0, printedFirst.size()), printedFirst) << r.output;
-    const std::string message = r.output.substr(printedFirst.size());
-    EXPECT_EQ(message.substr(0, 7), "ERROR: ") << message;
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-    EXPECT_EQ(message.substr(message.size() < 2 ? 0 : message.size() - 2), "\r\n") << message;
-    for (const std::string& w : words) EXPECT_NE(message.find(w), std::string::npos) << w << " in: " << message;
-    EXPECT_EQ(names(after), names(before));
-    EXPECT_TRUE(after == before) << "a file was changed";
-}
+const Tool kBoot = mcsbootTool(kMem);
+const Tool kData = mcsdataTool(kUser);
 
 // A file system mounted for one test, unmounted at its end.
 class Mount {
@@ -163,20 +90,18 @@ TEST(FaultFolder, ACurrentFolderThatIsReadOnly) {
     SKIP_FOR_WINDOWS_BINARIES("mounts");
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         dir.write("out.mcs", kEarlier);
         Mount ro(dir.path(), dir.path(), nullptr, MS_BIND, nullptr);
         SKIP_UNLESS_MOUNTED(ro);
         ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
         const Names args{t->dataName, "in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), command(*t, args));
         const char* first = t->binary == kBoot.binary ? mcsboot::kCheckMcs : mcsboot::kProgram;
-        expectRefused(r, report(*t, args),
-                      {std::string("cannot create the working file ") + first +
-                       " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
-                      before, snapshot(dir.path()), t->name);
+        expectCommandRefused(
+            dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args),
+            {std::string("cannot create the working file ") + first +
+             " in the current folder: Read-only file system; run the tool in a folder that it may write to"},
+            t->name);
     }
 }
 
@@ -186,18 +111,15 @@ TEST(FaultFolder, ANewMcsFileInAReadOnlyFolder) {
     SKIP_FOR_WINDOWS_BINARIES("mounts");
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         fs::create_directory(dir.file("ro"));
         dir.write("ro/out.mcs", kEarlier);
         Mount ro(dir.file("ro"), dir.file("ro"), nullptr, MS_BIND, nullptr);
         SKIP_UNLESS_MOUNTED(ro);
         ASSERT_TRUE(ro.makeReadOnly()) << ro.why();
         const Names args{t->dataName, "in.mcs", "ro/out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), command(*t, args));
-        expectRefused(r, report(*t, args), {"cannot create ro/out.mcs", "Read-only file system"}, before,
-                      snapshot(dir.path()), t->name);
+        expectCommandRefused(dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args),
+                             {"cannot create ro/out.mcs", "Read-only file system"}, t->name);
     }
 }
 
@@ -243,15 +165,13 @@ TEST(FaultDiskFull, AFileSizeLimitStopsAWrite) {
     if (runCommand("/", "command -v prlimit").status != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
     for (const DiskFull& c : kDiskFull) {
         TempDir dir;
-        dir.write(c.tool->dataName, c.data);
-        dir.write("in.mcs", image(c.records));
+        writeInputs(dir, *c.tool, c.data, image(c.records));
         dir.write("out.mcs", kEarlier);
         const Names args{c.tool->dataName, "in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.limit) + " " +
-                                              command(*c.tool, args) + ")");
-        expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "File too large"}, before,
-                      snapshot(dir.path()), c.what);
+        expectCommandRefused(dir.path(), dir.path(),
+                             "(trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.limit) + " " +
+                                 binaryCommand(*c.tool, args) + ")",
+                             runReport(*c.tool, args), {"cannot write " + c.file, "File too large"}, c.what);
     }
 }
 
@@ -269,17 +189,14 @@ TEST(FaultDiskFull, ASmallFileSystemFillsUp) {
     };
     for (const DiskFull& c : cases) {
         TempDir dir;
-        dir.write(c.tool->dataName, c.data);
-        dir.write("in.mcs", image(c.records));
+        writeInputs(dir, *c.tool, c.data, image(c.records));
         fs::create_directory(dir.file("small"));
         Mount small("tmpfs", dir.file("small"), "tmpfs", 0, "size=64k");
         SKIP_UNLESS_MOUNTED(small);
         dir.write("small/out.mcs", kEarlier);
         const Names args{"../" + c.tool->dataName, "../in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.file("small"), command(*c.tool, args));
-        expectRefused(r, report(*c.tool, args), {"cannot write " + c.file, "No space left on device"}, before,
-                      snapshot(dir.path()), c.what);
+        expectCommandRefused(dir.path(), dir.file("small"), binaryCommand(*c.tool, args), runReport(*c.tool, args),
+                             {"cannot write " + c.file, "No space left on device"}, c.what);
     }
 }
 
@@ -293,15 +210,13 @@ TEST(FaultRead, AReadErrorInAnInput) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             Names args{t->dataName, "in.mcs", "out.mcs"};
             args[which] = "/proc/self/mem";
-            Snapshot before = snapshot(dir.path());
-            Result r = runCommand(dir.path(), command(*t, args));
-            expectRefused(r, report(*t, args), {"cannot read /proc/self/mem", "Input/output error"}, before,
-                          snapshot(dir.path()), std::string(t->name) + " argument " + std::to_string(which + 1));
+            expectCommandRefused(dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args),
+                                 {"cannot read /proc/self/mem", "Input/output error"},
+                                 std::string(t->name) + " argument " + std::to_string(which + 1));
         }
     }
 }
@@ -311,7 +226,7 @@ void expectCannotOpen(const Tool& t, const TempDir& dir, const Names& args, cons
                       const std::string& prefix, const std::string& what) {
     SCOPED_TRACE(what);
     Snapshot before = snapshot(dir.path());
-    Result r = runCommand(dir.path(), prefix + command(t, args));
+    Result r = runCommand(dir.path(), prefix + binaryCommand(t, args));
     EXPECT_EQ(r.status, 1);
     const std::string banner = t.binary == kBoot.binary ? mcsbootBanner() : mcsdataBanner();
     EXPECT_EQ(r.output, banner + "File output error - cannot open " + named);
@@ -337,8 +252,7 @@ TEST(FaultRead, AnInputWithoutReadPermission) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             const Names args{t->dataName, "in.mcs", "out.mcs"};
             fs::permissions(dir.file(args[which]), fs::perms::none);
@@ -352,8 +266,7 @@ TEST(FaultRead, InputsThatAreFolders) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (int which = 0; which < 2; ++which) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             fs::create_directory(dir.file("folder"));
             Names args{t->dataName, "in.mcs", "out.mcs"};
@@ -401,8 +314,7 @@ TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
     for (const Tool* t : {&kBoot, &kData}) {
         for (const Arguments& c : kArguments) {
             TempDir dir;
-            dir.write(t->dataName, t->data);
-            dir.write("in.mcs", image(2));
+            writeInputs(dir, *t, t->data, image(2));
             dir.write("out.mcs", kEarlier);
             std::string prepare = c.prepare;
             for (std::size_t at; (at = prepare.find(" D ")) != std::string::npos;)
@@ -411,10 +323,8 @@ TEST(FaultArguments, NothingIsWrittenThroughAnotherName) {
             Names args = c.args;
             for (std::string& a : args)
                 if (a == "D") a = t->dataName;
-            Snapshot before = snapshot(dir.path());
-            Result r = runCommand(dir.path(), command(*t, args));
-            expectRefused(r, report(*t, args), c.words, before, snapshot(dir.path()),
-                          std::string(t->name) + ": " + c.what);
+            expectCommandRefused(dir.path(), dir.path(), binaryCommand(*t, args), runReport(*t, args), c.words,
+                                 std::string(t->name) + ": " + c.what);
         }
     }
 }
@@ -425,12 +335,11 @@ TEST(FaultArguments, ADeviceAsTheNewMcsFileStaysADevice) {
     SKIP_FOR_WINDOWS_BINARIES("device nodes");
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             GTEST_SKIP() << "cannot make a device node here (not root)";
         Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), command(*t, {t->dataName, "in.mcs", "null"}));
+        Result r = runCommand(dir.path(), binaryCommand(*t, {t->dataName, "in.mcs", "null"}));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("Completed MCS update"), std::string::npos) << r.output;
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir.file("null")))) << t->name;
@@ -447,16 +356,13 @@ TEST(FaultArguments, AWriteProtectedNewMcsFileIsNotReplaced) {
     if (prefix == kNoUser) GTEST_SKIP() << "running as root without setpriv: a write-protected file cannot be shown";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        dir.write(t->dataName, t->data);
-        dir.write("in.mcs", image(2));
+        writeInputs(dir, *t, t->data, image(2));
         dir.write("out.mcs", kEarlier);
         fs::permissions(dir.file("out.mcs"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::permissions(dir.path(), fs::perms::all);
         const Names args{t->dataName, "in.mcs", "out.mcs"};
-        Snapshot before = snapshot(dir.path());
-        Result r = runCommand(dir.path(), prefix + command(*t, args));
-        expectRefused(r, report(*t, args), {"cannot create out.mcs", "Permission denied"}, before, snapshot(dir.path()),
-                      t->name);
+        expectCommandRefused(dir.path(), dir.path(), prefix + binaryCommand(*t, args), runReport(*t, args),
+                             {"cannot create out.mcs", "Permission denied"}, t->name);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "build_date.h"
+#include "support/runs.h"
 
 namespace fs = std::filesystem;
 
@@ -19,24 +20,14 @@ namespace e2e {
 
 namespace {
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
 std::string toolCommand(const char* envName, const char* builtPath) {
     const char* cmd = std::getenv(envName);
-    return cmd && *cmd ? std::string(cmd) : quote(builtPath);
+    return cmd && *cmd ? std::string(cmd) : shellQuote(builtPath);
 }
 
 Result runTool(const TempDir& dir, const std::string& tool, const std::vector<std::string>& args) {
     std::string command = tool;
-    for (const std::string& a : args) command += " " + quote(a);
+    for (const std::string& a : args) command += " " + shellQuote(a);
     return runCommand(dir.path(), command);
 }
 
@@ -90,7 +81,7 @@ std::vector<std::string> TempDir::list() const {
 
 Result runCommand(const std::string& dir, const std::string& command) {
     std::string outFile = dir + "/../" + fs::path(dir).filename().string() + ".stdout";
-    std::string full = "cd " + quote(dir) + " && " + command + " > " + quote(outFile) + " 2>&1 < /dev/null";
+    std::string full = "cd " + shellQuote(dir) + " && " + command + " > " + shellQuote(outFile) + " 2>&1 < /dev/null";
     int raw = std::system(full.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -115,8 +106,8 @@ Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args) {
 Result runMcsinfo(const TempDir& dir, const std::vector<std::string>& args) {
     std::string errFile = dir.path() + "/../" + fs::path(dir.path()).filename().string() + ".stderr";
     std::string command = toolCommand("MCSINFO_CMD", MCSINFO_BIN);
-    for (const std::string& a : args) command += " " + quote(a);
-    Result r = runCommand(dir.path(), "(" + command + " 2> " + quote(errFile) + ")");
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    Result r = runCommand(dir.path(), "(" + command + " 2> " + shellQuote(errFile) + ")");
     r.err = slurp(errFile);
     std::remove(errFile.c_str());
     return r;
@@ -139,7 +130,7 @@ namespace {
 // no sections.
 Result objcopyDump(const std::string& mcsPath, const std::string& dumpPath) {
     Result r = runCommand(fs::path(mcsPath).parent_path().string(),
-                          "objcopy -I ihex -O verilog " + quote(mcsPath) + " " + quote(dumpPath));
+                          "objcopy -I ihex -O verilog " + shellQuote(mcsPath) + " " + shellQuote(dumpPath));
     if (r.status != 0 && r.output.find("has no sections") != std::string::npos) {
         std::ofstream(dumpPath, std::ios::binary | std::ios::trunc);
         r.status = 0;
@@ -153,7 +144,7 @@ Result objcopyDump(const std::string& mcsPath, const std::string& dumpPath) {
 std::string independentCheck(const std::string& mcsPath) {
     std::string said;
     Result r = runCommand(fs::path(mcsPath).parent_path().string(),
-                          "srec_cat " + quote(mcsPath) + " -Intel -o /dev/null");
+                          "srec_cat " + shellQuote(mcsPath) + " -Intel -o /dev/null");
     if (r.status != 0 || !r.output.empty()) said = "srec_cat status " + std::to_string(r.status) + ": " + r.output;
     std::string dump = mcsPath + ".verilog";
     Result o = objcopyDump(mcsPath, dump);
@@ -167,8 +158,8 @@ namespace {
 // What srec_cat makes of the file after the filters given, as raw bytes.
 std::string srecBinary(const std::string& mcsPath, const std::string& filters) {
     fs::path bin = fs::path(mcsPath).string() + ".bytes";
-    Result r = runCommand(fs::path(mcsPath).parent_path().string(), "srec_cat " + quote(mcsPath) + " -Intel " +
-                                                                        filters + " -o " + quote(bin.string()) +
+    Result r = runCommand(fs::path(mcsPath).parent_path().string(), "srec_cat " + shellQuote(mcsPath) + " -Intel " +
+                                                                        filters + " -o " + shellQuote(bin.string()) +
                                                                         " -Binary");
     if (r.status != 0) throw std::runtime_error("srec_cat failed: " + r.output);
     std::string bytes = slurp(bin.string());
@@ -240,6 +231,12 @@ std::string mcsbootReport(const std::string& mem, const std::string& mcs, const 
                           const std::string& sync) {
     return mcsbootBanner() + crlf("Input MEM File: " + mem + "\nInput MCS File: " + mcs + "\nOutput MCS File: " + out +
                                   "\nSYNCWORD: " + sync + "\n\n");
+}
+
+std::string mcsdataReport(const std::string& user, const std::string& mcs, const std::string& out, bool swapped) {
+    return mcsdataBanner() +
+           crlf("\nInput Data File: " + user + "\nInput MCS File: " + mcs + "\nOutput MCS File: " + out +
+                (swapped ? "\nUser Data will be swapped.\n\n" : "\nUser Data will not be swapped.\n\n"));
 }
 
 const std::string& workedImageBody() {

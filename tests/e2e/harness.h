@@ -78,6 +78,8 @@ std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length);
 // The run banner of mcsboot and its four report lines, as they reach the console.
 std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,
                           const std::string& sync = "9F8FAFBF");
+// The run banner of mcsdata and its report lines, in swap mode or not.
+std::string mcsdataReport(const std::string& user, const std::string& mcs, const std::string& out, bool swapped);
 
 // The input image most tests start from, as the tools read it (CR LF): an
 // extended linear address record and two data records, whose data end at

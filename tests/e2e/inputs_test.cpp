@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -22,33 +24,10 @@ const std::string kUser = crlf("# serial number AB\n01 23 45 67 89 AB CD EF\n");
 const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
 // More than a pipe holds at once (64 KiB), so a writer waits for the reader.
-std::string image() {
-    std::string s = intelRecord(4, 0, "0000");
-    for (unsigned i = 0; i < 3000; ++i) s += intelRecord(0, 16 * i, std::string(32, 'A'));
-    return s + endOfFileRecord();
-}
+const std::string kPipeful = image(3000, std::string(32, 'A'));
 
-struct Tool {
-    const char* name;
-    std::string dataName;  // the memory file or the user data file
-    std::string data;
-};
-const Tool kBoot{"mcsboot", "p.mem", kMem};
-const Tool kData{"mcsdata", "d.txt", kUser};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string toolCommand(const Tool& t, const Names& args) {
-    const bool boot = t.name == kBoot.name;
-    const char* env = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
-    std::string c = env && *env ? std::string(env) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
-    for (const std::string& a : args) c += " " + quote(a);
-    return c;
-}
+const Tool kBoot = mcsbootTool(kMem);
+const Tool kData = mcsdataTool(kUser);
 
 // A run that no input may hold up: after 20 s it is ended with status 124.
 std::string bounded(const std::string& command) { return "timeout 20 " + command; }
@@ -65,8 +44,7 @@ struct Outcome {
 
 // The files of a run: data and in.mcs as given, an earlier out.mcs.
 void prepare(const TempDir& dir, const Tool& t, const std::string& data, const std::string& mcs) {
-    dir.write(t.dataName, data);
-    dir.write("in.mcs", mcs);
+    writeInputs(dir, t, data, mcs);
     dir.write("out.mcs", kEarlier);
 }
 
@@ -93,7 +71,7 @@ TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
         {"a FIFO", 0, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat DATA > f.fifo' & } && ARGS"},
         {"a FIFO", 1, "f.fifo", "mkfifo f.fifo && { timeout 20 sh -c 'cat in.mcs > f.fifo' & } && ARGS"},
     };
-    const std::string mcs = image() +
+    const std::string mcs = kPipeful +
                             intelRecord(0, 0x20,
                                         "0F9F1F5FD" + std::string(23, '0'));  // behind the end record: a sync word
     for (const Tool* t : {&kBoot, &kData}) {
@@ -116,8 +94,8 @@ TEST(Inputs, PipesAndFifosGiveTheRunThatAFileGives) {
             std::string piped = f.command;
             std::size_t at = piped.find("DATA");
             if (at != std::string::npos) piped.replace(at, 4, t->dataName);
-            piped = "TMPDIR=" + quote(tmp.path()) + " " +
-                    substitute(piped, "TMPDIR=" + quote(tmp.path()) + " " + bounded(toolCommand(*t, args)));
+            piped = "TMPDIR=" + shellQuote(tmp.path()) + " " +
+                    substitute(piped, "TMPDIR=" + shellQuote(tmp.path()) + " " + bounded(toolCommand(*t, args)));
             Outcome got = outcome(dir, runBounded(dir, piped));
             EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
             EXPECT_EQ(got.run.output, want.run.output) << what;
@@ -132,13 +110,13 @@ TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
     SKIP_FOR_WINDOWS_BINARIES("FIFOs and SIGKILL");
     for (const Tool* t : {&kData, &kBoot}) {
         TempDir dir, tmp;
-        prepare(dir, *t, t->data, image());
+        prepare(dir, *t, t->data, kPipeful);
         // The writer gives the image and then holds the FIFO open: the run is
         // still reading it when it is killed.
         const std::string run =
             "mkfifo f.fifo && { timeout 20 sh -c '{ cat in.mcs; sleep 5; } > f.fifo' & } && "
             "TMPDIR=" +
-            quote(tmp.path()) + " timeout -s KILL 1 " + toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
+            shellQuote(tmp.path()) + " timeout -s KILL 1 " + toolCommand(*t, {t->dataName, "f.fifo", "out.mcs"});
         Result r = runBounded(dir, run);
         EXPECT_EQ(r.status, 137) << t->name << "\n" << r.output;  // killed
         EXPECT_EQ(tmp.list(), Names{}) << t->name << ": a copy is left in the temporary folder";
@@ -150,12 +128,9 @@ TEST(Inputs, ARunKilledWhileItReadsAPipeLeavesNoCopy) {
 
 void expectRefusedBeforeWork(const TempDir& dir, const Tool& t, const Names& args, const Result& r,
                              const std::vector<std::string>& mention, const Names& before, const std::string& what) {
-    EXPECT_EQ(r.status, 1) << what << "\n" << r.output;
     const std::size_t e = r.output.find("ERROR: ");
     ASSERT_NE(e, std::string::npos) << what << "\n" << r.output;
-    const std::string said = r.output.substr(e);
-    for (const std::string& m : mention) EXPECT_NE(said.find(m), std::string::npos) << what << ": " << said;
-    EXPECT_EQ(said.find("\r\n"), said.size() - 2) << what << ": one line, the last: " << said;
+    expectRefusal(r, r.output.substr(0, e), mention, what);  // one line, the last
     // Before any stage: no sync word warning of mcsboot's first stage.
     EXPECT_EQ(r.output.find("Instance of syncword"), std::string::npos) << what << "\n" << r.output;
     EXPECT_EQ(dir.read("out.mcs"), kEarlier) << what;
@@ -166,7 +141,7 @@ void expectRefusedBeforeWork(const TempDir& dir, const Tool& t, const Names& arg
 
 TEST(Inputs, DevicesAreRefusedBeforeAnythingIsWritten) {
     SKIP_FOR_WINDOWS_BINARIES("Linux devices");
-    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
+    const std::string mcs = kPipeful + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
     for (const Tool* t : {&kBoot, &kData}) {
         for (const char* device : {"/dev/zero", "/dev/null", "s.sock"}) {
             for (std::size_t input : {0u, 1u}) {
@@ -213,12 +188,12 @@ TEST(Inputs, AUtf8ByteOrderMarkIsSkippedInEveryInput) {
     const std::string bom = "\xEF\xBB\xBF";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir plain;
-        prepare(plain, *t, t->data, image());
+        prepare(plain, *t, t->data, kPipeful);
         Outcome want = outcome(plain, runBounded(plain, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
         ASSERT_EQ(want.run.status, 0) << want.run.output;
         for (int marked : {0, 1, 2}) {  // the data file, the input MCS file, both
             TempDir dir;
-            prepare(dir, *t, (marked != 1 ? bom : "") + t->data, (marked != 0 ? bom : "") + image());
+            prepare(dir, *t, (marked != 1 ? bom : "") + t->data, (marked != 0 ? bom : "") + kPipeful);
             Outcome got = outcome(dir, runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
             const std::string what = std::string(t->name) + ", mark on input " + std::to_string(marked);
             EXPECT_EQ(got.run.status, 0) << what << "\n" << got.run.output;
@@ -249,7 +224,7 @@ TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
             for (int input : {0, 1}) {
                 const std::string what = std::string(t->name) + ", " + k.what + " in input " + std::to_string(input);
                 TempDir dir;
-                prepare(dir, *t, input == 0 ? k.make(t->data) : t->data, input == 1 ? k.make(image()) : image());
+                prepare(dir, *t, input == 0 ? k.make(t->data) : t->data, input == 1 ? k.make(kPipeful) : kPipeful);
                 const Names args{t->dataName, "in.mcs", "out.mcs"};
                 const std::string data = dir.read(t->dataName), mcs = dir.read("in.mcs");
                 Names before = dir.list();
@@ -275,7 +250,7 @@ TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
 
 TEST(Inputs, ANewMcsFileThatCanBeNoFileIsRefusedBeforeAnyStage) {
     // The input image holds the sync word: mcsboot's first stage would warn.
-    const std::string mcs = image() + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
+    const std::string mcs = kPipeful + intelRecord(0, 0x20, "0F9F1F5FD" + std::string(23, '0'));
     const struct {
         const char* out;
         const char* mention;
@@ -311,12 +286,12 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
         const Tool& t = *c.tool;
         const Names args{t.dataName, "in.mcs", "out.mcs"};
         TempDir plain;
-        prepare(plain, t, t.data, image());
+        prepare(plain, t, t.data, kPipeful);
         Outcome want = outcome(plain, runBounded(plain, toolCommand(t, args)));
         ASSERT_EQ(want.run.status, 0) << want.run.output;
 
         TempDir dir;
-        prepare(dir, t, t.data, image());
+        prepare(dir, t, t.data, kPipeful);
         ASSERT_EQ(runCommand(dir.path(), std::string("ln -s /dev/null ") + c.link).status, 0);
         Outcome got = outcome(dir, runBounded(dir, toolCommand(t, args)));
         const std::string what = std::string(t.name) + ", " + c.link + " -> /dev/null";
@@ -332,7 +307,7 @@ TEST(Inputs, AWorkingFileNameThatIsALinkToADeviceIsReplacedByAFileOfItsOwn) {
 TEST(Inputs, ANameInAnotherCaseIsTheWorkingFileWhereNamesIgnoreCase) {
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        prepare(dir, *t, t->data, image());
+        prepare(dir, *t, t->data, kPipeful);
         const Names args{t->dataName, "in.mcs", "PROGRAM.TXT"};
         Result r = runBounded(dir, toolCommand(*t, args));
         if (windowsBinaries()) {
@@ -354,13 +329,13 @@ TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
     const std::string out = "\xD0\xBD\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9.mcs";           // новый.mcs
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir plain;
-        prepare(plain, *t, t->data, image());
+        prepare(plain, *t, t->data, kPipeful);
         Outcome want = outcome(plain, runBounded(plain, toolCommand(*t, {t->dataName, "in.mcs", "out.mcs"})));
         ASSERT_EQ(want.run.status, 0) << want.run.output;
 
         TempDir dir;
         dir.write(data, t->data);
-        dir.write(mcs, image());
+        dir.write(mcs, kPipeful);
         Result r = runBounded(dir, toolCommand(*t, {data, mcs, out}));
         EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;
         std::string shown = want.run.output;
@@ -377,7 +352,7 @@ TEST(Inputs, NulAsNewMcsFileIsWrittenThroughOnWindows) {
     if (!windowsBinaries()) GTEST_SKIP() << "NUL names a device only on Windows";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
-        prepare(dir, *t, t->data, image());
+        prepare(dir, *t, t->data, kPipeful);
         Names before = dir.list();
         Result r = runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "NUL"}));
         EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;

@@ -23,6 +23,8 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -32,13 +34,6 @@ using Names = std::vector<std::string>;
 
 const std::string kEarlier = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
-std::string image(unsigned records, const std::string& data = "00112233445566778899AABBCCDDEEFF") {
-    std::string s = crlf(":020000040000FA\n");
-    s.reserve(records * 45 + 40);
-    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, data);
-    return s + endOfFileRecord();
-}
-
 std::string bigData(const std::string& first, std::size_t bytes) {
     std::string s = crlf(first);
     const std::string line = crlf("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\n");
@@ -47,23 +42,9 @@ std::string bigData(const std::string& first, std::size_t bytes) {
     return s;
 }
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// The tool as the harness runs it: the built binary, or $MCSBOOT_CMD / $MCSDATA_CMD.
-std::string commandOf(bool boot, const Names& args) {
-    const char* cmd = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
-    std::string c = cmd && *cmd ? std::string(cmd) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
-    for (const std::string& a : args) c += " " + quote(a);
-    return c;
-}
-
 // Starts the tool in dir with the signals at their defaults, its output thrown away.
 pid_t start(const TempDir& dir, bool boot, const Names& args) {
-    const std::string command = "exec " + commandOf(boot, args);
+    const std::string command = "exec " + toolCommand(boot, args);
     pid_t pid = fork();
     if (pid == 0) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
@@ -166,7 +147,7 @@ TEST(InterruptedRuns, AClosedPipeOnStandardOutputLetsTheRunCompleteWithStatusOne
         d->write("in.mcs", image(20000, "F9F1F5FD00112233445566778899AABB"));
         d->write("p.mem", crlf("@00000000\n01020304\n"));
     }
-    const std::string run = commandOf(true, {"p.mem", "in.mcs", "out.mcs"});
+    const std::string run = toolCommand(true, {"p.mem", "in.mcs", "out.mcs"});
     Result r = runCommand(alone.path(), run);
     ASSERT_EQ(r.status, 0);
     ASSERT_GT(r.output.size(), std::size_t{1} << 20);
@@ -185,7 +166,7 @@ TEST(NewMcsFileMode, AReplacedNewMcsFileKeepsItsPermissionBits) {
         dir.write("u.txt", crlf("# data\n0123\n"));
         dir.write("out.mcs", kEarlier);
         ASSERT_EQ(chmod(dir.file("out.mcs").c_str(), mode), 0);
-        Result r = runCommand(dir.path(), "umask 022 && " + commandOf(false, {"u.txt", "in.mcs", "out.mcs"}));
+        Result r = runCommand(dir.path(), "umask 022 && " + toolCommand(false, {"u.txt", "in.mcs", "out.mcs"}));
         ASSERT_EQ(r.status, 0) << r.output;
         struct stat st;
         ASSERT_EQ(stat(dir.file("out.mcs").c_str(), &st), 0);
@@ -196,7 +177,7 @@ TEST(NewMcsFileMode, AReplacedNewMcsFileKeepsItsPermissionBits) {
     TempDir dir;
     dir.write("in.mcs", image(2));
     dir.write("u.txt", crlf("# data\n0123\n"));
-    ASSERT_EQ(runCommand(dir.path(), "umask 027 && " + commandOf(false, {"u.txt", "in.mcs", "new.mcs"})).status, 0);
+    ASSERT_EQ(runCommand(dir.path(), "umask 027 && " + toolCommand(false, {"u.txt", "in.mcs", "new.mcs"})).status, 0);
     struct stat st;
     ASSERT_EQ(stat(dir.file("new.mcs").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -212,7 +193,7 @@ TEST(NewMcsFileMode, AsRootAReplacedNewMcsFileKeepsItsOwnerAndGroup) {
         dir.write("out.mcs", kEarlier);
         ASSERT_EQ(chown(dir.file("out.mcs").c_str(), 4321, 8765), 0);
         ASSERT_EQ(chmod(dir.file("out.mcs").c_str(), 0640), 0);
-        Result r = runCommand(dir.path(), commandOf(boot, {"data", "in.mcs", "out.mcs"}));
+        Result r = runCommand(dir.path(), toolCommand(boot, {"data", "in.mcs", "out.mcs"}));
         ASSERT_EQ(r.status, 0) << r.output;
         struct stat st;
         ASSERT_EQ(stat(dir.file("out.mcs").c_str(), &st), 0);

@@ -6,16 +6,13 @@
 #include <regex>
 
 #include "harness.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
 namespace {
 
-const std::string kImage = crlf(
-    ":020000040000FA\n"
-    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
-    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n"
-    ":00000001FF\n");
+const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kMem = crlf("@00000000\n01020304\n");
 // The boot image stream of kMem, 9F8FAFBF 00000000 00000004 01020304 and the
 // terminator, bit-reversed and cut into records at offset 0020.
@@ -34,13 +31,6 @@ std::string bytesOf(const std::string& records) {
         for (std::size_t i = 9; i < 41; i += 2)
             bytes += static_cast<char>(std::stoul(records.substr(at + i, 2), nullptr, 16));
     return bytes;
-}
-
-// Every file of the folder with its content.
-std::vector<std::pair<std::string, std::string>> snapshot(const TempDir& dir) {
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::string& name : dir.list()) all.emplace_back(name, dir.read(name));
-    return all;
 }
 
 TEST(McsbootCommandLine, AWrongArgumentCountGivesTheUsageBannerAndStatus0) {

@@ -8,34 +8,18 @@
 
 #include "harness.h"
 #include "mcsboot/working_files.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEnd = ":00000001FF\r\n";
-const std::string kImage = intelRecord(4, 0, "0000") + intelRecord(0, 0, "0123456789ABCDEF0123456789ABCDEF") +
-                           intelRecord(0, 0x10, std::string(32, 'F')) + kEnd;
+const std::string kEnd = endOfFileRecord();
+const std::string kImage = workedImageBody() + kEnd;
 const std::string kMem = crlf("// boot\n@00000000\n01020304\n");
 const std::string kOld = crlf("the new MCS file of an earlier run\n");
-
-// n data records of sixteen bytes from offset 0 on.
-std::string fill(unsigned n) {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, 'C'));
-    return s;
-}
-
-using Snapshot = std::vector<std::pair<std::string, std::string>>;
-
-Snapshot snapshot(const TempDir& dir) {
-    Snapshot all;
-    for (const std::string& name : dir.list())
-        all.emplace_back(name, fs::is_symlink(dir.file(name)) ? "-> " + fs::read_symlink(dir.file(name)).string()
-                                                              : dir.read(name));
-    return all;
-}
 
 // Runs mcsboot in dir and checks that it was refused with exactly this
 // console output and that the folder is as it was.
@@ -287,15 +271,9 @@ TEST(McsbootRefusals, ACurrentFolderThatCannotBeWritten) {
                         "or with CAP_DAC_OVERRIDE), so a refused write cannot be shown here";
     Snapshot before = snapshot(dir);
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-    EXPECT_EQ(r.status, 1);
-    const std::string report = mcsbootReport("p.mem", "in.mcs", "out.mcs");
-    ASSERT_EQ(r.output.substr(0, report.size()), report);
-    const std::string rest = r.output.substr(report.size());
-    EXPECT_EQ(rest.substr(0, 7), "ERROR: ") << rest;
-    EXPECT_NE(rest.find(mcsboot::kCheckMcs), std::string::npos) << rest;  // the first file a run creates
-    EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n") << rest;
-    EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one line: " << rest;
-    EXPECT_EQ(snapshot(dir), before);
+    // The message names the first file a run creates.
+    e2e::expectRefused(r, mcsbootReport("p.mem", "in.mcs", "out.mcs"), {mcsboot::kCheckMcs}, before, snapshot(dir),
+                       "a folder that cannot be written");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "harness.h"
 #include "mcsboot/working_files.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -31,21 +33,6 @@ const std::string kLine2 = std::string(32, '0');
 const std::string kBytes = std::string("\xF9\xF1\xF5\xFD\0\0\0\0\0\0\0\x20\x80\x40\xC0\x20", 16) +
                            std::string(16, '\0');
 
-std::string hex4(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%04X", v);
-    return s;
-}
-
-std::string ela(unsigned upper) { return intelRecord(4, 0, hex4(upper)); }
-
-// n data records of sixteen bytes from offset 0 on.
-std::string fill(unsigned n, char digit = 'C') {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, digit));
-    return s;
-}
-
 // Appended records: one per 32-digit line, from offset on.
 std::string records(unsigned offset, const std::vector<std::string>& lines) {
     std::string s;
@@ -66,11 +53,11 @@ std::string bytesOf(const std::vector<std::string>& lines) {
 }
 
 // How the new MCS file is read back: the independent reader reads it
-// without complaint and finds the bytes of lines at address.
+// without complaint and finds bytes at address.
 struct ReadBack {
     bool check = true;  // false: the input holds lines that no reader takes
     std::uint64_t address = 0x20;
-    std::vector<std::string> lines = {kLine1, kLine2};
+    std::string bytes = kBytes;
 };
 
 // Runs mcsboot p.mem in.mcs out.mcs in a fresh folder and checks the status,
@@ -90,28 +77,23 @@ std::string run(const std::string& mem, const std::string& mcs, int warnings = 0
     EXPECT_EQ(dir.read("in.mcs"), mcs);
     if (back.check) {
         EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-        std::string bytes = bytesOf(back.lines);
-        EXPECT_EQ(bytesAt(dir.file("out.mcs"), back.address, bytes.size()), bytes);
+        EXPECT_EQ(bytesAt(dir.file("out.mcs"), back.address, back.bytes.size()), back.bytes);
     }
     return dir.read("out.mcs");
 }
 
-// As run, and the independent reader reads the new MCS file and finds bytes
-// at address.
+// As run, the independent reader finding bytes at address.
 std::string runAndRead(const std::string& mem, const std::string& mcs, std::uint64_t address, const std::string& bytes,
                        int warnings = 0) {
-    TempDir dir;
-    dir.write("p.mem", mem);
-    dir.write("in.mcs", mcs);
-    Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-    EXPECT_EQ(r.status, 0);
-    std::string said = mcsbootReport("p.mem", "in.mcs", "out.mcs");
-    for (int i = 0; i < warnings; ++i) said += kWarning;
-    EXPECT_EQ(r.output, said + kCompleted);
-    EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), address, bytes.size()), bytes);
-    return dir.read("out.mcs");
+    return run(mem, mcs, warnings, {true, address, bytes});
+}
+
+// The new MCS file of kMem on kImage stands in file, and the independent
+// reader reads it and finds the appended bytes at 0020.
+void expectWorkedResult(const TempDir& dir, const std::string& file = "out.mcs") {
+    EXPECT_EQ(dir.read(file), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
+    EXPECT_EQ(independentCheck(dir.file(file)), "");
+    EXPECT_EQ(bytesAt(dir.file(file), 0x20, 32), kBytes);
 }
 
 TEST(McsbootRun, AppendsTheBitReversedBootImageBeforeTheEndRecord) {
@@ -161,7 +143,8 @@ TEST(McsbootRun, MemoryFilesGiveTheirLines) {
          {"F9F1F5FD000000000000005800000000", std::string(32, '0'), std::string(32, '0')}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, c.lines}), kBody + records(0x20, c.lines) + kEnd) << c.what;
+        EXPECT_EQ(run(c.mem, kImage, 0, {true, 0x20, bytesOf(c.lines)}), kBody + records(0x20, c.lines) + kEnd)
+            << c.what;
 }
 
 TEST(McsbootRun, TheAppendedBytesAreReadBackWhereTheyBelong) {
@@ -190,7 +173,7 @@ TEST(McsbootRun, TheSyncWordWarningStopsNothing) {
     };
     for (const auto& c : cases) {
         std::string body = ela(0) + c.data;
-        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, {kLine1, kLine2}}),
+        EXPECT_EQ(run(kMem, body + kEnd, c.warnings, {true, c.next, kBytes}),
                   body + records(c.next, {kLine1, kLine2}) + kEnd)
             << c.what;
     }
@@ -310,11 +293,7 @@ TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        dir.write("p.mem", kMem);
-        dir.write("in.mcs", c.body + kEnd);
-        Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted) << c.what;
+        runToCompletion(dir, mcsbootTool(kMem), c.body + kEnd, {"p.mem", "in.mcs", "out.mcs"}, c.what);
         EXPECT_EQ(dir.read("out.mcs"), c.body + c.head + records(c.offset, {kLine1, kLine2}) + kEnd) << c.what;
         if (c.read) {
             // Records out of order draw a warning on the input's lines and on
@@ -376,9 +355,7 @@ TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {
     dir.write("out.mcs", std::string(5000, 'x'));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -393,9 +370,7 @@ TEST(McsbootRun, ANewMcsFileNamedThroughASymbolicLinkReplacesItsTarget) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::is_symlink(dir.file("out.mcs")));
-    EXPECT_EQ(dir.read("keep/boot.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("keep/boot.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("keep/boot.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir, "keep/boot.mcs");
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));
     EXPECT_EQ(fs::directory_iterator(dir.file("keep"))->path().filename(), "boot.mcs");
 }
@@ -410,9 +385,7 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
-    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir);
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"}));
 }
 
@@ -436,9 +409,7 @@ TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
-    EXPECT_EQ(dir.read("out.mcs"), kBody + records(0x20, {kLine1, kLine2}) + kEnd);
-    EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
-    EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 32), kBytes);
+    expectWorkedResult(dir);
     EXPECT_EQ(dir.read("keep/notes.txt"), "notes\r\n");
     EXPECT_EQ(dir.read("keep/log.txt"), "log\r\n");
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));

@@ -19,10 +19,7 @@ const std::string kPlainMcs = kBody + crlf(":0C0020000123456789ABCDEFfedcba98E8\
 const std::string kPlainBytes = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98";
 const std::string kSwappedBytes = "\x80\xC4\xA2\xE6\x91\xD5\xB3\xF7\x7F\x3B\x5D\x19";
 
-std::string report(bool swapped) {
-    return mcsdataBanner() + crlf("\nInput Data File: d.txt\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n") +
-           crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n");
-}
+std::string report(bool swapped) { return mcsdataReport("d.txt", "in.mcs", "out.mcs", swapped); }
 
 std::string completed(bool swapped) { return report(swapped) + crlf("Completed MCS update\n\r"); }
 

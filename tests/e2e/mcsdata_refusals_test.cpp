@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "mcsdata/working_files.h"
+#include "support/images.h"
 
 using namespace e2e;
 
@@ -15,27 +16,15 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kImage = crlf(
-    ":020000040000FA\n"
-    ":100000000123456789ABCDEF0123456789ABCDEF70\n"
-    ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n"
-    ":00000001FF\n");
+const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kUser = crlf("# serial\n0123456789ABCDEF 0123456789ABCDEF\n");
 const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
 
 // Data records up to FFF0 of the topmost segment.
-std::string topSegment() {
-    std::string s = intelRecord(4, 0, "FFFF");
-    for (unsigned i = 0; i < 4095; ++i) s += intelRecord(0, 16 * i, std::string(32, 'C'));
-    return s + crlf(":00000001FF\n");
-}
+std::string topSegment() { return ela(0xFFFF) + fill(4095) + endOfFileRecord(); }
 
 std::string report(const Names& args) {
-    bool swapped = !(args.size() > 3 && args[3] == "-noswap");
-    return mcsdataBanner() +
-           crlf("\nInput Data File: " + args[0] + "\nInput MCS File: " + args[1] + "\nOutput MCS File: " + args[2] +
-                "\n") +
-           crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n");
+    return mcsdataReport(args[0], args[1], args[2], !(args.size() > 3 && args[3] == "-noswap"));
 }
 
 struct Refusal {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "support/images.h"
 
 using namespace e2e;
 
@@ -16,45 +17,9 @@ using Names = std::vector<std::string>;
 const std::string kBody = workedImageBody();
 const std::string kEnd = endOfFileRecord();
 
-std::string hex4(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%04X", v);
-    return s;
-}
-
 // An extended linear address record for upper, then n data records of 16
 // bytes from offset 0 on.
-std::string segment(unsigned upper, unsigned n) {
-    std::string s = intelRecord(4, 0, hex4(upper));
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, "00112233445566778899AABBCCDDEEFF");
-    return s;
-}
-
-std::string reversed(const std::string& bytes) {
-    std::string out;
-    for (unsigned char b : bytes) {
-        unsigned char r = 0;
-        for (int i = 0; i < 8; ++i)
-            if (b & (1u << i)) r = static_cast<unsigned char>(r | (0x80u >> i));
-        out += static_cast<char>(r);
-    }
-    return out;
-}
-
-// n bytes that differ from their neighbours and from their bit-reversed form.
-std::string pattern(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>((i * 37 + 11) & 0xFF);
-    return s;
-}
-
-// The records that carry bytes from offset on, 16 a record, the last shorter.
-std::string records(unsigned offset, const std::string& bytes) {
-    std::string s;
-    for (std::size_t i = 0; i < bytes.size(); i += 16)
-        s += intelRecord(0, offset + unsigned(i), hexOf(bytes.substr(i, 16)));
-    return s;
-}
+std::string segment(unsigned upper, unsigned n) { return ela(upper) + sameRecords(n); }
 
 struct Outcome {
     Result result;
@@ -69,10 +34,7 @@ Outcome run(const TempDir& dir, const std::string& user, const std::string& imag
     if (!swapped) args.push_back("-noswap");
     Outcome r{runMcsdata(dir, args), ""};
     EXPECT_EQ(r.result.status, 0) << r.result.output;
-    EXPECT_EQ(r.result.output,
-              mcsdataBanner() + crlf("\nInput Data File: d.txt\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n") +
-                  crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n") +
-                  crlf("Completed MCS update\n\r"));
+    EXPECT_EQ(r.result.output, mcsdataReport("d.txt", "in.mcs", "out.mcs", swapped) + crlf("Completed MCS update\n\r"));
     r.mcs = dir.read("out.mcs");
     if (validInput) {
         EXPECT_EQ(independentCheck(dir.file("out.mcs")), "");
@@ -111,7 +73,7 @@ TEST(McsdataUserData, EveryByteReachesTheProm) {
             TempDir dir;
             Outcome r = run(dir, crlf(user), kBody + kEnd, swapped);
             const std::string stored = swapped ? reversed(bytes) : bytes;
-            EXPECT_EQ(r.mcs, kBody + records(0x20, stored) + kEnd) << n << " bytes, swap " << swapped;
+            EXPECT_EQ(r.mcs, kBody + recordsOf(0x20, stored) + kEnd) << n << " bytes, swap " << swapped;
             EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, n + 1), stored + "\xFF") << n << " bytes";
         }
     }
@@ -160,7 +122,7 @@ TEST(McsdataUserData, OverLongLinesAreJudgedAsOneLine) {
         TempDir dir;
         Outcome r = run(dir, crlf(comment + data + comment), kBody + kEnd, swapped);
         const std::string stored = swapped ? reversed(bytes) : bytes;
-        EXPECT_EQ(r.mcs, kBody + records(0x20, stored) + kEnd);
+        EXPECT_EQ(r.mcs, kBody + recordsOf(0x20, stored) + kEnd);
         EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, bytes.size() + 1), stored + "\xFF");
     }
 }
@@ -173,16 +135,17 @@ TEST(McsdataUserData, SegmentCrossings) {
         // Data up to FFF0: one record fills the segment, the rest opens the next.
         TempDir dir;
         const std::string body = segment(0, 4095);
-        EXPECT_EQ(run(dir, user, body + kEnd, true).mcs, body + records(0xFFF0, stored.substr(0, 16)) +
-                                                             crlf(":020000040001F9\n") + records(0, stored.substr(16)) +
-                                                             kEnd);
+        EXPECT_EQ(run(dir, user, body + kEnd, true).mcs, body + recordsOf(0xFFF0, stored.substr(0, 16)) +
+                                                             crlf(":020000040001F9\n") +
+                                                             recordsOf(0, stored.substr(16)) + kEnd);
         EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0xFFF0, 41), stored + "\xFF");
     }
     {
         // The input fills its segment: the address record comes first.
         TempDir dir;
         const std::string body = segment(0x12, 4096);
-        EXPECT_EQ(run(dir, user, body + kEnd, true).mcs, body + crlf(":020000040013E7\n") + records(0, stored) + kEnd);
+        EXPECT_EQ(run(dir, user, body + kEnd, true).mcs,
+                  body + crlf(":020000040013E7\n") + recordsOf(0, stored) + kEnd);
         EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x130000, 41), stored + "\xFF");
     }
     {
@@ -190,7 +153,7 @@ TEST(McsdataUserData, SegmentCrossings) {
         TempDir dir;
         const std::string body = segment(0x12, 4094);
         EXPECT_EQ(run(dir, hexOf(pattern(32)), body + kEnd, false).mcs,
-                  body + records(0xFFE0, pattern(32)) + crlf(":020000040013E7\n") + kEnd);
+                  body + recordsOf(0xFFE0, pattern(32)) + crlf(":020000040013E7\n") + kEnd);
         EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x12FFE0, 32), pattern(32));
     }
 }
@@ -201,7 +164,7 @@ TEST(McsdataUserData, DataMayEndAtTheTopOfTheAddressSpace) {
         TempDir dir;
         const std::string bytes = pattern(n);
         // No address record for a segment past FFFF after them.
-        EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, true).mcs, body + records(0xFFF0, reversed(bytes)) + kEnd);
+        EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, true).mcs, body + recordsOf(0xFFF0, reversed(bytes)) + kEnd);
         EXPECT_EQ(bytesBelowTop(dir.file("out.mcs"), 16), reversed(bytes) + std::string(16 - n, '\xFF'));
     }
 }
@@ -216,7 +179,7 @@ TEST(McsdataUserData, AType02RecordIsCopiedAndSetsTheBase) {
     const std::string bytes = pattern(20);
     // The type 02 base is reset and the window of 10000 opened first.
     EXPECT_EQ(run(dir, hexOf(bytes), body + kEnd, false).mcs,
-              body + crlf(":020000020000FC\n:020000040001F9\n") + records(0x20, bytes) + kEnd);
+              body + crlf(":020000020000FC\n:020000040001F9\n") + recordsOf(0x20, bytes) + kEnd);
     // A reader places the records at 10000 + offset.
     EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x10020, 21), bytes + "\xFF");
 }
@@ -229,7 +192,7 @@ TEST(McsdataUserData, TheEndOfFileRecordIsFoundByItsType) {
     const std::string image = kBody + crlf(":020000010000FD\n:10003000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0\n") + kEnd;
     const std::string bytes = pattern(16);
     EXPECT_EQ(run(dir, hexOf(bytes), image, false, false).mcs,
-              kBody + records(0x20, bytes) + crlf(":020000010000FD\n"));
+              kBody + recordsOf(0x20, bytes) + crlf(":020000010000FD\n"));
     EXPECT_NE(independentCheck(dir.file("in.mcs")).find("EOF data length"), std::string::npos);
     EXPECT_NE(independentCheck(dir.file("out.mcs")).find("EOF data length"), std::string::npos);
 }

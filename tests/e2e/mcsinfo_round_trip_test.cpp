@@ -8,32 +8,13 @@
 #include <regex>
 
 #include "harness.h"
+#include "support/images.h"
 
 using namespace e2e;
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
-
-unsigned char reversedByte(unsigned char b) {
-    unsigned char r = 0;
-    for (int i = 0; i < 8; ++i)
-        if (b & (1u << i)) r = static_cast<unsigned char>(r | (0x80u >> i));
-    return r;
-}
-
-// n bytes that differ from their neighbours, seeded.
-std::string pattern(std::size_t n, unsigned seed) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>((i * 37 + 11 + seed * 101) & 0xFF);
-    return s;
-}
 
 struct MemBlock {
     std::uint32_t address;

@@ -22,6 +22,8 @@
 
 #include "harness.h"
 #include "mcsboot/working_files.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -29,25 +31,6 @@ using namespace e2e;
 namespace {
 
 const std::string kWaitLine = crlf("Another run is working in this folder; waiting for it to end.\n");
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// The command that starts a tool, as the harness runs it.
-std::string tool(bool boot) {
-    const char* cmd = std::getenv(boot ? "MCSBOOT_CMD" : "MCSDATA_CMD");
-    return cmd && *cmd ? std::string(cmd) : quote(boot ? MCSBOOT_BIN : MCSDATA_BIN);
-}
-
-// An image of `records` data records of 16 bytes, then the end-of-file record.
-std::string image(unsigned records) {
-    std::string s = crlf(":020000040000FA\n");
-    for (unsigned i = 0; i < records; ++i) s += intelRecord(0, (16 * i) & 0xFFFF, "00112233445566778899AABBCCDDEEFF");
-    return s + endOfFileRecord();
-}
 
 // Data of `lines` lines of 32 digits, each line different for each seed.
 std::string digits(unsigned seed, unsigned lines) {
@@ -88,20 +71,14 @@ std::vector<ToolRun> runs() {
             bool noswap = i % 4 == 1;
             r.args = {r.input, "in.mcs", out};
             if (noswap) r.args.push_back("-noswap");
-            r.report = mcsdataBanner() +
-                       crlf("\nInput Data File: " + r.input + "\nInput MCS File: in.mcs\nOutput MCS File: " + out +
-                            (noswap ? "\nUser Data will not be swapped.\n\n" : "\nUser Data will be swapped.\n\n"));
+            r.report = mcsdataReport(r.input, "in.mcs", out, !noswap);
         }
         all.push_back(r);
     }
     return all;
 }
 
-std::string commandOf(const ToolRun& r) {
-    std::string c = tool(r.boot);
-    for (const std::string& a : r.args) c += " " + quote(a);
-    return c;
-}
+std::string commandOf(const ToolRun& r) { return toolCommand(r.boot, r.args); }
 
 void writeInputs(const TempDir& dir, const std::vector<ToolRun>& all) {
     dir.write("in.mcs", image(3000));
@@ -142,7 +119,7 @@ TEST(ParallelRuns, RunsStartedAtOnceInOneFolderEachWriteWhatTheyWriteAlone) {
             script += "( " + commandOf(all[i]) + " > console" + std::to_string(i) + " 2>&1; echo $? > status" +
                       std::to_string(i) + " ) & ";
         script += "wait";
-        Result r = runCommand(dir.path(), "sh -c " + quote(script));
+        Result r = runCommand(dir.path(), "sh -c " + shellQuote(script));
         ASSERT_EQ(r.status, 0) << r.output;
         for (std::size_t i = 0; i < all.size(); ++i) {
             ++total;
@@ -206,7 +183,7 @@ TEST(ParallelRuns, ARunKilledWhileItHoldsTheLockDoesNotBlockTheNextRun) {
     dir.write("in.mcs", image(10));
     dir.write("small.mem", crlf("@00000000\n01020304\n"));
 
-    pid_t pid = start(dir.path(), tool(true) + " big.mem in.mcs big.mcs");
+    pid_t pid = start(dir.path(), toolProgram(true) + " big.mem in.mcs big.mcs");
     ASSERT_GT(pid, 0);
     // Killed once it works on its working files, so while it holds the lock.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -219,9 +196,7 @@ TEST(ParallelRuns, ARunKilledWhileItHoldsTheLockDoesNotBlockTheNextRun) {
     ASSERT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL) << "the big run ended before it was killed";
 
     const std::vector<std::string> args{"small.mem", "in.mcs", "small.mcs"};
-    std::string c = tool(true);
-    for (const std::string& a : args) c += " " + quote(a);
-    Result r = runWithin(dir.path(), c, 60);
+    Result r = runWithin(dir.path(), toolCommand(true, args), 60);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find(kWaitLine), std::string::npos) << r.output;
     EXPECT_EQ(r.output, mcsbootReport("small.mem", "in.mcs", "small.mcs") + crlf("Completed MCS update\n\r"));
@@ -242,15 +217,12 @@ TEST(ParallelRuns, ARunWaitsWhileTheFolderIsLockedAndSaysSoOnce) {
         if (chdir(dir.path().c_str()) != 0) _exit(127);
         int out = open("console", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
-        execl("/bin/sh", "sh", "-c", ("exec " + tool(false) + " u.txt in.mcs out.mcs").c_str(),
+        execl("/bin/sh", "sh", "-c", ("exec " + toolProgram(false) + " u.txt in.mcs out.mcs").c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    const std::string report = mcsdataBanner() +
-                               crlf(
-                                   "\nInput Data File: u.txt\nInput MCS File: in.mcs\nOutput MCS File: "
-                                   "out.mcs\nUser Data will be swapped.\n\n");
+    const std::string report = mcsdataReport("u.txt", "in.mcs", "out.mcs", true);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int raw = 0;
     while (dir.read("console").size() < report.size() + kWaitLine.size() && waitpid(pid, &raw, WNOHANG) == 0 &&
@@ -284,12 +256,11 @@ TEST(ParallelRuns, AFolderThatCannotBeLockedIsSaidOnceAndTheRunGoesOn) {
     dir.write("u.txt", crlf("# data\n0123\n"));
     fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
                                     fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
-    Result r = runCommand(dir.path(), prefix + tool(false) + " u.txt in.mcs out.mcs");
+    Result r = runCommand(dir.path(), prefix + toolProgram(false) + " u.txt in.mcs out.mcs");
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, mcsdataBanner() + crlf("\nInput Data File: u.txt\nInput MCS File: in.mcs\nOutput MCS File: "
-                                               "out.mcs\nUser Data will be swapped.\n\n"
-                                               "This folder cannot be locked (Permission denied); runs in it must "
-                                               "not overlap.\nCompleted MCS update\n\r"));
+    EXPECT_EQ(r.output, mcsdataReport("u.txt", "in.mcs", "out.mcs", true) +
+                            crlf("This folder cannot be locked (Permission denied); runs in it must "
+                                 "not overlap.\nCompleted MCS update\n\r"));
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.mcs", "out.mcs", "u.txt"}));
 }

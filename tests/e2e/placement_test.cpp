@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "support/images.h"
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -17,22 +19,6 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::string kEnd = endOfFileRecord();
-
-std::string hex4(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%04X", v);
-    return s;
-}
-
-std::string ela(unsigned upper) { return intelRecord(4, 0, hex4(upper)); }
-std::string esa(unsigned segment) { return intelRecord(2, 0, hex4(segment)); }
-
-// n records of size bytes each, contiguous from offset on.
-std::string run(unsigned offset, unsigned n, unsigned size, char digit = 'C') {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, offset + size * i, std::string(2 * size, digit));
-    return s;
-}
 
 // The 32 bytes that both tools append here: mcsboot the stream of kMem,
 // mcsdata the user data kUser in no-swap mode. Record 1 and record 2.
@@ -75,51 +61,54 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {"8-byte records over 0000-0FFF", run(0, 512, 8), 0x1000, {data(0x1000), data(0x1010)}},
-    {"32-byte records", ela(0) + run(0, 6, 32), 0xC0, {data(0xC0), data(0xD0)}},
+    {"8-byte records over 0000-0FFF", dataRun(0, 512, 8), 0x1000, {data(0x1000), data(0x1010)}},
+    {"32-byte records", ela(0) + dataRun(0, 6, 32), 0xC0, {data(0xC0), data(0xD0)}},
     {"records of 8, 32 and 3 bytes: the data end inside a 16-byte unit",
      intelRecord(0, 0, std::string(16, '1')) + intelRecord(0, 8, std::string(64, '2')) + intelRecord(0, 0x28, "030303"),
      0x30,
      {data(0x30), data(0x40)}},
-    {"a gap between records", run(0, 2, 16) + run(0x80, 1, 16), 0x90, {data(0x90), data(0xA0)}},
+    {"a gap between records", dataRun(0, 2, 16) + dataRun(0x80, 1, 16), 0x90, {data(0x90), data(0xA0)}},
     {"the last segment does not start at offset 0",
-     ela(0) + run(0, 2, 16) + ela(1) + run(0x3000, 256, 16),
+     ela(0) + dataRun(0, 2, 16) + ela(1) + dataRun(0x3000, 256, 16),
      0x14000,
      {data(0x4000), data(0x4010)}},
     {"records out of address order",
-     run(0, 1, 16) + run(0x100, 1, 16) + run(0x10, 1, 16),
+     dataRun(0, 1, 16) + dataRun(0x100, 1, 16) + dataRun(0x10, 1, 16),
      0x110,
      {data(0x110), data(0x120)}},
     {"segments out of order: the highest is not the current one",
-     ela(1) + run(0, 2, 16) + ela(0) + run(0, 3, 16),
+     ela(1) + dataRun(0, 2, 16) + ela(0) + dataRun(0, 3, 16),
      0x10020,
      {upper(1), data(0x20), data(0x30)}},
     {"the current segment lies more than 64 KiB above the data",
-     ela(2) + run(0, 1, 16) + ela(4),
+     ela(2) + dataRun(0, 1, 16) + ela(4),
      0x20010,
      {upper(2), data(0x10), data(0x20)}},
     {"the data end at the top of a segment below the current one",
-     ela(1) + run(0, 4096, 16) + ela(0),
+     ela(1) + dataRun(0, 4096, 16) + ela(0),
      0x20000,
      {upper(2), data(0), data(0x10)}},
     // A type 02 base that is not 0 is reset and the start's window opened
     // before the first appended record, for the readers that add it to a
     // later type 04 base.
-    {"type 02, no crossing", esa(0x1000) + run(0, 1, 16), 0x10010, {kSegmentZero, upper(1), data(0x10), data(0x20)}},
+    {"type 02, no crossing",
+     esa(0x1000) + dataRun(0, 1, 16),
+     0x10010,
+     {kSegmentZero, upper(1), data(0x10), data(0x20)}},
     {"type 02, a crossing between the appended records",
-     esa(0x1000) + run(0, 4095, 16),
+     esa(0x1000) + dataRun(0, 4095, 16),
      0x1FFF0,
      {kSegmentZero, upper(1), data(0xFFF0), upper(2), data(0)}},
     {"type 02 base off a 64 KiB boundary, a crossing",
-     esa(0x0FFF) + run(0, 4095, 16),
+     esa(0x0FFF) + dataRun(0, 4095, 16),
      0x1FFE0,
      {kSegmentZero, upper(1), data(0xFFE0), data(0xFFF0), upper(2)}},
     {"type 02 below the data of a type 04 segment",
-     ela(3) + run(0, 1, 16) + esa(0x1000),
+     ela(3) + dataRun(0, 1, 16) + esa(0x1000),
      0x30010,
      {kSegmentZero, upper(3), data(0x10), data(0x20)}},
     {"a type 02 base of 0 stays as it is",
-     esa(0x1000) + run(0, 1, 16) + esa(0) + run(0x20, 1, 16),
+     esa(0x1000) + dataRun(0, 1, 16) + esa(0) + dataRun(0x20, 1, 16),
      0x10010,
      {upper(1), data(0x10), data(0x20)}},
     {"no data records", ela(5), 0x50000, {data(0), data(0x10)}},
@@ -130,7 +119,7 @@ const Layout kLayouts[] = {
      0xFFFFFFE0,
      {data(0xFFE0), data(0xFFF0)}},
     {"a start linear address record in between",
-     ela(0) + run(0, 2, 16) + intelRecord(5, 0, "000000C0") + run(0x40, 1, 8),
+     ela(0) + dataRun(0, 2, 16) + intelRecord(5, 0, "000000C0") + dataRun(0x40, 1, 8),
      0x50,
      {data(0x50), data(0x60)}},
 };
@@ -194,11 +183,7 @@ TEST(Placement, McsbootAppendsBehindTheHighestInputData) {
     const std::string bytes = bytesOf(kBoot);
     for (const Layout& c : kLayouts) {
         TempDir dir;
-        dir.write("p.mem", kMem);
-        dir.write("in.mcs", c.body + kEnd);
-        Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + crlf("Completed MCS update\n\r")) << c.what;
+        runToCompletion(dir, mcsbootTool(kMem), c.body + kEnd, {"p.mem", "in.mcs", "out.mcs"}, c.what);
         EXPECT_EQ(dir.read("out.mcs"), c.body + appended(c.out, kBoot) + kEnd) << c.what;
         checkPlacement(dir, c, bytes, c.what);
         EXPECT_EQ(dir.list(), (Names{"in.mcs", "out.mcs", "p.mem"})) << c.what;
@@ -209,14 +194,7 @@ TEST(Placement, McsdataAppendsBehindTheHighestInputData) {
     const std::string bytes = bytesOf(kData);
     for (const Layout& c : kLayouts) {
         TempDir dir;
-        dir.write("d.txt", kUser);
-        dir.write("in.mcs", c.body + kEnd);
-        Result r = runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs", "-noswap"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_EQ(r.output,
-                  mcsdataBanner() + crlf("\nInput Data File: d.txt\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n"
-                                         "User Data will not be swapped.\n\nCompleted MCS update\n\r"))
-            << c.what;
+        runToCompletion(dir, mcsdataTool(kUser), c.body + kEnd, {"d.txt", "in.mcs", "out.mcs", "-noswap"}, c.what);
         EXPECT_EQ(dir.read("out.mcs"), c.body + appended(c.out, kData) + kEnd) << c.what;
         checkPlacement(dir, c, bytes, c.what);
         EXPECT_EQ(dir.list(), (Names{"d.txt", "in.mcs", "out.mcs"})) << c.what;

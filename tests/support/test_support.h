@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,16 +58,19 @@ private:
     std::filesystem::path home_, dir_;
 };
 
-// One Intel HEX record with its checksum and a CR LF: data are hex digits,
-// written as they stand; the offset is taken modulo 64 KiB.
-inline std::string intelRecord(unsigned type, unsigned offset, const std::string& data) {
+// One Intel HEX record with its checksum and a CR LF (or the line end
+// `end`): data are hex digits, written as they stand; the offset is taken
+// modulo 64 KiB. A checksumDelta other than 0 makes the checksum that much
+// too large.
+inline std::string intelRecord(unsigned type, unsigned offset, const std::string& data, const std::string& end = "\r\n",
+                               unsigned checksumDelta = 0) {
     unsigned count = static_cast<unsigned>(data.size() / 2);
     unsigned sum = count + ((offset >> 8) & 0xFF) + (offset & 0xFF) + type;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
     char head[16], check[8];
     std::snprintf(head, sizeof head, ":%02X%04X%02X", count, offset & 0xFFFF, type);
-    std::snprintf(check, sizeof check, "%02X\r\n", (256 - sum % 256) % 256);
-    return head + data + check;
+    std::snprintf(check, sizeof check, "%02X", ((256 - sum % 256) + checksumDelta) % 256);
+    return head + data + check + end;
 }
 
 // Bytes as upper-case hex digits, two a byte.
@@ -78,4 +82,10 @@ inline std::string hexOf(const std::string& bytes) {
         s += d;
     }
     return s;
+}
+
+// As intelRecord, with the data given as bytes.
+inline std::string byteRecord(unsigned type, unsigned offset, const std::vector<std::uint8_t>& bytes,
+                              const std::string& end = "\r\n", unsigned checksumDelta = 0) {
+    return intelRecord(type, offset, hexOf(std::string(bytes.begin(), bytes.end())), end, checksumDelta);
 }

@@ -14,26 +14,11 @@
 
 #include "failure.h"
 #include "intelhex/mcs_merge.h"
-#include "support/test_support.h"
+#include "support/images.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string hex(unsigned v, int digits) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%0*X", digits, v);
-    return s;
-}
-
-std::string ela(unsigned upper) { return intelRecord(4, 0, hex(upper, 4)); }
-
-// n data records of sixteen bytes FF from offset 0 on.
-std::string fill(unsigned n) {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += intelRecord(0, 16 * i, std::string(32, 'F'));
-    return s;
-}
 
 const std::string kEnd = ":00000001FF\r\n";
 const std::string kG1 = "5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A";
@@ -118,31 +103,31 @@ TEST_F(Merge, SegmentCrossingsWriteTheirExtendedLinearAddressRecords) {
         std::string appended;
     } cases[] = {
         {"crossing while appending",
-         ":020000040003F7\r\n" + fill(4095),
+         ":020000040003F7\r\n" + fill(4095, 'F'),
          {kG1, kG2},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000040004F6\r\n"
          ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
         {"input data fill their segment",
-         ":020000040003F7\r\n" + fill(4096),
+         ":020000040003F7\r\n" + fill(4096, 'F'),
          {kG1, kG2},
          ":020000040004F6\r\n"
          ":100000005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A50\r\n"
          ":1000100000112233445566778899AABBCCDDEEFFE8\r\n"},
         {"upper address 1000",
-         ":020000041000EA\r\n" + fill(4095),
+         ":020000041000EA\r\n" + fill(4095, 'F'),
          {kG1, kG2},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000041001E9\r\n"
          ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
         {"no extended address record in the input",
-         fill(4095),
+         fill(4095, 'F'),
          {kG1, kG2},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000040001F9\r\n"
          ":1000000000112233445566778899AABBCCDDEEFFF8\r\n"},
         {"appended data end at the top of the segment",
-         ":020000040003F7\r\n" + fill(4095),
+         ":020000040003F7\r\n" + fill(4095, 'F'),
          {kG1},
          ":10FFF0005A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A61\r\n"
          ":020000040004F6\r\n"},
@@ -179,7 +164,7 @@ TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
     std::string input = ":020000021000EC\r\n" + intelRecord(0, 0, std::string(32, 'F'));
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + kEsa0 + ela(1) + intelRecord(0, 0x10, kG2) + kEnd);
     // The data end at 1FFF0: the crossing opens the window of 20000.
-    std::string full = ":020000021000EC\r\n" + fill(4095);
+    std::string full = ":020000021000EC\r\n" + fill(4095, 'F');
     EXPECT_EQ(merge(full + kEnd, groups({kG1, kG2})), full + kEsa0 + ela(1) + intelRecord(0, 0xFFF0, kG1) +
                                                           ":020000040002F8\r\n" + intelRecord(0, 0, kG2) + kEnd);
     // A type 02 base of 0 is left as it is.
@@ -197,18 +182,19 @@ TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
 }
 
 TEST_F(Merge, StartAddressRecordsAreCopiedAndChangeNothing) {
-    std::string input = ":020000040000FA\r\n" + fill(2) + ":0400000300001000E9\r\n" + ":04000005000000C037\r\n";
+    std::string input = ":020000040000FA\r\n" + fill(2, 'F') + ":0400000300001000E9\r\n" + ":04000005000000C037\r\n";
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x20, kG2) + kEnd);
 }
 
 TEST_F(Merge, NothingAfterTheEndOfFileRecordIsCopied) {
-    std::string input = fill(1);
+    std::string input = fill(1, 'F');
     EXPECT_EQ(merge(input + kEnd + "\r\n" + intelRecord(0, 0x10, kG1) + kEnd + "junk", groups({kG2})),
               input + intelRecord(0, 0x10, kG2) + kEnd);
 }
 
 TEST_F(Merge, AnEndOfFileRecordWithoutLineEndIsWrittenLastWithoutOne) {
-    EXPECT_EQ(merge(fill(1) + ":00000001FF", groups({kG2})), fill(1) + intelRecord(0, 0x10, kG2) + ":00000001FF");
+    EXPECT_EQ(merge(fill(1, 'F') + ":00000001FF", groups({kG2})),
+              fill(1, 'F') + intelRecord(0, 0x10, kG2) + ":00000001FF");
 }
 
 TEST_F(Merge, ChecksumsAndDigitsOfTheAppendedRecords) {
@@ -221,7 +207,7 @@ TEST_F(Merge, ChecksumsAndDigitsOfTheAppendedRecords) {
 }
 
 TEST_F(Merge, ShortLinesAreCopiedAndCountForNothing) {
-    std::string input = fill(1) + "\r\n" + ":0000\r\n" + "x\r\n" + ":1000000\r\n" + fill(2).substr(45);
+    std::string input = fill(1, 'F') + "\r\n" + ":0000\r\n" + "x\r\n" + ":1000000\r\n" + fill(2, 'F').substr(45);
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x20, kG2) + kEnd);
 }
 
@@ -229,8 +215,8 @@ TEST_F(Merge, TheDataStreamGivesOneRecordPerCompleteLine) {
     // The last line of 32 digits without a line end still gives a record.
     EXPECT_EQ(merge(kEnd, kG1 + "\r\n" + kG2), intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2) + kEnd);
     // Without one complete group nothing is appended.
-    EXPECT_EQ(merge(fill(1) + kEnd, ""), fill(1) + kEnd);
-    EXPECT_EQ(merge(fill(1) + kEnd, "0123"), fill(1) + kEnd);
+    EXPECT_EQ(merge(fill(1, 'F') + kEnd, ""), fill(1, 'F') + kEnd);
+    EXPECT_EQ(merge(fill(1, 'F') + kEnd, "0123"), fill(1, 'F') + kEnd);
 }
 
 TEST_F(Merge, AnOverLongLineIsJudgedByItsStartAndCopiedWhole) {
@@ -238,17 +224,18 @@ TEST_F(Merge, AnOverLongLineIsJudgedByItsStartAndCopiedWhole) {
     // end-of-file record.
     std::string line = ":04000005" + std::string(990, 'A') + ":10001000" + std::string(990, 'B') + kEnd.substr(0, 11) +
                        std::string(500, 'C') + "\r\n";
-    std::string input = fill(1) + line;
+    std::string input = fill(1, 'F') + line;
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x10, kG2) + kEnd);
     // A data record of 3000 characters advances the offset once.
     std::string longData = ":10002000" + std::string(990, 'D') + ":10003000" + std::string(1991, 'D') + "\r\n";
-    EXPECT_EQ(merge(fill(2) + longData + kEnd, groups({kG2})), fill(2) + longData + intelRecord(0, 0x30, kG2) + kEnd);
+    EXPECT_EQ(merge(fill(2, 'F') + longData + kEnd, groups({kG2})),
+              fill(2, 'F') + longData + intelRecord(0, 0x30, kG2) + kEnd);
 }
 
 TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
     // Two segments, about 280 KB, behind a first line whose length moves
     // every buffer boundary through the records, the CR LF pairs included.
-    std::string body = ela(0) + fill(4096) + ela(1) + fill(2000);
+    std::string body = ela(0) + fill(4096, 'F') + ela(1) + fill(2000, 'F');
     for (std::size_t k = 0; k < 48; k += 5) {
         std::string first = std::string(k, 'x') + "\r\n";
         EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})),
@@ -260,7 +247,7 @@ TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
 // ---- refused inputs ---------------------------------------------------------
 
 TEST_F(Merge, AnInputWithoutEndOfFileRecordIsRefused) {
-    EXPECT_NE(refused(fill(2), groups({kG2})).find("in.mcs"), std::string::npos);
+    EXPECT_NE(refused(fill(2, 'F'), groups({kG2})).find("in.mcs"), std::string::npos);
     EXPECT_NE(refused("", groups({kG2})).find("no end-of-file record"), std::string::npos);
 }
 
@@ -280,30 +267,31 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
          intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
         {"a gap at the start of the segment", ela(1) + intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG1),
          intelRecord(0, 0x50, kG1) + intelRecord(0, 0x60, kG2)},
-        {"a record beyond a gap", fill(2) + intelRecord(0, 0x80, kG1),
+        {"a record beyond a gap", fill(2, 'F') + intelRecord(0, 0x80, kG1),
          intelRecord(0, 0x90, kG1) + intelRecord(0, 0xA0, kG2)},
         {"records out of order", intelRecord(0, 0x20, kG1) + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG1),
          intelRecord(0, 0x30, kG1) + intelRecord(0, 0x40, kG2)},
-        {"segments out of order", ela(1) + fill(2) + ela(0) + fill(3),
+        {"segments out of order", ela(1) + fill(2, 'F') + ela(0) + fill(3, 'F'),
          ela(1) + intelRecord(0, 0x20, kG1) + intelRecord(0, 0x30, kG2)},
-        {"a later segment below the data", ela(0) + fill(4) + ela(1) + fill(1) + ela(0) + intelRecord(0, 0x40, kG1),
+        {"a later segment below the data",
+         ela(0) + fill(4, 'F') + ela(1) + fill(1, 'F') + ela(0) + intelRecord(0, 0x40, kG1),
          ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
-        {"the appended data cross into the next window", ela(1) + fill(1) + ela(0) + fill(4095),
+        {"the appended data cross into the next window", ela(1) + fill(1, 'F') + ela(0) + fill(4095, 'F'),
          ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
-        {"data in a segment above the current one", ela(2) + fill(1) + ela(1),
+        {"data in a segment above the current one", ela(2) + fill(1, 'F') + ela(1),
          ela(2) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
-        {"data under a later extended segment address record", ela(1) + fill(1) + ":020000021000EC\r\n",
+        {"data under a later extended segment address record", ela(1) + fill(1, 'F') + ":020000021000EC\r\n",
          kEsa0 + ela(1) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
-        {"a type 02 base off a 64 KiB boundary", ":020000020FFFEE\r\n" + fill(4095),
+        {"a type 02 base off a 64 KiB boundary", ":020000020FFFEE\r\n" + fill(4095, 'F'),
          kEsa0 + ela(1) + intelRecord(0, 0xFFE0, kG1) + intelRecord(0, 0xFFF0, kG2) + ela(2)},
-        {"a type 02 base above 64 KiB of the data", ela(3) + fill(1) + ":020000021000EC\r\n",
+        {"a type 02 base above 64 KiB of the data", ela(3) + fill(1, 'F') + ":020000021000EC\r\n",
          kEsa0 + ela(3) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"no data records", ela(7), intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
         // A reader that adds the two bases would put records under this type
         // 02 record of 0 at 10000 and up, one that starts afresh at 0.
         {"no data records, type 02 of 0 behind a type 04 base", ela(1) + kEsa0,
          kEsa0 + ela(0) + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
-        {"data under a type 02 of 0 behind a type 04 base", ela(1) + kEsa0 + fill(1),
+        {"data under a type 02 of 0 behind a type 04 base", ela(1) + kEsa0 + fill(1, 'F'),
          kEsa0 + ela(0) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"no data records, type 02", ":020000021234B6\r\n",
          kEsa0 + ela(1) + intelRecord(0, 0x2340, kG1) + intelRecord(0, 0x2350, kG2)},
@@ -329,32 +317,32 @@ TEST_F(Merge, RecordsWhoseAddressFieldsCannotBeReadAreRefused) {
         {"a type 02 record with no hex in its address", ":020000021X00EC\r\n", "in.mcs line 2: an extended address"},
     };
     for (const auto& c : cases) {
-        std::string m = refused(fill(1) + c.line + kEnd, groups({kG1}));
+        std::string m = refused(fill(1, 'F') + c.line + kEnd, groups({kG1}));
         EXPECT_NE(m.find(c.expect), std::string::npos) << c.what << ": " << m;
         EXPECT_NE(m.find("must read"), std::string::npos) << c.what << ": " << m;
     }
     // Lower-case digits are hex digits.
-    std::string lower = fill(1) + intelRecord(0, 0x10, kG1).replace(3, 4, "001a");
+    std::string lower = fill(1, 'F') + intelRecord(0, 0x10, kG1).replace(3, 4, "001a");
     EXPECT_EQ(merge(lower + kEnd, groups({kG2})), lower + intelRecord(0, 0x30, kG2) + kEnd);
 }
 
 TEST_F(Merge, TheTopOfTheAddressSpace) {
     // Data that end exactly at FFFFFFFF fit; no record for a segment past FFFF follows.
-    std::string input = ela(0xFFFF) + fill(4095);
+    std::string input = ela(0xFFFF) + fill(4095, 'F');
     EXPECT_EQ(merge(input + kEnd, groups({kG1})), input + intelRecord(0, 0xFFF0, kG1) + kEnd);
     // One record more would pass the top.
     EXPECT_NE(refused(input + kEnd, groups({kG1, kG2})).find("FFFFFFFF"), std::string::npos);
     // The input fills the last segment: nothing fits.
-    EXPECT_NE(refused(ela(0xFFFF) + fill(4096) + kEnd, groups({kG1})).find("FFFFFFFF"), std::string::npos);
+    EXPECT_NE(refused(ela(0xFFFF) + fill(4096, 'F') + kEnd, groups({kG1})).find("FFFFFFFF"), std::string::npos);
 }
 
 TEST_F(Merge, ANonHexCharacterInAGroupIsRefused) {
-    std::string m = refused(fill(1) + kEnd, groups({kG1, "!0" + kG2.substr(2)}));
+    std::string m = refused(fill(1, 'F') + kEnd, groups({kG1, "!0" + kG2.substr(2)}));
     EXPECT_NE(m.find("stream.txt line 2"), std::string::npos) << m;
 }
 
 TEST_F(Merge, AnExtendedAddressRecordWithoutItsAddressIsRefused) {
-    std::string m = refused(fill(1) + ":0200000400\r\n" + kEnd, groups({kG1}));
+    std::string m = refused(fill(1, 'F') + ":0200000400\r\n" + kEnd, groups({kG1}));
     EXPECT_NE(m.find("in.mcs line 2"), std::string::npos) << m;
 }
 

@@ -24,25 +24,8 @@ namespace {
 
 using namespace mcsinfo;
 
-std::string hex2(unsigned v) {
-    const char* d = "0123456789ABCDEF";
-    return {d[(v >> 4) & 15], d[v & 15]};
-}
-
-// One record with its checksum (plus delta), and its line end.
-std::string record(unsigned type, unsigned offset, const std::vector<std::uint8_t>& data,
-                   const std::string& end = "\r\n", unsigned delta = 0) {
-    std::string s = ":" + hex2(static_cast<unsigned>(data.size())) + hex2(offset >> 8) + hex2(offset) + hex2(type);
-    unsigned sum = static_cast<unsigned>(data.size()) + (offset >> 8) + offset + type;
-    for (std::uint8_t b : data) {
-        s += hex2(b);
-        sum += b;
-    }
-    return s + hex2((256 - (sum & 0xFF) + delta) & 0xFF) + end;
-}
-
 std::string segment(unsigned seg) {
-    return record(4, 0, {static_cast<std::uint8_t>(seg >> 8), static_cast<std::uint8_t>(seg)});
+    return byteRecord(4, 0, {static_cast<std::uint8_t>(seg >> 8), static_cast<std::uint8_t>(seg)});
 }
 
 // Data records of 16 bytes from offset on, a sync word instance and a small
@@ -52,7 +35,7 @@ std::string dataLines(unsigned offset, unsigned records, unsigned seed, const st
     for (unsigned i = 0; i < records; ++i) {
         std::vector<std::uint8_t> d(16);
         for (unsigned k = 0; k < 16; ++k) d[k] = static_cast<std::uint8_t>((seed + i) * 37 + k * 11);
-        s += record(0, offset + 16 * i, d, end);
+        s += byteRecord(0, offset + 16 * i, d, end);
     }
     return s;
 }
@@ -60,8 +43,8 @@ std::string dataLines(unsigned offset, unsigned records, unsigned seed, const st
 std::string bootStream() {
     std::vector<std::uint8_t> b = {0x9F, 0x8F, 0xAF, 0xBF, 0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
     for (std::uint8_t& x : b) x = reverseBits(x);
-    return record(0, 0x40, std::vector<std::uint8_t>(b.begin(), b.begin() + 16)) +
-           record(0, 0x50, std::vector<std::uint8_t>(b.begin() + 16, b.end()));
+    return byteRecord(0, 0x40, std::vector<std::uint8_t>(b.begin(), b.begin() + 16)) +
+           byteRecord(0, 0x50, std::vector<std::uint8_t>(b.begin() + 16, b.end()));
 }
 
 std::string report(const std::string& path, unsigned workers, std::size_t block, const Options& o = Options()) {
@@ -75,7 +58,7 @@ struct Image {
 };
 
 std::vector<Image> awkwardImages() {
-    const std::string eof = record(1, 0, {});
+    const std::string eof = byteRecord(1, 0, {});
     const std::string longLine = ":" + std::string(1500, 'A');
     return {
         {"sound, two segments, a boot image", segment(0) + dataLines(0, 4, 1) + bootStream() + dataLines(0x60, 6, 2) +
@@ -83,7 +66,7 @@ std::vector<Image> awkwardImages() {
         {"LF and CR LF lines mixed, a run broken by the line end",
          segment(0) + dataLines(0, 3, 1, "\n") + dataLines(0x30, 3, 2) + dataLines(0x60, 2, 3, "\n") + eof},
         {"defects: checksum, hex digit, empty, short, count",
-         segment(0) + dataLines(0, 2, 1) + record(0, 0x20, {1, 2, 3}, "\r\n", 1) + ":1000300G\r\n\r\n:0000\r\n" +
+         segment(0) + dataLines(0, 2, 1) + byteRecord(0, 0x20, {1, 2, 3}, "\r\n", 1) + ":1000300G\r\n\r\n:0000\r\n" +
              ":0400400001020304F1\r\n" + dataLines(0x50, 2, 5) + eof},
         {"lines longer than any record, with CR LF, LF and at the end",
          segment(0) + dataLines(0, 2, 1) + longLine + "\r\n" + dataLines(0x20, 2, 2) + "xyz" + longLine + "\n" +
@@ -96,7 +79,7 @@ std::vector<Image> awkwardImages() {
                                                        dataLines(0x110, 2, 4) + segment(0xFFFF) +
                                                        dataLines(0xFFF0, 1, 5) + eof},
         {"data after the end-of-file record, a record past its segment",
-         segment(0) + dataLines(0, 2, 1) + record(0, 0xFFF8, std::vector<std::uint8_t>(16, 7)) + eof +
+         segment(0) + dataLines(0, 2, 1) + byteRecord(0, 0xFFF8, std::vector<std::uint8_t>(16, 7)) + eof +
              dataLines(0x20, 2, 2)},
         {"nothing", ""},
     };
@@ -121,7 +104,7 @@ TEST_F(BlockReading, EveryCutOfTheBlocksGivesTheReportOfOneThread) {
 }
 
 TEST_F(BlockReading, APromSizeCrossedWithinARunIsFoundOnItsLine) {
-    put("in.mcs", segment(0) + dataLines(0, 8, 1) + record(1, 0, {}));
+    put("in.mcs", segment(0) + dataLines(0, 8, 1) + byteRecord(1, 0, {}));
     Options o;
     o.promSize = 0x48;
     const std::string one = report("in.mcs", 0, 0, o);
@@ -141,12 +124,12 @@ TEST_F(BlockReading, DefectsInALargeImageKeepTheirLineNumbers) {
         for (unsigned i = 0; i < 4096; ++i) {
             std::vector<std::uint8_t> d(16, static_cast<std::uint8_t>(seg + i));
             bool planted = (seg * 4096 + i) % 40000 == 39999;
-            text += record(0, 16 * i, d, "\r\n", planted ? 1 : 0);
+            text += byteRecord(0, 16 * i, d, "\r\n", planted ? 1 : 0);
             if (planted) bad.push_back(line + 1);
             ++line;
         }
     }
-    text += record(1, 0, {});
+    text += byteRecord(1, 0, {});
     put("big.mcs", text);
     Report r = readImage("big.mcs", Options(), 4, kReaderBlock);
     ASSERT_EQ(r.defects.size(), bad.size());
