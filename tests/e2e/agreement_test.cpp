@@ -103,70 +103,31 @@ const char* kSrec255 =
     "srec_cat -generate 0 0x10100 -repeat-data 0x11 0x22 0x33 -o in.mcs -Intel -Output_Block_Size 255";
 
 std::vector<Accepted> accepted() {
-    const std::string data = ":100000000123456789ABCDEF0123456789ABCDEF70\n:10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n";
+    const std::string data =
+        ":100000000123456789ABCDEF0123456789ABCDEF70\n:10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0\n";
     const std::string count04 = defect(1, "a type 04 record with count 04 where it has 02");
     return {
         // A comment line first, as editors that write the mark leave it.
-        {"a UTF-8 byte-order mark in the memory file",
-         kBom + crlf("// boot loader\n") + kMem,
-         kUser,
-         kImage,
-         "",
-         0x20,
-         "[]",
-         "[]"},
-        {"a UTF-8 byte-order mark in the user data file",
-         kMem,
-         kBom + crlf("# serial\n") + kUser,
-         kImage,
-         "",
-         0x20,
-         "[]",
-         "[]"},
-        {"a UTF-8 byte-order mark in the MCS file",
-         kMem,
-         kUser,
-         kBom + kImage,
-         "",
-         0x20,
-         "[" +
-             defect(0, "a UTF-8 byte-order mark before line 1: mcsboot and mcsdata skip it, other readers may not") +
+        {"a UTF-8 byte-order mark in the memory file", kBom + crlf("// boot loader\n") + kMem, kUser, kImage, "", 0x20,
+         "[]", "[]"},
+        {"a UTF-8 byte-order mark in the user data file", kMem, kBom + crlf("# serial\n") + kUser, kImage, "", 0x20,
+         "[]", "[]"},
+        {"a UTF-8 byte-order mark in the MCS file", kMem, kUser, kBom + kImage, "", 0x20,
+         "[" + defect(0, "a UTF-8 byte-order mark before line 1: mcsboot and mcsdata skip it, other readers may not") +
              "]",
          "[]"},
-        {"an address record of count 04 (:0400000400010000F7)",
-         kMem,
-         kUser,
-         crlf(":0400000400010000F7\n" + data + ":00000001FF\n"),
-         "",
-         0x10020,
-         "[" + count04 + "]",
-         "[" + count04 + "]"},
+        {"an address record of count 04 (:0400000400010000F7)", kMem, kUser,
+         crlf(":0400000400010000F7\n" + data + ":00000001FF\n"), "", 0x10020, "[" + count04 + "]", "[" + count04 + "]"},
         {"255-byte records, one across 64 KiB under a type 04 base", kMem, kUser, "", kSrec255, 0x10100, "[]", "[]"},
-        {"mixed line ends (CR LF and LF)",
-         kMem,
-         kUser,
-         ":020000040000FA\n" + crlf(data.substr(0, 44)) + data.substr(44) + ":00000001FF\r\n",
-         "",
-         0x20,
-         "[]",
-         "[]"},
-        {"lower-case records",
-         kMem,
-         kUser,
+        {"mixed line ends (CR LF and LF)", kMem, kUser,
+         ":020000040000FA\n" + crlf(data.substr(0, 44)) + data.substr(44) + ":00000001FF\r\n", "", 0x20, "[]", "[]"},
+        {"lower-case records", kMem, kUser,
          crlf(":020000040000fa\n:100000000123456789abcdef0123456789abcdef70\n"
               ":10001000fffffffffffffffffffffffffffffffff0\n:00000001ff\n"),
-         "",
-         0x20,
-         "[]",
-         "[]"},
-        {"records after the end-of-file record",
-         kMem,
-         kUser,
-         kImage + intelRecord(0, 0x20, std::string(32, 'A')) + endOfFileRecord(),
-         "",
-         0x20,
-         "[" + defect(5, "data after the end-of-file record") + "]",
-         "[]"},
+         "", 0x20, "[]", "[]"},
+        {"records after the end-of-file record", kMem, kUser,
+         kImage + intelRecord(0, 0x20, std::string(32, 'A')) + endOfFileRecord(), "", 0x20,
+         "[" + defect(5, "data after the end-of-file record") + "]", "[]"},
     };
 }
 
