@@ -245,6 +245,7 @@ struct Refused {
     // the file with the writers' message (status 2).
     std::vector<std::string> defects;
     std::string reason;  // what the writers' message and mcsinfo's words share
+    std::string ranges;  // if not "": mcsinfo's data ranges, read only as far as the writers read
 };
 
 std::vector<Refused> refused() {
@@ -252,38 +253,43 @@ std::vector<Refused> refused() {
     const std::string body = workedImageBody();
     const std::string loneCr = "a CR without LF inside the line; save the file with LF or CR LF line ends";
     return {
-        {"a UTF-16 memory file", Faulty::mem, utf16(kMem), "boot.mem is UTF-16 text" + asText, {}, ""},
-        {"a UTF-16 MCS file", Faulty::mcs, utf16(kImage), "in.mcs is UTF-16 text" + asText, {}, ""},
+        {"a UTF-16 memory file", Faulty::mem, utf16(kMem), "boot.mem is UTF-16 text" + asText, {}, "", ""},
+        {"a UTF-16 MCS file", Faulty::mcs, utf16(kImage), "in.mcs is UTF-16 text" + asText, {}, "", ""},
         {"NUL bytes in the user data file",
          Faulty::user,
          crlf("00112233\n") + std::string("44\0\n", 4),
          "user.txt holds NUL bytes, as UTF-16 text or a binary file does" + asText,
          {},
+         "",
          ""},
         {"NUL bytes in the MCS file",
          Faulty::mcs,
          body + std::string("\0", 1) + endOfFileRecord(),
          "in.mcs holds NUL bytes, as UTF-16 text or a binary file does" + asText,
          {},
+         "",
          ""},
         {"an MCS file with CR line ends only",
          Faulty::mcs,
          ":020000040000FA\r:100000000123456789ABCDEF0123456789ABCDEF70\r:00000001FF\r",
          "in.mcs has lines that end in CR alone, without LF; save it with LF or CR LF line ends",
          {},
+         "",
          ""},
         {"a Ctrl-Z inside a line of the MCS file",
          Faulty::mcs,
          crlf(":020000040000FA\nnote\x1A here\n:100000000123456789ABCDEF0123456789ABCDEF70\n:00000001FF\n"),
          "in.mcs: no end-of-file record; nothing would be appended",
          {defect(2, "a Ctrl-Z byte here ends the file for mcsboot and mcsdata"), defect(0, "no end-of-file record")},
-         "no end-of-file record"},
+         "no end-of-file record",
+         "[]"},
         {"a lone CR between records of the MCS file",
          Faulty::mcs,
          crlf(":020000040000FA\n") + ":100000000123456789ABCDEF0123456789ABCDEF70\r" + endOfFileRecord(),
          "in.mcs line 2: " + loneCr,
          {defect(2, loneCr)},
-         loneCr},
+         loneCr,
+         ""},
     };
 }
 
@@ -327,6 +333,9 @@ void expectRefusedAlike(const Refused& c) {
     // The shared reason: in the writers' message and in a defect of mcsinfo.
     EXPECT_NE(c.message.find(c.reason), std::string::npos) << c.what;
     EXPECT_NE(listed.find("\"message\": \"" + c.reason), std::string::npos) << c.what << "\n" << i.output;
+    if (!c.ranges.empty()) {
+        EXPECT_EQ(jsonArray(i.output, "ranges"), c.ranges) << c.what << "\n" << i.output;
+    }
 }
 
 void PrintTo(const Refused& c, std::ostream* os) { *os << c.what; }

@@ -48,8 +48,9 @@ std::string verdict(const Result& r, bool folderChanged) {
     const std::size_t cut = r.output.rfind('\n', r.output.size() >= 2 ? r.output.size() - 2 : 0);
     std::size_t errors = 0;
     for (std::size_t p = r.output.find("ERROR"); p != std::string::npos; p = r.output.find("ERROR", p + 1)) ++errors;
-    return "status " + std::to_string(r.status) + "\nlast line: " +
-           (cut == std::string::npos ? r.output : r.output.substr(cut + 1)) + "ERROR lines: " + std::to_string(errors) +
+    return "status " + std::to_string(r.status) +
+           "\nlast line: " + (cut == std::string::npos ? r.output : r.output.substr(cut + 1)) +
+           "ERROR lines: " + std::to_string(errors) +
            (r.output.find("Completed MCS update") != std::string::npos ? "\nCompleted MCS update" : "") +
            (folderChanged ? "\nthe folder changed" : "");
 }
@@ -78,8 +79,12 @@ struct Bad {
     Faulty faulty;        // boot.mem, user.txt, the sync word, in.mcs
     std::string bytes;    // its content (the sync word itself)
     std::string message;  // the writers' message, behind "ERROR: "
-    int line;             // in.mcs: the line mcsinfo lists as a defect
-    bool mcsbootOnly;     // in.mcs: a refusal of mcsboot's only
+    // A memory or user data file: the records that the lax reading of the
+    // file appended to kImage (mcsboot's; mcsdata's in swap mode, then with
+    // -noswap), which mcsinfo, reading the file the same way, verified.
+    std::vector<std::string> lax;
+    int line;          // in.mcs: the line mcsinfo lists as a defect
+    bool mcsbootOnly;  // in.mcs: a refusal of mcsboot's only
 };
 
 std::vector<Bad> bad() {
@@ -97,24 +102,29 @@ std::vector<Bad> bad() {
          crlf("# boot loader\n@00000000\n01020304\n"),
          "boot.mem line 1: hex digits before the first @address belong to no block (\"# boot loader\"); comments "
          "start with //",
+         {crlf(":10002000F9F1F5FD5D7B000000000000002080403C\n:10003000C0200000000000000000000000000000E0\n")},
          0,
          false},
         {"memory file: 0x prefixes",
          Faulty::mem,
          crlf("@00000000\n0x01 0x02\n"),
          "boot.mem line 2: " + prefix,
+         {crlf(":10002000F9F1F5FD00000000000000C000084000EC\n:1000300000000000000000000000000000000000C0\n")},
          0,
          false},
         {"memory file: a word behind the data",
          Faulty::mem,
          crlf("@00000000\n05060708\n01020304 reset\n"),
          "boot.mem line 3: \"reset" + noHex,
+         {crlf(":10002000F9F1F5FD0000000000000090A060E01074\n:100030008040C020770000000000000000000000A9\n")},
          0,
          false},
         {"memory file: a block of an odd number of digits",
          Faulty::mem,
          crlf("@00000000\n01020304\n@00001000\n0102030\n"),
          "boot.mem: block 2 (@00001000) holds an odd number of hex digits (7): the last byte is incomplete",
+         {crlf(":10002000F9F1F5FD00000000000000208040C02034\n:1000300000000800000000C08040C0000000000078\n"
+               ":1000400000000000000000000000000000000000B0\n")},
          0,
          false},
         {"memory file: an empty block at 00000000 before others",
@@ -122,41 +132,73 @@ std::vector<Bad> bad() {
          crlf("// boot\n@00000000\n@00001000\n01020304\n"),
          "boot.mem: block 1 (@00000000) is empty and blocks follow it: a boot loader reads an empty block at "
          "address 0 as the end of the boot image",
+         {crlf(":10002000F9F1F5FD000000000000000000000800EC\n:10003000000000208040C020000000000000000000\n"
+               ":1000400000000000000000000000000000000000B0\n")},
          0,
          false},
-        {"memory file: lone CRs", Faulty::mem, "// boot\r@00000000\r01020304\r\n", "boot.mem line 1: " + loneCr, 0, false},
-        {"user data: 0x prefixes", Faulty::user, crlf("0x00 0x2A\n"), "user.txt line 1: " + prefix, 0, false},
-        {"user data: a word", Faulty::user, crlf("Serial 1234\n"), "user.txt line 1: \"Serial" + noHexData, 0, false},
+        {"memory file: lone CRs",
+         Faulty::mem,
+         "// boot\r@00000000\r01020304\r\n",
+         "boot.mem line 1: " + loneCr,
+         {crlf(":10002000F9F1F5FD000000000000000000000000F4\n")},
+         0,
+         false},
+        {"user data: 0x prefixes",
+         Faulty::user,
+         crlf("0x00 0x2A\n"),
+         "user.txt line 1: " + prefix,
+         {crlf(":0300200000005489\n"), crlf(":0300200000002AB3\n")},
+         0,
+         false},
+        {"user data: a word",
+         Faulty::user,
+         crlf("Serial 1234\n"),
+         "user.txt line 1: \"Serial" + noHexData,
+         {crlf(":0300200057482C12\n"), crlf(":03002000ea1234AD\n")},
+         0,
+         false},
         {"user data: a MAC address with its label",
          Faulty::user,
          crlf("# the board's address\nMAC: 00 0a 35 01 fe c2\n"),
          "user.txt line 2: \"MAC" + noHexData,
+         {crlf(":07002000350050AC807F4366\n"), crlf(":07002000AC000a3501fec22D\n")},
          0,
          false},
         {"user data: a comment behind the data",
          Faulty::user,
          crlf("00002A7F # serial\n"),
          "user.txt line 1: " + column,
+         {crlf(":05002000000054FE5732\n"), crlf(":0500200000002A7Fea48\n")},
          0,
          false},
         {"user data: an indented comment line",
          Faulty::user,
          crlf("00002A7F\n  # comment\n"),
          "user.txt line 2: " + column,
+         {crlf(":05002000000054FE7316\n"), crlf(":0500200000002A7Fce64\n")},
          0,
          false},
-        {"user data: a lone CR", Faulty::user, "# serial\r0000 2A7F\r\n", "user.txt line 1: " + loneCr, 0, false},
+        // The lax reading joined the two lines into one comment line.
+        {"user data: a lone CR",
+         Faulty::user,
+         "# serial\r0000 2A7F\r\n",
+         "user.txt line 1: " + loneCr,
+         {"", ""},
+         0,
+         false},
         {"a sync word of seven digits",
          Faulty::sync,
          "9F8FAFB",
          "the SYNCWORD 9F8FAFB has an odd number of hex digits (7): every later byte would be shifted by half a "
          "byte; give 8 hex digits",
+         {},
          0,
          false},
         {"MCS file: type 02 and type 04 bases both set before data",
          Faulty::mcs,
          crlf(":020000040001F9\n:020000021000EC\n") + intelRecord(0, 0, "0123456789ABCDEF") + endOfFileRecord(),
          "in.mcs line 3: " + bothBases,
+         {},
          3,
          false},
         {"MCS file: an end-of-file record of count 02",
@@ -164,6 +206,7 @@ std::vector<Bad> bad() {
          workedImageBody() + intelRecord(1, 0, "0000") + endOfFileRecord(),
          "in.mcs line 4: an end-of-file record with a byte count of 02: readers stop here, and the appended data "
          "would be lost",
+         {},
          4,
          true},
     };
@@ -179,16 +222,10 @@ TEST_P(StrictInputsRefused, ByTheWritersAndByMcsinfo) {
     dir.write("boot.mem", c.faulty == Faulty::mem ? c.bytes : kMem);
     dir.write("user.txt", c.faulty == Faulty::user ? c.bytes : kUser);
     dir.write("in.mcs", c.faulty == Faulty::mcs ? c.bytes : kImage);
-    // Images that hold a boot image and user data, made from the plain files,
-    // for mcsinfo to check the faulty file against: the file is refused
-    // whatever the image holds.
-    if (c.faulty == Faulty::mem || c.faulty == Faulty::user) {
-        dir.write("plain.mem", kMem);
-        dir.write("plain.txt", kUser);
-        ASSERT_EQ(runMcsboot(dir, {"plain.mem", "in.mcs", "boot.mcs"}).status, 0);
-        ASSERT_EQ(runMcsdata(dir, {"plain.txt", "in.mcs", "data.mcs"}).status, 0);
-        ASSERT_EQ(runMcsdata(dir, {"plain.txt", "in.mcs", "raw.mcs", "-noswap"}).status, 0);
-    }
+    // The images that the lax reading wrote from the file.
+    const std::string images[] = {"lax.mcs", "lax-noswap.mcs"};
+    for (std::size_t k = 0; k < c.lax.size(); ++k)
+        dir.write(images[k], workedImageBody() + c.lax[k] + endOfFileRecord());
 
     if (c.faulty != Faulty::user) {
         Names args{"boot.mem", "in.mcs", "new.mcs"};
@@ -197,14 +234,16 @@ TEST_P(StrictInputsRefused, ByTheWritersAndByMcsinfo) {
     }
     if (c.faulty == Faulty::user || (c.faulty == Faulty::mcs && !c.mcsbootOnly)) {
         expectRefused(dir, false, {"user.txt", "in.mcs", "new.mcs"}, c.message, c.what);
-        expectRefused(dir, false, {"user.txt", "in.mcs", "new.mcs", "-noswap"}, c.message, std::string(c.what) + ", -noswap");
+        expectRefused(dir, false, {"user.txt", "in.mcs", "new.mcs", "-noswap"}, c.message,
+                      std::string(c.what) + ", -noswap");
     }
 
-    // mcsinfo with the same file.
+    // mcsinfo refuses the same file, and so verifies none of those images.
     std::vector<Names> checks;
-    if (c.faulty == Faulty::mem) checks = {{"--verify-boot", "boot.mem", "boot.mcs"}};
+    if (c.faulty == Faulty::mem) checks = {{"--verify-boot", "boot.mem", "lax.mcs"}};
     if (c.faulty == Faulty::user)
-        checks = {{"--verify-data", "user.txt", "data.mcs"}, {"--verify-data", "user.txt", "--noswap", "raw.mcs"}};
+        checks = {{"--verify-data", "user.txt", "lax.mcs"},
+                  {"--verify-data", "user.txt", "--noswap", "lax-noswap.mcs"}};
     for (const Names& args : checks) {
         Result i = runMcsinfo(dir, args);
         EXPECT_EQ(i.status, 2) << c.what << ": " << args[0] << "\n" << i.output << i.err;
@@ -238,10 +277,10 @@ INSTANTIATE_TEST_SUITE_P(StrictInputs, StrictInputsRefused, ::testing::ValuesIn(
 
 struct Good {
     const char* what;
-    Faulty kind;           // mem or user
-    std::string variant;   // boot.mem or user.txt as written
-    std::string twin;      // the same bytes written plainly
-    std::string objcopy;   // or: an Intel HEX file that objcopy turns into the variant
+    Faulty kind;          // mem or user
+    std::string variant;  // boot.mem or user.txt as written
+    std::string twin;     // the same bytes written plainly
+    std::string objcopy;  // or: an Intel HEX file that objcopy turns into the variant
     // -noswap copies the digits into the records as they are written: the
     // new MCS file is the twin's in other letter case.
     bool caseOfDigitsKept = false;
@@ -259,50 +298,28 @@ const std::string kTwinUser = crlf("00112233AABBCCDD\n44556677\n");
 
 std::vector<Good> good() {
     return {
-        {"memory file: comments behind the data",
-         Faulty::mem,
-         crlf("@00000000\n01020304 // reset vector\n05060708 // the next word\n@00001000\n0A0B0C0D//last\n"),
-         kTwinMem,
+        {"memory file: comments behind the data", Faulty::mem,
+         crlf("@00000000\n01020304 // reset vector\n05060708 // the next word\n@00001000\n0A0B0C0D//last\n"), kTwinMem,
          ""},
-        {"memory file: comment lines",
-         Faulty::mem,
+        {"memory file: comment lines", Faulty::mem,
          crlf("// boot loader\n@00000000\n// reset\n01020304\n05060708\n// block 2\n@00001000\n0A0B0C0D\n// end\n"),
-         kTwinMem,
-         ""},
-        {"memory file: blank lines",
-         Faulty::mem,
-         crlf("\n\n@00000000\n\n01020304\n\n05060708\n\n@00001000\n\n0A0B0C0D\n\n"),
-         kTwinMem,
-         ""},
-        {"memory file: byte-wide words as objcopy -O verilog writes them",
-         Faulty::mem,
-         "",
-         kTwinMem,
+         kTwinMem, ""},
+        {"memory file: blank lines", Faulty::mem,
+         crlf("\n\n@00000000\n\n01020304\n\n05060708\n\n@00001000\n\n0A0B0C0D\n\n"), kTwinMem, ""},
+        {"memory file: byte-wide words as objcopy -O verilog writes them", Faulty::mem, "", kTwinMem,
          intelRecord(0, 0, "0102030405060708") + intelRecord(0, 0x1000, "0A0B0C0D") + endOfFileRecord()},
-        {"memory file: underscores between digits",
-         Faulty::mem,
-         crlf("@00000000\n0102_0304_0506_0708\n@00001000\n0A0B_0C0D\n"),
-         kTwinMem,
-         ""},
-        {"memory file: commas, tabs and free grouping",
-         Faulty::mem,
-         crlf("@00000000\n01,02,03,04\t0506 07,08\n@00001000\n0A0B0C 0D\n"),
-         kTwinMem,
-         ""},
-        {"memory file: lower case",
-         Faulty::mem,
-         crlf("@00000000\n0102030405060708\n@00001000\n0a0b0c0d\n"),
-         kTwinMem,
+        {"memory file: underscores between digits", Faulty::mem,
+         crlf("@00000000\n0102_0304_0506_0708\n@00001000\n0A0B_0C0D\n"), kTwinMem, ""},
+        {"memory file: commas, tabs and free grouping", Faulty::mem,
+         crlf("@00000000\n01,02,03,04\t0506 07,08\n@00001000\n0A0B0C 0D\n"), kTwinMem, ""},
+        {"memory file: lower case", Faulty::mem, crlf("@00000000\n0102030405060708\n@00001000\n0a0b0c0d\n"), kTwinMem,
          ""},
         {"memory file: comments only", Faulty::mem, crlf("// no software yet\n\n// none\n"), "", ""},
         {"user data: lower case", Faulty::user, crlf("00112233aabbccdd\n44556677\n"), kTwinUser, "", true},
         {"user data: commas", Faulty::user, crlf("00,11,22,33,AA,BB,CC,DD\n44,55,66,77\n"), kTwinUser, ""},
         {"user data: blank lines", Faulty::user, crlf("\n00112233AABBCCDD\n\n\n44556677\n\n"), kTwinUser, ""},
-        {"user data: comment lines",
-         Faulty::user,
-         crlf("# serial number\n00112233AABBCCDD\n#MAC address\n44556677\n# end\n"),
-         kTwinUser,
-         ""},
+        {"user data: comment lines", Faulty::user,
+         crlf("# serial number\n00112233AABBCCDD\n#MAC address\n44556677\n# end\n"), kTwinUser, ""},
     };
 }
 
