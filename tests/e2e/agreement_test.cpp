@@ -90,8 +90,8 @@ std::string defect(int line, const std::string& message) {
 
 struct Accepted {
     const char* what;
-    std::string mem, user, mcs;  // boot.mem, user.txt, in.mcs ("" in mcs: made by srec)
-    std::string srec;            // a srec_cat command that writes in.mcs, or ""
+    std::string mem, user, mcs;  // boot.mem, user.txt, in.mcs
+    std::string command;         // if not "": the command that writes in.mcs
     unsigned long long at;       // where both writers append (the byte behind the input's data)
     std::string inputDefects;    // mcsinfo --json on in.mcs: its defects
     std::string outputDefects;   // and on the new MCS files (the writers copy the input's records)
@@ -128,6 +128,14 @@ std::vector<Accepted> accepted() {
         {"records after the end-of-file record", kMem, kUser,
          kImage + intelRecord(0, 0x20, std::string(32, 'A')) + endOfFileRecord(), "", 0x20,
          "[" + defect(5, "data after the end-of-file record") + "]", "[]"},
+        // Readers that add the type 02 and type 04 bases and readers that
+        // take the latest one read these alike (objcopy converted images
+        // with type 04 records to these).
+        {"type 02 records, as objcopy writes an image below 1 MiB", kMem, kUser,
+         crlf(data + ":020000021000EC\n" + data + ":00000001FF\n"), "", 0x10020, "[]", "[]"},
+        {"a type 02 record of 0 before type 04 records, as objcopy writes them", kMem, kUser,
+         crlf(":020000021000EC\n" + data + ":020000020000FC\n:020000040100F9\n" + data + ":00000001FF\n"), "",
+         0x1000020, "[]", "[]"},
     };
 }
 
@@ -158,8 +166,8 @@ void expectAppendedAlike(const Accepted& c) {
     TempDir dir;
     dir.write("boot.mem", c.mem);
     dir.write("user.txt", c.user);
-    if (!c.srec.empty()) {
-        Result s = runCommand(dir.path(), c.srec);
+    if (!c.command.empty()) {
+        Result s = runCommand(dir.path(), c.command);
         ASSERT_EQ(s.status, 0) << c.what << ": " << s.output;
     } else {
         dir.write("in.mcs", c.mcs);
