@@ -2,9 +2,11 @@
 // and by mcsinfo's verification alike: a memory file, user data file, sync
 // word or input MCS file that readers take in different ways. A refusal is
 // status 1 with one "ERROR:" line, no "Completed MCS update", no new MCS
-// file (an earlier one left as it was), no working file; mcsinfo refuses the
-// same file with status 2 and the same message. The ways of writing the same
-// bytes that stay accepted give exactly the new MCS file of their plain twin.
+// file (an earlier one left as it was), no working file. mcsinfo refuses the
+// same memory or user data file (or sync word) with status 2 and the same
+// message, and lists a faulty MCS file's defect at the line the writers name.
+// The ways of writing the same bytes that stay accepted give exactly the new
+// MCS file of their plain twin, and verify.
 #include <gtest/gtest.h>
 
 #include <cctype>
