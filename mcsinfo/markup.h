@@ -1,5 +1,6 @@
 // Small text helpers of the SVG map and the HTML page: escaping for XML and
-// HTML, and addresses and sizes written the way both show them.
+// HTML, and addresses and sizes written the way both show them (counts and
+// byte counts the summary writes alike).
 #pragma once
 #include <cstdint>
 #include <string>
