@@ -143,8 +143,7 @@ std::string blocks(const BootImage& b, std::size_t index) {
              cell("<span class=\"swatch\" style=\"background:" + blockColour(i) + "\"></span>" + std::to_string(i + 1),
                   true) +
              cell(mono(hexAddress(k.address))) + cell(esc(byteCount(k.length)), true) +
-             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(k.start + k.length - 1))
-                           : std::string("none")) +
+             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(blockEnd(k) - 1)) : std::string("none")) +
              "</tr>\n";
     }
     o += "</table>\n<p>Terminator at " + mono(hexAddress(b.terminator)) + ", the image ends at " +

@@ -38,6 +38,8 @@ ReportValues reportValues(const Report& r) {
     return v;
 }
 
+std::uint64_t blockEnd(const Block& k) { return k.start + k.length; }
+
 std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last) {
     std::uint64_t n = 0;
     for (std::size_t i = first; i <= last && i < b.blocks.size(); ++i) n += b.blocks[i].length;

@@ -24,6 +24,9 @@ struct ReportValues {
 
 ReportValues reportValues(const Report& r);
 
+// Behind the last data byte of a block in the PROM.
+std::uint64_t blockEnd(const Block& k);
+
 // Bytes of data in blocks [first, last] of a boot image.
 std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last);
 

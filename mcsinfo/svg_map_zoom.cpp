@@ -48,8 +48,6 @@ Piece userDataPiece(const Report& r, const Plan& p) {
 // Where the address and length in front of a block's data start.
 std::uint64_t headerStart(const Block& k) { return k.start >= 8 ? k.start - 8 : k.start; }
 
-std::uint64_t blockEnd(const Block& k) { return k.start + k.length; }
-
 // The last of the blocks from `first` on that stand, with it, within a
 // pixel or two: they are drawn as one piece.
 std::size_t lastBlockDrawnWith(const BootImage& b, std::size_t first, const Scale& sc) {

@@ -59,7 +59,7 @@ void bootImage(const Report& r, const BootImage& b, bool beforeComplete, std::st
     for (std::size_t i = 0; i < b.blocks.size(); ++i) {
         const Block& k = b.blocks[i];
         t += "    block " + std::to_string(i + 1) + ": load address " + hex8(k.address) + ", " + byteCount(k.length);
-        if (k.length) t += ", data at " + hex8(k.start) + "-" + hex8(k.start + k.length - 1);
+        if (k.length) t += ", data at " + hex8(k.start) + "-" + hex8(blockEnd(k) - 1);
         t += "\n";
     }
     t += "    terminator at " + hex8(b.terminator) + "; the image ends at " + hex8(b.end) + "; behind it " +
