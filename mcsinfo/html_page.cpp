@@ -4,7 +4,9 @@
 #include <cctype>
 
 #include "mcsinfo/markup.h"
+#include "mcsinfo/report_values.h"
 #include "mcsinfo/svg_map.h"
+#include "mcsinfo/text_report.h"
 
 namespace mcsinfo {
 
@@ -51,34 +53,11 @@ std::string cell(const std::string& s, bool number = false) {
 
 std::string mono(const std::string& s) { return "<code>" + esc(s) + "</code>"; }
 
-std::string lineEndsText(LineEnds e) {
-    switch (e) {
-    case LineEnds::CrLf:
-        return "CR LF";
-    case LineEnds::Lf:
-        return "LF";
-    case LineEnds::Mixed:
-        return "mixed (CR LF and LF)";
-    case LineEnds::None:
-        break;
-    }
-    return "none";
-}
+std::string lineEndsText(LineEnds e) { return e == LineEnds::Mixed ? "mixed (CR LF and LF)" : lineEndsName(e); }
 
-std::uint64_t dataEnd(const Report& r) { return r.ranges.empty() ? 0 : r.ranges.back().end; }
-
-std::uint64_t pastEnd(const Report& r) {
-    std::uint64_t n = 0;
-    if (!r.promSize) return 0;
-    for (const Range& g : r.ranges)
-        if (g.end > r.promSize) n += g.end - std::max(g.start, r.promSize);
-    return n;
-}
-
-std::string status(const Report& r) {
+std::string status(const Report& r, const ReportValues& v) {
     std::vector<std::string> bad;
-    std::uint64_t defects = r.defects.size() + r.defectsNotListed;
-    if (defects) bad.push_back(std::to_string(defects) + (defects == 1 ? " defect" : " defects"));
+    if (v.defects) bad.push_back(counted(v.defects, "defect", "defects"));
     if (r.verification.asked && !r.verification.holds) bad.push_back("the verification fails");
     if (bad.empty())
         return std::string("<p class=\"status ok\">No defect") +
@@ -89,7 +68,26 @@ std::string status(const Report& r) {
     return "<p class=\"status warn\">" + esc(s) + ".</p>\n";
 }
 
-std::string summary(const Report& r) {
+std::string promSize(const Report& r, const ReportValues& v) {
+    if (!v.promGiven)
+        return "not given (--prom-size); the map assumes the highest address rounded up to a power of two";
+    std::string s = esc(sizeText(v.promEnd) + " (" + hexShort(v.promEnd) + "), " + percentText(r.dataBytes, v.promEnd) +
+                        " used; ");
+    if (v.pastEnd)
+        return s + "<span class=\"warn\">the data do not fit: " + esc(byteCount(v.pastEnd)) + " past its end</span>";
+    return s + "the data fit, " + esc(byteCount(v.freeBehind)) + " free behind them";
+}
+
+std::string syncFound(const Report& r, const ReportValues& v) {
+    std::size_t strays = v.strays.size(), complete = r.bootImages.size() - strays;
+    std::string s = counted(v.syncInstances, "instance", "instances") + ", " + std::to_string(complete) +
+                    " of them a complete boot image";
+    if (r.syncInstancesNotListed) s += " (of the first " + std::to_string(r.syncInstances.size()) + ")";
+    return esc(s) + (strays ? ", <span class=\"warn\">" + esc(std::to_string(strays)) + " that do not decode</span>"
+                            : std::string());
+}
+
+std::string summary(const Report& r, const ReportValues& v) {
     std::string o = "<h2>Summary</h2>\n<dl class=\"summary\">\n";
     auto item = [&](const std::string& term, const std::string& html) {
         o += "<dt>" + esc(term) + "</dt><dd>" + html + "</dd>\n";
@@ -97,30 +95,11 @@ std::string summary(const Report& r) {
     item("File", mono(r.file));
     item("Records", std::to_string(r.records));
     item("Line ends", esc(lineEndsText(r.lineEnds)));
-    item("Data", esc(byteCount(r.dataBytes) + " in " + std::to_string(r.ranges.size()) +
-                     (r.ranges.size() == 1 ? " range" : " ranges")));
+    item("Data", esc(byteCount(r.dataBytes) + " in " + counted(r.ranges.size(), "range", "ranges")));
     item("Highest address", r.ranges.empty() ? std::string("none (no data)") : mono(hexAddress(r.highest)));
-    if (r.promSize) {
-        std::uint64_t past = pastEnd(r);
-        std::string s = esc(sizeText(r.promSize) + " (" + hexShort(r.promSize) + "), " +
-                            percentText(r.dataBytes, r.promSize) + " used; ");
-        s += past ? "<span class=\"warn\">the data do not fit: " + esc(byteCount(past)) + " past its end</span>"
-                  : "the data fit, " + esc(byteCount(r.promSize - std::min(r.promSize, dataEnd(r)))) +
-                        " free behind them";
-        item("PROM size", s);
-    } else {
-        item("PROM size", "not given (--prom-size); the map assumes the highest address rounded up to a power of two");
-    }
+    item("PROM size", promSize(r, v));
     item("Sync word", mono(r.syncWord));
-    std::size_t stray = 0, complete = 0;
-    for (const BootImage& b : r.bootImages) (b.complete ? complete : stray) += 1;
-    std::uint64_t instances = r.syncInstances.size() + r.syncInstancesNotListed;
-    std::string s = std::to_string(instances) + (instances == 1 ? " instance" : " instances");
-    s += ", " + std::to_string(complete) + " of them a complete boot image";
-    if (r.syncInstancesNotListed) s += " (of the first " + std::to_string(r.syncInstances.size()) + ")";
-    item("Sync word found",
-         esc(s) + (stray ? ", <span class=\"warn\">" + esc(std::to_string(stray)) + " that do not decode</span>"
-                         : std::string()));
+    item("Sync word found", syncFound(r, v));
     o += "</dl>\n";
     return o;
 }
@@ -164,8 +143,7 @@ std::string blocks(const BootImage& b, std::size_t index) {
              cell("<span class=\"swatch\" style=\"background:" + blockColour(i) + "\"></span>" + std::to_string(i + 1),
                   true) +
              cell(mono(hexAddress(k.address))) + cell(esc(byteCount(k.length)), true) +
-             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(k.start + k.length - 1))
-                           : std::string("none")) +
+             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(blockEnd(k) - 1)) : std::string("none")) +
              "</tr>\n";
     }
     o += "</table>\n<p>Terminator at " + mono(hexAddress(b.terminator)) + ", the image ends at " +
@@ -174,19 +152,15 @@ std::string blocks(const BootImage& b, std::size_t index) {
     return o;
 }
 
-std::string bootImages(const Report& r) {
+std::string bootImages(const Report& r, const ReportValues& v) {
     std::string o = "<h2>Boot images</h2>\n";
     if (r.bootImages.empty()) return o + "<p>The sync word " + mono(r.syncWord) + " does not occur in the data.</p>\n";
     o += "<table class=\"boot-images\">\n<tr><th class=\"n\">#</th><th>Sync word at</th><th>Decodes</th>"
          "<th class=\"n\">Blocks</th><th>Ends at</th><th>Note</th></tr>\n";
-    std::uint64_t lastComplete = 0;
-    bool anyComplete = false;
-    for (const BootImage& b : r.bootImages)
-        if (b.complete) lastComplete = b.syncAddress, anyComplete = true;
     for (std::size_t i = 0; i < r.bootImages.size(); ++i) {
         const BootImage& b = r.bootImages[i];
         std::string note = esc(b.note);
-        if (!b.complete && (!anyComplete || b.syncAddress < lastComplete))
+        if (!b.complete && strayInFront(v, b))
             note += std::string(note.empty() ? "" : " ") +
                     "A boot loader that searches for the sync word from the start of the PROM finds it first.";
         o += std::string(b.complete ? "<tr>" : "<tr class=\"warn\">") + cell(std::to_string(i + 1), true) +
@@ -202,10 +176,10 @@ std::string bootImages(const Report& r) {
 
 std::string rangeRow(const Report& r, std::size_t i) {
     const Range& g = r.ranges[i];
-    std::uint64_t gapFrom = i ? r.ranges[i - 1].end : 0;
+    std::uint64_t gap = gapInFront(r, i);
     return "<tr>" + cell(std::to_string(i + 1), true) + cell(mono(hexAddress(g.start))) +
            cell(mono(hexAddress(g.end - 1))) + cell(esc(byteCount(g.end - g.start)), true) +
-           cell(g.start > gapFrom ? esc(byteCount(g.start - gapFrom)) : std::string(), true) + "</tr>\n";
+           cell(gap ? esc(byteCount(gap)) : std::string(), true) + "</tr>\n";
 }
 
 std::string ranges(const Report& r) {
@@ -230,17 +204,18 @@ std::string ranges(const Report& r) {
 }  // namespace
 
 std::string htmlPage(const Report& r) {
+    const ReportValues v = reportValues(r);
     std::string o =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     o += "<title>" + esc("PROM image " + r.file) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
     o += "<h1>PROM image " + mono(r.file) + "</h1>\n";
-    o += status(r);
-    o += summary(r);
+    o += status(r, v);
+    o += summary(r, v);
     o += "<h2>Map</h2>\n<div class=\"map\">\n" + svgElement(r) + "</div>\n";
     o += verification(r);
     o += defects(r);
-    o += bootImages(r);
+    o += bootImages(r, v);
     o += ranges(r);
     o += "</body>\n</html>\n";
     return o;

@@ -87,7 +87,11 @@ std::string hexShort(std::uint64_t a) {
     return b;
 }
 
-std::string byteCount(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string byteCount(std::uint64_t n) { return counted(n, "byte", "bytes"); }
+
+std::string counted(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 std::string sizeText(std::uint64_t n) {
     static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};

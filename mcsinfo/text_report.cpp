@@ -6,16 +6,12 @@
 #include "bit_order.h"
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/image_reader.h"
+#include "mcsinfo/markup.h"
+#include "mcsinfo/report_values.h"
 
 namespace mcsinfo {
 
 namespace {
-
-std::string bytes(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
-std::string plural(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string promForm(const std::string& sync) {
     std::string s;
@@ -28,24 +24,26 @@ std::string promForm(const std::string& sync) {
 }
 
 void ranges(const Report& r, std::string& t) {
-    t += "Data: " + bytes(r.dataBytes) + " in " + plural(r.ranges.size(), "range", "ranges") + "\n";
+    t += "Data: " + byteCount(r.dataBytes) + " in " + counted(r.ranges.size(), "range", "ranges") + "\n";
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
         const Range& g = r.ranges[i];
-        if (i > 0) {
-            const Range& p = r.ranges[i - 1];
-            t += "  gap      " + hex8(p.end) + "-" + hex8(g.start - 1) + "  " + bytes(g.start - p.end) + "\n";
-        }
-        t += "  data     " + hex8(g.start) + "-" + hex8(g.end - 1) + "  " + bytes(g.end - g.start) + "\n";
+        if (i > 0)
+            t += "  gap      " + hex8(r.ranges[i - 1].end) + "-" + hex8(g.start - 1) + "  " +
+                 byteCount(gapInFront(r, i)) + "\n";
+        t += "  data     " + hex8(g.start) + "-" + hex8(g.end - 1) + "  " + byteCount(g.end - g.start) + "\n";
     }
     if (!r.ranges.empty()) t += "Highest address: " + hex8(r.highest) + "\n";
-    if (r.promSize) {
-        std::uint64_t top = r.ranges.empty() ? 0 : r.ranges.back().end;
-        char pct[32];
-        std::snprintf(pct, sizeof pct, "%.1f%%", 100.0 * static_cast<double>(top) / static_cast<double>(r.promSize));
-        t += "PROM size: " + bytes(r.promSize) + "; used up to " + hex8(top) + " (" + pct + "), " +
-             (top <= r.promSize ? "the data fit\n"
-                                : "the data do not fit: " + bytes(top - r.promSize) + " past its end\n");
-    }
+}
+
+// How far the data reach into the PROM, when its size is given: up to the
+// end of the data, which may lie past the PROM end.
+void promUse(const Report& r, const ReportValues& v, std::string& t) {
+    if (!v.promGiven) return;
+    char pct[32];
+    std::snprintf(pct, sizeof pct, "%.1f%%", 100.0 * static_cast<double>(v.dataEnd) / static_cast<double>(v.promEnd));
+    t += "PROM size: " + byteCount(r.promSize) + "; used up to " + hex8(v.dataEnd) + " (" + pct + "), " +
+         (v.dataEnd <= v.promEnd ? "the data fit\n"
+                                 : "the data do not fit: " + byteCount(v.dataEnd - v.promEnd) + " past its end\n");
 }
 
 void bootImage(const Report& r, const BootImage& b, bool beforeComplete, std::string& t) {
@@ -57,11 +55,11 @@ void bootImage(const Report& r, const BootImage& b, bool beforeComplete, std::st
                  "instance first\n";
         return;
     }
-    t += "boot image, " + plural(b.blocks.size(), "block", "blocks") + "\n";
+    t += "boot image, " + counted(b.blocks.size(), "block", "blocks") + "\n";
     for (std::size_t i = 0; i < b.blocks.size(); ++i) {
         const Block& k = b.blocks[i];
-        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(k.address) + ", " + bytes(k.length);
-        if (k.length) t += ", data at " + hex8(k.start) + "-" + hex8(k.start + k.length - 1);
+        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(k.address) + ", " + byteCount(k.length);
+        if (k.length) t += ", data at " + hex8(k.start) + "-" + hex8(blockEnd(k) - 1);
         t += "\n";
     }
     t += "    terminator at " + hex8(b.terminator) + "; the image ends at " + hex8(b.end) + "; behind it " +
@@ -87,7 +85,7 @@ std::string lineEndsName(LineEnds e) {
 
 std::string behind(const Report& r, const BootImage& b) {
     std::string t;
-    if (b.paddingEnd > b.end) t = bytes(b.paddingEnd - b.end) + " 00, then ";
+    if (b.paddingEnd > b.end) t = byteCount(b.paddingEnd - b.end) + " 00, then ";
     auto it = std::find_if(r.ranges.begin(), r.ranges.end(), [&](const Range& g) { return g.end >= b.paddingEnd; });
     if (it == r.ranges.end()) return t + "the end of the data";
     if (it->start <= b.paddingEnd && b.paddingEnd < it->end) return t + "more data at " + hex8(b.paddingEnd);
@@ -96,14 +94,15 @@ std::string behind(const Report& r, const BootImage& b) {
 }
 
 std::string textReport(const Report& r) {
+    const ReportValues v = reportValues(r);
     std::string t = "File: " + r.file + "\n";
-    t += "Records: " + std::to_string(r.records) + " in " + plural(r.lines, "line", "lines") + ", line ends " +
+    t += "Records: " + std::to_string(r.records) + " in " + counted(r.lines, "line", "lines") + ", line ends " +
          lineEndsName(r.lineEnds) + "\n";
     ranges(r, t);
+    promUse(r, v, t);
 
-    std::uint64_t n = r.syncInstances.size() + r.syncInstancesNotListed;
     t += "Sync word " + r.syncWord + " (in the PROM " + promForm(r.syncWord) +
-         "): " + plural(n, "instance", "instances") + "\n";
+         "): " + counted(v.syncInstances, "instance", "instances") + "\n";
     bool complete = false;
     for (const BootImage& b : r.bootImages) {
         bootImage(r, b, !complete, t);
@@ -115,7 +114,7 @@ std::string textReport(const Report& r) {
     if (r.defects.empty()) {
         t += "Defects: none\n";
     } else {
-        t += "Defects: " + std::to_string(r.defects.size() + r.defectsNotListed) + "\n";
+        t += "Defects: " + std::to_string(v.defects) + "\n";
         for (const Defect& d : r.defects)
             t += (d.line ? "  line " + std::to_string(d.line) + ": " : std::string("  ")) + d.message + "\n";
         if (r.defectsNotListed) t += "  ... and " + std::to_string(r.defectsNotListed) + " more, not listed\n";
