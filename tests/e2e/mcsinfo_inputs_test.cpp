@@ -154,8 +154,8 @@ TEST(McsinfoInputs, EveryModeGivesFromAPipeOrAFifoWhatItGivesFromAFile) {
                 if (std::find(m.args.begin(), m.args.end(), slot) == m.args.end()) continue;
                 const std::string source = slot == "IMAGE" ? image : slot == "MEM" ? "boot.mem" : "user.txt";
                 for (const Feed& f : kFeeds) {
-                    const std::string what =
-                        std::string(m.what) + " of " + image + ", " + source + " through " + f.what;
+                    const std::string what = std::string(m.what) + " of " + image + ", " + source + " through " +
+                                             f.what;
                     const Names args = argsFor(m, image, slot, f.name);
 
                     TempDir alone;
