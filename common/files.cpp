@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "failure.h"
-#include "inputs.h"
 #include "interrupts.h"
 #include "paths.h"
 
@@ -74,13 +73,6 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 void removeQuietly(const std::string& path) { removeFile(path); }
-
-void detachName(const std::string& path) {
-    std::error_code ec;
-    fs::file_status s = fs::symlink_status(pathOf(path), ec);
-    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
-    fs::remove(pathOf(path), ec);
-}
 
 void refuseUncreatable(const std::string& path) {
     std::error_code ec;

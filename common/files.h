@@ -17,12 +17,6 @@ bool sameFile(const std::string& a, const std::string& b);
 
 void removeQuietly(const std::string& path);
 
-// Removes whatever stands under path but a folder: a file, a symbolic link
-// (not what it leads to), a device node, a FIFO; so that a file created
-// afresh under path is a file of its own, and a link planted there is never
-// written through.
-void detachName(const std::string& path);
-
 // Refuses (with a Failure) a new file name that cannot be created as a file:
 // a folder (also a name ending in a separator, such as out/), or a name in a
 // folder that does not exist.

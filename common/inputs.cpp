@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "failure.h"
-#include "files.h"
 #include "paths.h"
 #include "text_in.h"
 
@@ -17,24 +16,6 @@
 #endif
 
 namespace fs = std::filesystem;
-
-InputKind inputKind(const std::string& path) {
-    std::error_code ec;
-    fs::file_status s = fs::status(pathOf(path), ec);
-    if (ec) return InputKind::Other;
-    switch (s.type()) {
-    case fs::file_type::regular:
-        return InputKind::File;
-    case fs::file_type::fifo:
-        return InputKind::Pipe;
-    case fs::file_type::character:
-    case fs::file_type::block:
-    case fs::file_type::socket:
-        return InputKind::Device;
-    default:
-        return InputKind::Other;
-    }
-}
 
 Inputs::Inputs(const std::vector<std::string>& names, std::uint64_t pipeMax) : names_(names), paths_(names) {
     for (const std::string& n : names)
@@ -54,7 +35,7 @@ Inputs::Copy::~Copy() {
 #ifndef _WIN32
     if (fd >= 0) ::close(fd);
 #endif
-    if (named && !path.empty()) removeQuietly(path);
+    if (named && !path.empty()) removeFile(path);
 }
 
 #ifdef _WIN32

@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-enum class InputKind { File, Pipe, Device, Other };
-
-// What path names, symbolic links followed; Other for a folder or no file.
-InputKind inputKind(const std::string& path);
-
 // A pipe gives at most this much, and never more than half the room left in
 // the temporary folder, so that a pipe without end cannot fill the disk.
 constexpr std::uint64_t kPipeMax = std::uint64_t(4) << 30;

@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include <cctype>
+#include <system_error>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -80,18 +81,43 @@ bool sameName(const fs::path& a, const fs::path& b) { return a == b; }
 
 #endif
 
-void writeConsole(const std::string& text) {
+InputKind inputKind(const std::string& name) {
+    std::error_code ec;
+    fs::file_status s = fs::status(pathOf(name), ec);
+    if (ec) return InputKind::Other;
+    switch (s.type()) {
+    case fs::file_type::regular:
+        return InputKind::File;
+    case fs::file_type::fifo:
+        return InputKind::Pipe;
+    case fs::file_type::character:
+    case fs::file_type::block:
+    case fs::file_type::socket:
+        return InputKind::Device;
+    default:
+        return InputKind::Other;
+    }
+}
+
+void detachName(const std::string& name) {
+    std::error_code ec;
+    fs::file_status s = fs::symlink_status(pathOf(name), ec);
+    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
+    fs::remove(pathOf(name), ec);
+}
+
+void writeConsole(const std::string& text, std::FILE* stream) {
 #ifdef _WIN32
-    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE h = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
-        std::fflush(stdout);
+        std::fflush(stream);
         std::wstring w = wideOf(text);
         DWORD done = 0;
         if (WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &done, nullptr)) return;
     }
 #endif
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 bool windowsDeviceName(const std::string& name) {

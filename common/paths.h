@@ -15,6 +15,16 @@ std::string nameOf(const std::filesystem::path& path);
 std::FILE* openFile(const std::string& name, const char* mode);
 int removeFile(const std::string& name);
 
+// What a name leads to, symbolic links followed; Other for a folder or no file.
+enum class InputKind { File, Pipe, Device, Other };
+InputKind inputKind(const std::string& name);
+
+// Removes whatever stands under name but a folder: a file, a symbolic link
+// (not what it leads to), a device node, a FIFO; so that a file created
+// afresh under name is a file of its own, and a link planted there is never
+// written through.
+void detachName(const std::string& name);
+
 // The arguments of the command line, argv[0] included, as UTF-8.
 std::vector<std::string> commandLine(int argc, char** argv);
 
@@ -27,10 +37,11 @@ bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
 // extension, which names that device in every folder.
 bool windowsDeviceName(const std::string& name);
 
-// Text for standard output. On a Windows console the UTF-8 of names is shown
-// through the console's UTF-16 interface, so that it reads right whatever the
-// console's code page; a file or a pipe gets the bytes as they are.
-void writeConsole(const std::string& text);
+// Text for standard output (or standard error). On a Windows console the
+// UTF-8 of names is shown through the console's UTF-16 interface, so that it
+// reads right whatever the console's code page; a file or a pipe gets the
+// bytes as they are.
+void writeConsole(const std::string& text, std::FILE* stream = stdout);
 
 #ifdef _WIN32
 std::wstring wideOf(const std::string& utf8);

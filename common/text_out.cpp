@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "failure.h"
-#include "files.h"
 #include "paths.h"
 
 #include <fcntl.h>

@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "hex.h"
+#include "paths.h"
 
 namespace hexrec {
 
@@ -177,7 +178,7 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
 }
 
 Reader::Reader(const std::string& path) : name_(path), buf_(newFileBuffer(kBlock + kLongestRecord + 8 + kReadBehind)) {
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));
 }
 

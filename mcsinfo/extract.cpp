@@ -43,7 +43,7 @@ std::string extractBoot(const Options& o, const Report& r) {
         if (b.length) wanted.push_back({b.start, b.start + b.length});
     }
     // The blocks follow each other in the stream, each behind its header.
-    forEachDataRun(r.file, r.ranges, wanted, [&](std::uint64_t a, const std::uint8_t* p, std::size_t n) {
+    forEachDataRun(o.imageAt, r.ranges, wanted, [&](std::uint64_t a, const std::uint8_t* p, std::size_t n) {
         for (std::size_t k = 0; k < img.blocks.size(); ++k) {
             const Block& b = img.blocks[k];
             std::uint64_t lo = std::max(a, b.start), hi = std::min(a + n, b.start + b.length);

@@ -6,9 +6,40 @@
 
 namespace mcsinfo {
 
+namespace {
+
+// The length of the UTF-8 sequence that starts at s[i], or 0 when the bytes
+// there are no valid UTF-8 (a stray continuation byte, a sequence cut short,
+// an overlong form, a surrogate, a code point past 10FFFF).
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    }
+    if (n == 0 || i + n > s.size()) return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string jsonString(const std::string& s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char esc[8];
         switch (c) {
         case '"':
             out += "\\\"";
@@ -33,16 +64,18 @@ std::string jsonString(const std::string& s) {
             break;
         default:
             if (c < 0x20 || c == 0x7F) {
-                char esc[8];
                 std::snprintf(esc, sizeof esc, "\\u%04X", c);
                 out += esc;
-            } else if (c >= 0x80) {
-                // Bytes of a file name need not be UTF-8: each byte above
-                // 7F stands for the character of its value (Latin-1).
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
+            } else if (c < 0x80) {
                 out += static_cast<char>(c);
+            } else if (std::size_t n = utf8Length(s, i)) {
+                // A name is UTF-8 text on every system: its characters stay as they are.
+                out.append(s, i, n);
+                i += n - 1;
+            } else {
+                // A byte of no character: its value, as the text \xNN.
+                std::snprintf(esc, sizeof esc, "\\\\x%02X", c);
+                out += esc;
             }
         }
     }

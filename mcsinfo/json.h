@@ -30,7 +30,9 @@ private:
     bool afterKey_ = false;
 };
 
-// A string as a JSON string literal, quotes included.
+// A string as a JSON string literal, quotes included. Valid UTF-8 stays as
+// it is; a byte that is no part of valid UTF-8 becomes the text \xNN (its
+// value in upper-case hex), the same on every system.
 std::string jsonString(const std::string& s);
 
 // The summary as one JSON object (keys as documented in mcsinfo(1)).

@@ -9,6 +9,7 @@
 #endif
 
 #include "failure.h"
+#include "paths.h"
 
 namespace mcsinfo {
 
@@ -153,7 +154,7 @@ const char* parseLine(const char* p, const char* e, hexrec::Record& r, unsigned 
 }
 
 BlockReader::BlockReader(const std::string& path, unsigned workers, std::size_t block) : name_(path), block_(block) {
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));
 #ifndef _WIN32
     struct stat st;

@@ -8,10 +8,12 @@
 #endif
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "failure.h"
 #include "files.h"
+#include "inputs.h"
 #include "interrupts.h"
 #include "mcsinfo/extract.h"
 #include "mcsinfo/image_reader.h"
@@ -20,6 +22,7 @@
 #include "mcsinfo/options.h"
 #include "mcsinfo/text_report.h"
 #include "mcsinfo/verify.h"
+#include "paths.h"
 #include "run_guard.h"
 
 #ifndef MCSINFO_VERSION
@@ -36,7 +39,7 @@ int refuse(const std::string& what) {
         if (c == '\n') text += '\r';
         text += c;
     }
-    std::fprintf(stderr, "%s\r\n", text.c_str());
+    writeConsole(text + "\r\n", stderr);
     return 2;
 }
 
@@ -57,10 +60,23 @@ void checkLine(const mcsinfo::Report& r, const std::string& line) {
             n == 1 ? "" : "s", r.file.c_str());
 }
 
-int run(const mcsinfo::Options& o) {
+// Every input is read once, as the writers read theirs: a pipe or a FIFO
+// through a private copy, which the image's second reading (verification,
+// extraction, the search of an image out of address order) reads again; a
+// device is refused before anything is written.
+int run(mcsinfo::Options o) {
     if (!o.extractBoot.empty() && sameFile(o.extractBoot, o.image))
         fail("--extract-boot " + o.extractBoot + " would replace the image " + o.image + "; name another file");
-    mcsinfo::Report r = mcsinfo::readImage(o.image, o);
+    std::vector<std::string> names{o.image};
+    if (!o.verifyBoot.empty()) names.push_back(o.verifyBoot);
+    if (!o.verifyData.empty()) names.push_back(o.verifyData);
+    Inputs in(names);
+    std::size_t k = 0;
+    o.imageAt = in[k++];
+    if (!o.verifyBoot.empty()) o.verifyBootAt = in[k++];
+    if (!o.verifyData.empty()) o.verifyDataAt = in[k++];
+    mcsinfo::Report r = mcsinfo::readImage(o.imageAt, o);
+    r.file = o.image;
     bool sound = r.defects.empty();
     if (!o.verifyBoot.empty()) mcsinfo::verifyBoot(o, r);
     if (!o.verifyData.empty()) mcsinfo::verifyData(o, r);
@@ -101,7 +117,7 @@ int main(int argc, char** argv) {
     interruptsStart();
     mcsinfo::Options o;
     try {
-        o = mcsinfo::parseOptions(argc, argv);
+        o = mcsinfo::parseOptions(commandLine(argc, argv));
         mcsinfo::checkMapOutputs(o);
     } catch (const std::exception& f) {
         return refuse(std::string(f.what()) + "\n" + "Try mcsinfo --help");

@@ -134,7 +134,16 @@ Options parseOptions(int argc, const char* const* argv) {
         s->take(o, value);
     }
     checkCombination(o);
+    o.imageAt = o.image;
+    o.verifyBootAt = o.verifyBoot;
+    o.verifyDataAt = o.verifyData;
     return o;
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 std::string helpText() {

@@ -21,10 +21,17 @@ struct Options {
     std::string html;         // HTML page to write, "-" for standard output, or ""
     bool help = false;
     bool version = false;
+
+    // Where the inputs are read: the names above, as given, or for a pipe
+    // the private copy that the run makes of it (common/inputs.h). Messages
+    // and reports show the names above.
+    std::string imageAt, verifyBootAt, verifyDataAt;
 };
 
 // The options of argv[1 .. argc). A usage error ends it with a Failure.
 Options parseOptions(int argc, const char* const* argv);
+// The same for the command line as commandLine() gives it, args[0] the program.
+Options parseOptions(const std::vector<std::string>& args);
 
 // The synopsis and the option list that --help prints.
 std::string helpText();

@@ -65,7 +65,7 @@ void verifyBoot(const Options& o, Report& r) {
     Verification& v = r.verification;
     v.asked = true;
     v.what = "boot";
-    AppendedBytes x = bootImageFor(o.verifyBoot, o.sync);
+    AppendedBytes x = bootImageFor(o.verifyBootAt, o.sync);
     if (r.syncInstances.empty()) {
         v.message = "the boot image of " + o.verifyBoot + " stands nowhere: no instance of the sync word " + o.sync +
                     " in the data";
@@ -73,7 +73,7 @@ void verifyBoot(const Options& o, Report& r) {
     }
     std::vector<Candidate> cands;
     for (std::uint64_t s : r.syncInstances) cands.push_back(Candidate{s});
-    compare(r.file, r, x.bytes, cands);
+    compare(o.imageAt, r, x.bytes, cands);
     const std::uint64_t len = x.bytes.size();
     // The one that holds, or else the one that matches longest (the later of equals).
     const Candidate* best = &cands.front();
@@ -111,7 +111,7 @@ void verifyData(const Options& o, Report& r) {
     Verification& v = r.verification;
     v.asked = true;
     v.what = "data";
-    AppendedBytes x = userDataFor(o.verifyData, o.noswap);
+    AppendedBytes x = userDataFor(o.verifyDataAt, o.noswap);
     const std::uint64_t len = x.bytes.size();
     const std::uint64_t end = r.ranges.empty() ? 0 : r.ranges.back().end;
     if (len == 0) {
@@ -126,7 +126,7 @@ void verifyData(const Options& o, Report& r) {
         return;
     }
     std::vector<Candidate> cands{Candidate{end - len}};
-    compare(r.file, r, x.bytes, cands);
+    compare(o.imageAt, r, x.bytes, cands);
     const Candidate& c = cands.front();
     v.start = c.start;
     v.end = end;

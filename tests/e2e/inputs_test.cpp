@@ -345,6 +345,36 @@ TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
         EXPECT_EQ(r.output, shown) << t->name;
         EXPECT_EQ(dir.read(out), want.out) << t->name;
         EXPECT_EQ(dir.list(), (Names{data, out, mcs})) << t->name;  // sorted by bytes
+
+        // mcsinfo opens and names them so too: the new image, the file it
+        // verifies, the memory file it extracts; in --json as the same UTF-8.
+        const std::string extracted = "\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xB8.mem";  // блоки.mem
+        const bool boot = t == &kBoot;
+        for (const Names& shape :
+             {Names{"OUT"}, Names{"--json", "OUT"}, Names{boot ? "--verify-boot" : "--verify-data", "DATA", "OUT"},
+              Names{"--extract-boot", "MEM", "OUT"}}) {
+            if (!boot && shape[0] == "--extract-boot") continue;
+            Names plainArgs, args;
+            for (const std::string& a : shape) {
+                plainArgs.push_back(a == "OUT" ? "out.mcs" : a == "DATA" ? t->dataName : a == "MEM" ? "x.mem" : a);
+                args.push_back(a == "OUT" ? out : a == "DATA" ? data : a == "MEM" ? extracted : a);
+            }
+            const std::string what = std::string(t->name) + ", mcsinfo " + shape[0];
+            Result a = runMcsinfo(plain, plainArgs);
+            ASSERT_EQ(a.status, 0) << what << "\n" << a.output << a.err;
+            Result b = runMcsinfo(dir, args);
+            EXPECT_EQ(b.status, 0) << what << "\n" << b.output << b.err;
+            std::string said = a.output;
+            for (const auto& [from, to] :
+                 {std::pair<std::string, std::string>{"out.mcs", out}, {t->dataName, data}, {"x.mem", extracted}})
+                for (std::size_t at = said.find(from); at != std::string::npos; at = said.find(from, at + to.size()))
+                    said.replace(at, from.size(), to);
+            EXPECT_EQ(b.output, said) << what;
+            EXPECT_EQ(b.err, "") << what;
+            if (shape[0] == "--extract-boot") {
+                EXPECT_EQ(dir.read(extracted), plain.read("x.mem")) << what;
+            }
+        }
     }
 }
 
