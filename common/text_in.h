@@ -119,6 +119,14 @@ public:
         if (!lastLineEnd_) restOfLine([](const char*, std::size_t) {});
     }
 
+    // Reads the rest of the file, by the rules of any reading (a lone CR in
+    // it is refused), and keeps nothing of it.
+    void skipRest() {
+        const char* text = nullptr;
+        while (run(text) > 0) {
+        }
+    }
+
     // The next run of characters as they stand in the buffer, at least one;
     // 0 when the file is at its end. Valid until the next read.
     std::size_t run(const char*& text);

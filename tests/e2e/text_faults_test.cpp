@@ -24,6 +24,13 @@ const std::string kLoneCr = "a CR without LF inside the line; save the file with
 
 std::string noLineEnd(const std::string& record) { return record.substr(0, record.size() - 2); }
 
+// Lines of text that no reader takes for records.
+std::string junk(int lines) {
+    std::string s;
+    for (int i = 0; i < lines; ++i) s += std::string(40, 'x') + "\r\n";
+    return s;
+}
+
 // The writers' runs on the files of dir: every one that reads the file named.
 std::vector<std::pair<std::string, Names>> writerRuns(const std::string& file) {
     std::vector<std::pair<std::string, Names>> runs;
@@ -67,6 +74,7 @@ TEST(TextFaults, ALoneCrInAnyInputIsRefusedWithItsLine) {
         {"a lone CR in a later line of a user data file", "d.txt", crlf("# serial\n0000\n\r2A7F\n"), 3},
         {"records joined by lone CRs", "in.mcs", kSeg + noLineEnd(kData) + "\r" + kEof, 2},
         {"a lone CR behind the data of an MCS file", "in.mcs", kSeg + kData + kData + "\r" + kEof, 4},
+        {"a lone CR far behind the end-of-file record", "in.mcs", kSeg + kEof + junk(3000) + "a\rb\r\n", 3003},
     };
     for (const auto& c : cases) {
         expectWritersRefuse(c.file, c.bytes, c.file + " line " + std::to_string(c.line) + ": " + kLoneCr, c.what);
