@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitInput(data, size, first, second);
     const bool ownSync = size >= 4 && second.size() + 4 + first.size() == size;
     const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
+    if (loneCrIn(sync + "0")) return 0;  // refused before any stage; the stream would hold it
     const std::string mem = expandRepeats(ownSync ? second : first, 1 << 19);
 
     freshWorkspace();
