@@ -206,7 +206,10 @@ bool takeLine(const char* text, std::size_t n, bool lf, Record& r, unsigned char
     return r.form == Form::Ok || textFaults(text, n, lf, r, bytes);
 }
 
-void LongLine::start(bool colon) { *this = LongLine(), colon_ = colon; }
+void LongLine::start(bool colon) {
+    *this = LongLine();
+    colon_ = colon;
+}
 
 std::size_t LongLine::take(const char* p, std::size_t n) {
     const void* nl = std::memchr(p, '\n', n);
