@@ -7,29 +7,12 @@
 
 #include "failure.h"
 #include "paths.h"
+#include "text_rules.h"
 
 namespace {
 
-constexpr std::size_t kInSize = 1 << 18;
-constexpr char kCtrlZ = 26;
-
-// Drops every CR of p[0..n) in place; returns the new length.
-std::size_t dropCarriageReturns(char* p, std::size_t n) {
-    char* cr = static_cast<char*>(std::memchr(p, '\r', n));
-    if (!cr) return n;
-    char* dst = cr;
-    const char* src = cr + 1;
-    const char* end = p + n;
-    while (src < end) {
-        const char* next = static_cast<const char*>(std::memchr(src, '\r', static_cast<std::size_t>(end - src)));
-        const char* stop = next ? next : end;
-        std::size_t run = static_cast<std::size_t>(stop - src);
-        std::memmove(dst, src, run);
-        dst += run;
-        src = stop + 1;
-    }
-    return static_cast<std::size_t>(dst - p);
-}
+constexpr std::size_t kInSize = text::kStartLook;  // the first load is the start that tells the kind of text
+constexpr char kCtrlZ = text::kCtrlZ;
 
 // What the CRs of p[0..n) are: none, all of them followed by an LF, or not.
 enum class CarriageReturns { None, BeforeLineFeeds, Other };
@@ -90,10 +73,16 @@ bool TextIn::refill() {
             if (std::ferror(file_)) fail(systemError("cannot read", name_));
             stopped_ = true;
         }
+        loadAt_ = readTo_;
+        readTo_ += n;
         if (const void* z = std::memchr(buf_.get(), kCtrlZ, n)) {
             n = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
             stopped_ = true;
         }
+        // The CR that ended the load before: an LF makes it a line end, the
+        // end of the file drops it.
+        if (crBehind_ && n > 0 && buf_[0] != '\n') loneCrAt(loadAt_ - 1);
+        crBehind_ = false;
         pos_ = 0;
         len_ = n;
         if (first_) firstLoad();
@@ -104,42 +93,54 @@ bool TextIn::refill() {
     return false;
 }
 
-// The start of the file tells what kind of text it is. A CR-only file is
-// told by its first load: CRs, and no LF in it. A CR as the last byte of a
-// full load may have its LF in the next one, and a file whose first line is
-// longer than a load with a lone CR in it is refused as well: neither is a
-// file that a user has written.
+// The start of the file tells what kind of text it is (text_rules.h): a
+// CR-only file is told by its first load, CRs and no LF in it.
 void TextIn::firstLoad() {
     first_ = false;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(buf_.get());
-    const std::size_t n = len_;
-    const std::string asText = "; save it as ASCII or UTF-8 text";
-    if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
-        fail(name_ + " is UTF-16 text" + asText);
-    if (std::memchr(p, 0, n)) fail(name_ + " holds NUL bytes, as UTF-16 text or a binary file does" + asText);
-    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) pos_ = 3;  // a UTF-8 byte-order mark
-    const std::size_t looked = stopped_ ? n : n - 1;
-    if (std::memchr(p, '\r', looked) && !std::memchr(p, '\n', n))
-        fail(name_ + " has lines that end in CR alone, without LF; save it with LF or CR LF line ends");
+    text::checkStart(name_, buf_.get(), len_, stopped_);
+    pos_ = text::bomSize(buf_.get(), len_);
 }
 
 // CRs before LFs (CR LF line ends) stay in the buffer and are passed over as
-// they are read; any other CR is dropped, with the CRs of the unread part.
+// they are read. A CR as the load's last byte is dropped: the next load
+// tells whether its LF follows. Any other CR is refused.
 void TextIn::settle() {
     settled_ = true;
     char* p = buf_.get() + pos_;
     std::size_t n = len_ - pos_;
+    if (n > 0 && p[n - 1] == '\r') {
+        --len_;
+        --n;
+        crBehind_ = !stopped_;
+    }
     switch (carriageReturns(p, n)) {
     case CarriageReturns::None:
         hasCR_ = false;
         break;
     case CarriageReturns::BeforeLineFeeds:
         break;
-    case CarriageReturns::Other:
-        len_ = pos_ + dropCarriageReturns(p, n);
-        hasCR_ = false;
-        break;
+    case CarriageReturns::Other: {
+        const char* cr = text::loneCr(p, n);
+        if (!cr) cr = p + n - 1;  // a CR before the CR dropped at the end
+        loneCrAt(loadAt_ + static_cast<std::uint64_t>(cr - buf_.get()));
     }
+    }
+}
+
+// The refusal of the lone CR at offset at of the file: its line is counted
+// from the file's start, which only this refusal pays for.
+void TextIn::loneCrAt(std::uint64_t at) {
+    std::uint64_t line = 1;
+    errno = 0;
+    if (std::fseek(file_, 0, SEEK_SET) != 0) fail(systemError("cannot read", name_));
+    while (at > 0) {
+        std::size_t want = at < kInSize ? static_cast<std::size_t>(at) : kInSize;
+        std::size_t got = std::fread(buf_.get(), 1, want, file_);
+        if (got == 0) fail(systemError("cannot read", name_));
+        for (std::size_t i = 0; i < got; ++i) line += buf_[i] == '\n';
+        at -= got;
+    }
+    text::failLoneCr(name_, line);
 }
 
 // Once settled, a CR stands in the buffer only right before an LF, and

@@ -1,9 +1,10 @@
 // Reading text files, the text-file layer's reading half (text_out.h is
-// its writing half). Files are opened in binary mode and the text convention
-// is applied here, so the tools read the same on every system: every CR is
-// dropped, so that CR LF and a bare LF both read as one line end, and a
-// Ctrl-Z byte (26) ends the file. The end-of-file state is set by the read
-// that meets the end, never earlier.
+// its writing half). Files are opened in binary mode and the text rules of
+// text_rules.h are applied here, so the tools read the same on every system:
+// a CR before an LF is dropped, so that CR LF and a bare LF both read as one
+// line end, a CR as the file's last byte is dropped too, any other CR is
+// refused with its line, and a Ctrl-Z byte (26) ends the file. The
+// end-of-file state is set by the read that meets the end, never earlier.
 //
 // What editors write besides plain text is met on the first buffer load of a
 // user's input file, so the reading itself pays nothing for it: a UTF-8
@@ -118,6 +119,14 @@ public:
         if (!lastLineEnd_) restOfLine([](const char*, std::size_t) {});
     }
 
+    // Reads the rest of the file, by the rules of any reading (a lone CR in
+    // it is refused), and keeps nothing of it.
+    void skipRest() {
+        const char* text = nullptr;
+        while (run(text) > 0) {
+        }
+    }
+
     // The next run of characters as they stand in the buffer, at least one;
     // 0 when the file is at its end. Valid until the next read.
     std::size_t run(const char*& text);
@@ -175,6 +184,7 @@ private:
     bool refill();
     void firstLoad();
     void settle();
+    [[noreturn]] void loneCrAt(std::uint64_t at);
     const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
     // Takes the piece whose LF stands at start[i], a CR in front of it when cr.
     const char* takeLine(const char* start, std::size_t i, bool cr, std::size_t& size, bool& lineEnd) {
@@ -192,10 +202,11 @@ private:
         return start;
     }
 
-    // The buffer holds the file's bytes up to a Ctrl-Z, less its CRs; a CR
-    // that an LF follows in the buffer may stay, and then counts as nothing.
-    // A block with CRs is settled so (its other CRs dropped) only when a read
-    // needs it; until then CRs of any kind may stand in its unread part.
+    // The buffer holds the file's bytes up to a Ctrl-Z, as they stand in the
+    // file; a CR that an LF follows counts as nothing. A block with CRs is
+    // settled (a CR at its end dropped, a lone CR refused) only when a read
+    // needs it; until then CRs of any kind may stand in its unread part, and
+    // the fast paths take only lines without them.
     std::string name_;
     std::FILE* file_;
     FileBuffer buf_;
@@ -213,6 +224,9 @@ private:
     TextOut* heldOut_ = nullptr;
     bool eof_ = false;
     bool stopped_ = false;             // the file's end or a Ctrl-Z has been reached
+    bool crBehind_ = false;            // the load before ended in a CR, dropped
+    std::uint64_t loadAt_ = 0;         // where in the file the buffer's load begins
+    std::uint64_t readTo_ = 0;         // the bytes of the file read so far
     bool first_;                       // a user's input, whose first load is still to come
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
     std::size_t spannedSize_ = 0;

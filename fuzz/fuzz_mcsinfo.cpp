@@ -25,16 +25,21 @@ namespace {
 // Placed bytes, a later record's over an earlier one's.
 using Bytes = std::map<std::uint64_t, std::uint8_t>;
 
-Bytes model(const std::string& raw) {
+Bytes model(const std::string& input) {
     Bytes placed;
     std::uint64_t base = 0;
     std::size_t pos = 0;
+    // The text as the writers read it: up to a Ctrl-Z, behind a byte-order
+    // mark, without a CR as the last byte; a line with a lone CR is no record.
+    std::string raw = input.substr(0, input.find('\x1A'));
+    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     while (pos < raw.size()) {
-        if (raw[pos] == '\x1A') break;
         std::size_t nl = raw.find('\n', pos);
         std::string line = raw.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? raw.size() : nl + 1;
         if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\r') != std::string::npos) continue;
         if (line.size() < 11 || line.size() > 521 || line[0] != ':' || line.size() % 2 == 0) continue;
         bool hex = true;
         for (std::size_t i = 1; i < line.size(); ++i) hex = hex && hexValue(line[i]) >= 0;
@@ -99,8 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r = mcsinfo::readImage("in.mcs", o, 0, 0);
         cut = mcsinfo::readImage("in.mcs", o, 2, block);
     } catch (const Failure& f) {
-        broken(std::string("the image reader failed: ") + f.what());
+        if (!startRefused(image)) broken(std::string("the image reader failed: ") + f.what());
+        requireOnly({"in.mcs"}, "image reader");
+        return 0;
     }
+    require(!startRefused(image), "an image that is no text was read");
     require(mcsinfo::textReport(r) == mcsinfo::textReport(cut) && mcsinfo::jsonReport(r) == mcsinfo::jsonReport(cut),
             "the report of blocks of " + std::to_string(block) + " bytes on worker threads differs");
 

@@ -87,6 +87,16 @@ std::string lines32(const std::string& swappedText) {
     return out + last + "\n";
 }
 
+// A CR of the sync word stands in the stream as a lone CR (every "\r" goes
+// out so), which the next stage refuses; but one right before a Ctrl-Z is
+// the stream's last byte as read. mcsboot refuses such sync words at once.
+bool crInStream(const std::string& sync) {
+    const std::size_t z = sync.find('\x1a');
+    for (std::size_t i = 0; i < sync.size() && i < z; ++i)
+        if (sync[i] == '\r' && i + 1 != z) return true;
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitInput(data, size, first, second);
     const bool ownSync = size >= 4 && second.size() + 4 + first.size() == size;
     const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
+    if (crInStream(sync)) return 0;
     const std::string mem = expandRepeats(ownSync ? second : first, 1 << 19);
 
     freshWorkspace();

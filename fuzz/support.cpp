@@ -100,7 +100,16 @@ std::string inputRead(const std::string& raw) {
     return textRead(raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? raw.substr(3) : raw);
 }
 
-bool textRefused(const std::string& raw) {
+bool loneCrIn(const std::string& raw) {
+    const std::string text = raw.substr(0, raw.find('\x1a'));
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] != '\n') return true;
+    return false;
+}
+
+bool textRefused(const std::string& raw) { return startRefused(raw) || loneCrIn(raw); }
+
+bool startRefused(const std::string& raw) {
     const std::size_t load = 1 << 18;
     std::string first = raw.substr(0, load);
     bool whole = raw.size() < load;

@@ -31,13 +31,16 @@ inline void require(bool ok, const std::string& what) {
 void requireOnly(const std::vector<std::string>& allowed, const std::string& when);
 
 // The text-file convention: reading drops every CR and stops at a Ctrl-Z;
-// writing turns each "\n" into CR LF.
+// writing turns each "\n" into CR LF. (A CR that no LF follows is refused,
+// but as the last byte: loneCrIn.)
 std::string textRead(const std::string& raw);
 // A user's input file (registered by the target with readAsInput) is read
 // without a UTF-8 byte-order mark at its start, and refused as its first
 // buffer load of 256 KiB (up to a Ctrl-Z) tells: UTF-16, NUL bytes, CRs but
-// no LF.
+// no LF (startRefused); and refused for a lone CR anywhere before a Ctrl-Z.
 std::string inputRead(const std::string& raw);
+bool startRefused(const std::string& raw);
+bool loneCrIn(const std::string& raw);
 bool textRefused(const std::string& raw);
 std::string textWrite(const std::string& text);
 // The lines of a text, each with its "\n" when it has one.

@@ -9,13 +9,14 @@
 #include "failure.h"
 #include "hex.h"
 #include "paths.h"
+#include "text_rules.h"
 
 namespace hexrec {
 
 namespace {
 
 constexpr std::size_t kBlock = kReadBlock;
-constexpr char kCtrlZ = 26;
+constexpr char kCtrlZ = text::kCtrlZ;
 
 }  // namespace
 
@@ -177,9 +178,85 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
     }
 }
 
+namespace {
+
+// takeLine for a line that is no sound record as it stands (a sound record
+// holds no CR and no Ctrl-Z).
+bool textFaults(const char* text, std::size_t n, bool lf, Record& r, unsigned char* bytes) {
+    std::size_t k = r.lineEnd == LineEnd::CrLf ? n - 1 : n;
+    if (const void* z = std::memchr(text, kCtrlZ, n)) {
+        k = static_cast<std::size_t>(static_cast<const char*>(z) - text);
+        r.lineEnd = LineEnd::None;
+        lf = false;
+        r.ctrlZ = true;
+    }
+    if (!lf && k > 0 && text[k - 1] == '\r') --k;  // the file's last byte
+    if (r.ctrlZ && k == 0) return false;
+    if (k != r.length) parseRecordInPlace(text, k, r, bytes);
+    r.loneCr = std::memchr(text, '\r', k) != nullptr;
+    return true;
+}
+
+}  // namespace
+
+bool takeLine(const char* text, std::size_t n, bool lf, Record& r, unsigned char* bytes) {
+    const bool cr = lf && n > 0 && text[n - 1] == '\r';
+    r.lineEnd = !lf ? LineEnd::None : cr ? LineEnd::CrLf : LineEnd::Lf;
+    r.loneCr = r.ctrlZ = false;
+    parseRecordInPlace(text, cr ? n - 1 : n, r, bytes);
+    return r.form == Form::Ok || textFaults(text, n, lf, r, bytes);
+}
+
+void LongLine::start(bool colon) {
+    *this = LongLine();
+    colon_ = colon;
+}
+
+std::size_t LongLine::take(const char* p, std::size_t n) {
+    const void* nl = std::memchr(p, '\n', n);
+    std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
+    if (const void* z = std::memchr(p, kCtrlZ, stop)) {
+        stop = static_cast<std::size_t>(static_cast<const char*>(z) - p);
+        ctrlZ_ = true;
+    }
+    lf_ = nl && !ctrlZ_;
+    // A CR that ended the part before is lone unless an LF or a Ctrl-Z
+    // follows it; within this part every CR but the last is.
+    if (cr_ && stop > 0) loneCr_ = true;
+    if (stop > 0) {
+        if (text::loneCr(p, stop)) loneCr_ = true;
+        cr_ = p[stop - 1] == '\r';
+    }
+    length_ += stop;
+    return done() ? stop + 1 : n;
+}
+
+void LongLine::into(Record& r) const {
+    r.lineEnd = !lf_ ? LineEnd::None : cr_ ? LineEnd::CrLf : LineEnd::Lf;
+    r.form = colon_ ? Form::TooLong : Form::NoColon;
+    r.length = cr_ ? length_ - 1 : length_;  // the CR of the line end, or the file's last byte
+    r.loneCr = loneCr_;
+    r.ctrlZ = ctrlZ_;
+}
+
 Reader::Reader(const std::string& path) : name_(path), buf_(newFileBuffer(kBlock + kLongestRecord + 8 + kReadBehind)) {
     file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));
+    try {
+        readStart();
+    } catch (...) {
+        std::fclose(file_);
+        throw;
+    }
+}
+
+// The start tells what kind of text the file is.
+void Reader::readStart() {
+    fill();
+    const bool whole = atEnd_ && len_ < text::kStartLook;
+    text::checkStart(name_, buf_.get(), len_ < text::kStartLook ? len_ : text::kStartLook, whole);
+    pos_ = text::bomSize(buf_.get(), len_);
+    bom_ = pos_ > 0;
 }
 
 Reader::~Reader() {
@@ -201,14 +278,21 @@ bool Reader::fill() {
     return got > 0;
 }
 
-bool Reader::next(Record& r) {
-    if (pos_ == len_ && !fill()) return false;
-    if (buf_[pos_] == kCtrlZ) {
+// A line that takeLine() took (line), or the end of the file; a Ctrl-Z in
+// the line ends the file behind it.
+bool Reader::taken(bool line, Record& r) {
+    if (!line || r.ctrlZ) {
         pos_ = len_;
         atEnd_ = true;
-        return false;
     }
+    if (!line) return false;
     r.line = ++line_;
+    return true;
+}
+
+bool Reader::next(Record& r) {
+    if (pos_ == len_ && !fill()) return false;
+    if (buf_[pos_] == kCtrlZ) return taken(false, r);
     // Lines tend to have the length of the line before: a sound record
     // there holds no LF, so the guess is right when the record is.
     const char* at = buf_.get() + pos_;
@@ -217,7 +301,9 @@ bool Reader::next(Record& r) {
         parseRecordInPlace(at, cr ? guess_ - 1 : guess_, r, bytes_);
         if (r.form == Form::Ok) {
             r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
+            r.loneCr = r.ctrlZ = false;
             pos_ += guess_ + 1;
+            r.line = ++line_;
             return true;
         }
     }
@@ -231,45 +317,25 @@ bool Reader::next(Record& r) {
     }
     if (nl) {
         std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-        bool cr = i > 0 && start[i - 1] == '\r';
-        r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
         pos_ += i + 1;
         guess_ = i;
-        parseRecordInPlace(start, cr ? i - 1 : i, r, bytes_);
-        return true;
+        return taken(takeLine(start, i, true, r, bytes_), r);
     }
-    if (len_ - pos_ <= kLongestRecord + 1) {  // the last line, without a line end
-        std::size_t n = len_ - pos_;
+    // The last line, without a line end, or one that a Ctrl-Z ends.
+    const std::size_t left = len_ - pos_;
+    if (left <= kLongestRecord + 1 || std::memchr(start, kCtrlZ, left)) {
         pos_ = len_;
-        r.lineEnd = LineEnd::None;
-        parseRecordInPlace(start, n, r, bytes_);
-        return true;
+        return taken(takeLine(start, left, false, r, bytes_), r);
     }
-    // A line longer than any record: skipped to its line end, whose CR may
-    // have come in the load before its LF.
-    const bool colon = buf_[pos_] == ':';
-    std::size_t n = 0;
-    char last = 0;
-    r.lineEnd = LineEnd::None;
+    // A line longer than any record, read on to what ends it.
+    LongLine line;
+    line.start(*start == ':');
     for (;;) {
-        const char* p = buf_.get() + pos_;
-        const void* e = std::memchr(p, '\n', len_ - pos_);
-        if (e) {
-            std::size_t i = static_cast<std::size_t>(static_cast<const char*>(e) - p);
-            n += i;
-            r.lineEnd = (i > 0 ? p[i - 1] : last) == '\r' ? LineEnd::CrLf : LineEnd::Lf;
-            if (r.lineEnd == LineEnd::CrLf) --n;
-            pos_ += i + 1;
-            break;
-        }
-        n += len_ - pos_;
-        last = buf_[len_ - 1];
-        pos_ = len_;
-        if (!fill()) break;
+        pos_ += line.take(buf_.get() + pos_, len_ - pos_);
+        if (line.done() || !fill()) break;
     }
-    r.form = colon ? Form::TooLong : Form::NoColon;
-    r.length = n;
-    return true;
+    line.into(r);
+    return taken(true, r);
 }
 
 }  // namespace hexrec

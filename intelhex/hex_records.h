@@ -38,6 +38,9 @@ struct Record {
     unsigned checksum = 0;                // the checksum field
     unsigned expected = 0;                // the checksum that the other bytes call for
     const unsigned char* data = nullptr;  // count bytes, valid until the next read
+    // Faults of the text (common/text_rules.h), set by the readers below.
+    bool loneCr = false;  // a CR that no LF follows stands in the line
+    bool ctrlZ = false;   // a Ctrl-Z byte behind the line's characters ends the file
 };
 
 // The longest line that can be a record: ":", 255 bytes and 4 fields as digits.
@@ -62,11 +65,39 @@ void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned cha
 // callable for the tests that hold it against the fast one.
 bool decodeDigitsPortable(const char* d, std::size_t pairs, unsigned char* out, unsigned& sum);
 
-// Reads an Intel HEX file line by line. A Ctrl-Z byte at the start of a
-// line ends the file, as the text convention of our tools has it.
+// The line of text[0..n), the characters before its LF (lf) or before the
+// end of the file, taken apart into r by the text rules that the writers
+// read by (common/text_rules.h): a CR before the LF belongs to the line end,
+// a CR as the file's last byte is dropped, any other CR is a lone CR; a
+// Ctrl-Z ends the line and the file (r.ctrlZ when characters stand before
+// it). False: a Ctrl-Z ends the file before the line has a character, so
+// there is no line. kReadBehind characters may be read behind text + n.
+bool takeLine(const char* text, std::size_t n, bool lf, Record& r, unsigned char* bytes);
+
+// A line longer than any record, read part by part: how long it is, and
+// what ends it (an LF, a Ctrl-Z or the end of the file).
+class LongLine {
+public:
+    void start(bool colon);
+    // Takes the next n bytes of the file, the line's from the first on;
+    // returns how many of them belong to it, its LF included.
+    std::size_t take(const char* p, std::size_t n);
+    bool done() const { return lf_ || ctrlZ_; }  // an LF or a Ctrl-Z ended it
+    bool ctrlZ() const { return ctrlZ_; }        // a Ctrl-Z ended it, and the file
+    // The line as a record; one that is not done ended with the file.
+    void into(Record& r) const;
+
+private:
+    bool colon_ = false, cr_ = false, loneCr_ = false, lf_ = false, ctrlZ_ = false;
+    std::size_t length_ = 0;
+};
+
+// Reads an Intel HEX file line by line, by the text rules: a UTF-8
+// byte-order mark is skipped, a start that is no text (UTF-16, NUL, CRs
+// alone) is refused, a Ctrl-Z ends the file.
 class Reader {
 public:
-    explicit Reader(const std::string& path);  // a file that cannot be opened: Failure
+    explicit Reader(const std::string& path);  // a file that cannot be opened, or no text: Failure
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -74,9 +105,12 @@ public:
     // The next line as a record; false at the end of the file.
     bool next(Record& r);
     const std::string& name() const { return name_; }
+    bool bom() const { return bom_; }  // a UTF-8 byte-order mark stood before line 1
 
 private:
+    void readStart();
     bool fill();  // more bytes behind what is left; false at the end of the file
+    bool taken(bool line, Record& r);
 
     std::string name_;
     std::FILE* file_ = nullptr;
@@ -85,6 +119,7 @@ private:
     bool atEnd_ = false;
     std::uint64_t line_ = 0;
     std::size_t guess_ = 0;  // where the last line's LF stood from its start
+    bool bom_ = false;
     unsigned char bytes_[kRecordBytes];
 };
 

@@ -42,6 +42,8 @@ public:
     void copyTo(TextOut& out) { in_.copyLine(out); }
     // Writes the lines copied so far that are still held back.
     void flush() { in_.flushCopied(); }
+    // Reads what follows the last line taken, to the end, for its text faults.
+    void readRest() { in_.skipRest(); }
 
 private:
     TextIn in_;
@@ -239,6 +241,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);
     in.copyTo(o);  // the end-of-file record
     in.flush();
+    in.readRest();  // a lone CR behind the end-of-file record refuses the file too
     out.commit();
     say("Completed MCS update\n\r");
 }

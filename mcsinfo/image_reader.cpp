@@ -14,6 +14,7 @@
 #include "mcsinfo/line_blocks.h"
 #include "mcsinfo/placement.h"
 #include "mcsinfo/range_set.h"
+#include "text_rules.h"
 
 namespace mcsinfo {
 
@@ -119,10 +120,20 @@ class FirstPass {
 public:
     FirstPass(Report& rep, const Options& o, BootScan& scan) : rep_(rep), o_(o), defects_(rep), runs_(scan) {}
 
+    // A UTF-8 byte-order mark before line 1, which the reader skipped.
+    void bom() {
+        defects_.add(0, "a UTF-8 byte-order mark before line 1: mcsboot and mcsdata skip it, other readers may not");
+    }
+
     void take(const hexrec::Record& r) {
         rep_.lines = r.line;
         if (r.lineEnd == hexrec::LineEnd::CrLf) ++crlf_;
         if (r.lineEnd == hexrec::LineEnd::Lf) ++lf_;
+        if (r.ctrlZ) defects_.add(r.line, "a Ctrl-Z byte here ends the file for mcsboot and mcsdata");
+        if (r.loneCr) {  // the writers refuse the file: the line is no record
+            defects_.add(r.line, text::kLoneCrReason);
+            return;
+        }
         if (placement_.ended()) {
             if (r.form != hexrec::Form::Empty && !afterEnd_) {
                 defects_.add(r.line, "data after the end-of-file record");
@@ -232,6 +243,7 @@ bool readBlocks(const std::string& path, unsigned workers, std::size_t block, Fi
     } catch (const std::system_error&) {
         return false;
     }
+    if (in->bom()) first.bom();
     hexrec::Record r;
     unsigned char bytes[hexrec::kRecordBytes];
     std::uint64_t line = 0;
@@ -283,6 +295,7 @@ Report readImage(const std::string& path, const Options& options, unsigned worke
     FirstPass first(rep, options, scan);
     if (workers == 0 || !readBlocks(path, workers, block, first)) {
         hexrec::Reader in(path);
+        if (in.bom()) first.bom();
         hexrec::Record r;
         while (in.next(r)) first.take(r);
     }

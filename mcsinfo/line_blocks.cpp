@@ -10,12 +10,13 @@
 
 #include "failure.h"
 #include "paths.h"
+#include "text_rules.h"
 
 namespace mcsinfo {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
+constexpr char kCtrlZ = text::kCtrlZ;
 // Room in front of where a read puts its bytes: for the carried start of a
 // line, or the bytes before a worker's block. A read keeps the file's
 // alignment in the buffer (a copy between mutually misaligned addresses is
@@ -26,7 +27,7 @@ static_assert(kHead % 64 == 0 && kHead > hexrec::kLongestRecord + 1, "room for a
 constexpr std::size_t kMaxSpans = 4096;
 
 bool runRecord(const hexrec::Record& r) {
-    return r.form == hexrec::Form::Ok && r.type == 0 && r.count > 0 && r.offset + r.count <= 0x10000;
+    return r.form == hexrec::Form::Ok && !r.ctrlZ && r.type == 0 && r.count > 0 && r.offset + r.count <= 0x10000;
 }
 
 // Sorts the lines of b into spans and gathers the runs' data.
@@ -49,11 +50,16 @@ void sortLines(LineBlock& b) {
             hexrec::parseRecordInPlace(p, cr ? guess - 1 : guess, r, bytes);
             if (r.form == hexrec::Form::Ok) {
                 r.lineEnd = cr ? hexrec::LineEnd::CrLf : hexrec::LineEnd::Lf;
+                r.ctrlZ = false;
                 q = p + guess + 1;
             }
         }
         if (!q) {
             q = parseLine(p, e, r, bytes);
+            if (!q) {
+                b.ended = true;
+                break;
+            }
             guess = static_cast<std::size_t>(q - p) - 1;
         }
         Span* last = b.spans.empty() ? nullptr : &b.spans.back();
@@ -85,6 +91,10 @@ void sortLines(LineBlock& b) {
             b.spans.push_back(s);
         }
         ++lines;
+        if (r.ctrlZ) {
+            b.ended = true;
+            break;
+        }
         p = q;
     }
     b.lines += lines;
@@ -95,21 +105,6 @@ const char* lastLineEnd(const char* p, const char* e) {
     while (e > p)
         if (*--e == '\n') return e;
     return nullptr;
-}
-
-// The record of a line longer than any record: n characters so far, the
-// last of them last, ended by the LF at nl (nullptr: by the end of the file).
-hexrec::Record longRecord(bool colon, std::size_t n, char last, const char* nl, const char* start) {
-    hexrec::Record r;
-    r.lineEnd = hexrec::LineEnd::None;
-    if (nl) {
-        bool cr = (nl > start ? nl[-1] : last) == '\r';
-        r.lineEnd = cr ? hexrec::LineEnd::CrLf : hexrec::LineEnd::Lf;
-        if (cr) --n;
-    }
-    r.form = colon ? hexrec::Form::TooLong : hexrec::Form::NoColon;
-    r.length = n;
-    return r;
 }
 
 void reset(LineBlock& b) {
@@ -141,16 +136,9 @@ long long readFully(int fd, char* p, std::size_t n, std::uint64_t off) {
 
 const char* parseLine(const char* p, const char* e, hexrec::Record& r, unsigned char* bytes) {
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
-    if (!nl) {
-        r.lineEnd = hexrec::LineEnd::None;
-        hexrec::parseRecordInPlace(p, static_cast<std::size_t>(e - p), r, bytes);
-        return e;
-    }
+    if (!nl) return hexrec::takeLine(p, static_cast<std::size_t>(e - p), false, r, bytes) ? e : nullptr;
     std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
-    bool cr = i > 0 && p[i - 1] == '\r';
-    r.lineEnd = cr ? hexrec::LineEnd::CrLf : hexrec::LineEnd::Lf;
-    hexrec::parseRecordInPlace(p, cr ? i - 1 : i, r, bytes);
-    return p + i + 1;
+    return hexrec::takeLine(p, i, true, r, bytes) ? p + i + 1 : nullptr;
 }
 
 BlockReader::BlockReader(const std::string& path, unsigned workers, std::size_t block) : name_(path), block_(block) {
@@ -160,6 +148,12 @@ BlockReader::BlockReader(const std::string& path, unsigned workers, std::size_t 
     struct stat st;
     positional_ = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
 #endif
+    try {
+        readStart();
+    } catch (...) {
+        stop();
+        throw;
+    }
     const std::size_t room = kHead + block_ + hexrec::kLongestRecord + 1;
     for (unsigned i = 0; i < 2 * workers; ++i) {
         auto b = std::make_unique<LineBlock>();
@@ -176,6 +170,31 @@ BlockReader::BlockReader(const std::string& path, unsigned workers, std::size_t 
 }
 
 BlockReader::~BlockReader() { stop(); }
+
+// The start tells what kind of text the file is. Read front to back, it is
+// the first bytes that read() hands on; the workers read it again.
+void BlockReader::readStart() {
+    first_.resize(text::kStartLook);
+    std::size_t n = std::fread(first_.data(), 1, first_.size(), file_);
+    if (n < first_.size() && std::ferror(file_)) fail(systemError("cannot read", name_));
+    text::checkStart(name_, first_.data(), n, n < first_.size());
+    start_ = text::bomSize(first_.data(), n);
+    first_.resize(n);
+    firstUsed_ = start_;
+    if (positional_) {  // the workers read the bytes they take
+        std::vector<char>().swap(first_);
+        firstUsed_ = 0;
+    }
+}
+
+// Up to n bytes behind those read so far, fewer only at the end of the file.
+std::size_t BlockReader::readSome(char* p, std::size_t n) {
+    std::size_t k = first_.size() - firstUsed_;
+    if (k > n) k = n;
+    if (k > 0) std::memcpy(p, first_.data() + firstUsed_, k);
+    firstUsed_ += k;
+    return k < n ? k + std::fread(p + k, 1, n - k, file_) : k;
+}
 
 void BlockReader::stop() {
     {
@@ -224,29 +243,31 @@ void BlockReader::read(LineBlock& b) {
     if (!carry_.empty()) std::memcpy(t + b.begin, carry_.data(), carry_.size());
     carry_.clear();
     char* in = t + kHead;
-    std::size_t got = std::fread(in, 1, block_, file_);
+    std::size_t got = readSome(in, block_);
     if (got < block_) {
         if (std::ferror(file_)) b.readError = systemError("cannot read", name_);
         atEnd_ = true;
     }
     const std::size_t total = kHead + got;
-    if (long_) {  // the rest of a line longer than any record, to its line end
-        const void* nl = std::memchr(in, '\n', got);
-        if (!nl && !atEnd_) {
-            longLength_ += got;
-            if (got) longLast_ = in[got - 1];
+    if (long_) {  // the rest of a line longer than any record, to what ends it
+        const std::size_t k = longLine_.take(in, got);
+        if (!longLine_.done() && !atEnd_) {
             b.len = b.begin = total;
             return;
         }
-        std::size_t i = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - in) : got;
-        b.longRecord = longRecord(longColon_, longLength_ + i, longLast_, static_cast<const char*>(nl), in);
+        longLine_.into(b.longRecord);
         Span s;
         s.kind = Span::Long;
         s.lines = 1;
         b.spans.push_back(s);
         b.lines = 1;
-        b.begin = kHead + (nl ? i + 1 : got);
+        b.begin = kHead + k;
         long_ = false;
+        if (longLine_.ctrlZ()) {
+            b.ended = atEnd_ = true;
+            b.len = b.begin;
+            return;
+        }
     }
     b.len = total;
     if (atEnd_) return;
@@ -254,16 +275,15 @@ void BlockReader::read(LineBlock& b) {
     const std::size_t cut = nl ? static_cast<std::size_t>(nl - t) + 1 : b.begin;
     const std::size_t tail = total - cut;
     if (tail == 0) return;
-    if (t[cut] == kCtrlZ) {  // the file ends there: nothing behind is read
+    if (std::memchr(t + cut, kCtrlZ, tail)) {  // it ends the last line and the file: nothing behind is read
         atEnd_ = true;
         return;
     }
     b.len = cut;
     if (tail > hexrec::kLongestRecord + 1) {
         long_ = true;
-        longColon_ = t[cut] == ':';
-        longLength_ = tail;
-        longLast_ = t[total - 1];
+        longLine_.start(t[cut] == ':');
+        longLine_.take(t + cut, tail);
     } else {
         carry_.assign(t + cut, t + total);
     }
@@ -292,7 +312,9 @@ void BlockReader::readAt(LineBlock& b) {
     }
     const std::size_t re = n < rb + block_ ? n : rb + block_;
     std::size_t begin = rb;
-    if (rb > 0 && t[rb - 1] != '\n') {
+    if (b.at <= start_) {  // line 1 begins behind the byte-order mark
+        begin = static_cast<std::size_t>(start_ - from);
+    } else if (t[rb - 1] != '\n') {
         const void* nl = std::memchr(t + rb, '\n', re - rb);
         begin = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - t) + 1 : re;
     }
@@ -307,44 +329,38 @@ void BlockReader::readAt(LineBlock& b) {
     }
     const char* nl = lastLineEnd(t + begin, t + re);
     b.len = nl ? static_cast<std::size_t>(nl - t) + 1 : begin;
+    // A Ctrl-Z behind that ends the last line (and the file) within reach.
+    if (std::memchr(t + b.len, kCtrlZ, n - b.len)) b.len = n;
     sortLines(b);
-    if (!b.ended && t[b.len] == kCtrlZ) b.ended = true;
     if (!b.ended) longLine(b, b.len, n);
 }
 
 // The line that begins at start in b's text of n bytes and goes on past them.
 void BlockReader::longLine(LineBlock& b, std::size_t start, std::size_t n) {
     const char* t = b.text.get();
-    const bool colon = t[start] == ':';
-    std::size_t length = n - start;
-    char last = t[n - 1];
+    hexrec::LongLine line;
+    line.start(t[start] == ':');
+    line.take(t + start, n - start);
     std::uint64_t off = (b.at < kHead ? 0 : b.at - kHead) + n;
     std::vector<char> more(1 << 16);
-    const char* nl = nullptr;
-    const char* at = more.data();
-    for (;;) {
+    while (!line.done()) {
         const long long got = readFully(fileno(file_), more.data(), more.size(), off);
         if (got < 0) {
             b.readError = systemError("cannot read", name_);
             return;
         }
         const std::size_t k = static_cast<std::size_t>(got);
-        nl = static_cast<const char*>(std::memchr(more.data(), '\n', k));
-        if (nl) {
-            length += static_cast<std::size_t>(nl - more.data());
-            break;
-        }
-        length += k;
-        if (k) last = more[k - 1];
+        if (k > 0) line.take(more.data(), k);
         if (k < more.size()) break;
         off += k;
     }
-    b.longRecord = longRecord(colon, length, last, nl, at);
+    line.into(b.longRecord);
     Span s;
     s.kind = Span::Long;
     s.lines = 1;
     b.spans.push_back(s);
     ++b.lines;
+    if (line.ctrlZ()) b.ended = true;
 }
 #endif
 

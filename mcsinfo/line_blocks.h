@@ -52,20 +52,23 @@ struct LineBlock {
     std::uint64_t at = 0;      // read by a worker: the block's offset in the file
     bool past = false;         // read by a worker: the file ends before at
     std::uint64_t lines = 0;   // the block's lines up to a Ctrl-Z
-    bool ended = false;        // a Ctrl-Z at the start of a line ended the file
+    bool ended = false;        // a Ctrl-Z ended the file
     std::string readError;     // the read of this block failed
     std::exception_ptr error;  // what stopped the worker
     bool done = false;         // the worker is through (guarded by the reader's lock)
 };
 
 // The line at p (before e; kReadBehind characters may be read behind e)
-// taken apart into r with its line end; returns where the next one begins.
+// taken apart into r with its line end, by hexrec::takeLine; returns where
+// the next one begins, nullptr when a Ctrl-Z ends the file before the line
+// has a character.
 const char* parseLine(const char* p, const char* e, hexrec::Record& r, unsigned char* bytes);
 
 class BlockReader {
 public:
     // workers >= 1; block: the bytes read at once. A file that cannot be
-    // opened: Failure; a thread that cannot be started: std::system_error.
+    // opened or whose start is no text: Failure; a thread that cannot be
+    // started: std::system_error.
     BlockReader(const std::string& path, unsigned workers, std::size_t block);
     ~BlockReader();
     BlockReader(const BlockReader&) = delete;
@@ -74,8 +77,11 @@ public:
     // The next block in file order, valid until the next call; nullptr at
     // the end. A read that failed or a worker's failure: Failure.
     const LineBlock* next();
+    bool bom() const { return start_ > 0; }  // a UTF-8 byte-order mark stood before line 1
 
 private:
+    void readStart();
+    std::size_t readSome(char* p, std::size_t n);
     void read(LineBlock& b);
     void readAt(LineBlock& b);
     void longLine(LineBlock& b, std::size_t start, std::size_t n);
@@ -88,11 +94,12 @@ private:
     std::uint64_t nextAt_ = 0;
     std::size_t block_;
     bool atEnd_ = false;
+    std::size_t start_ = 0;    // where line 1 begins: behind a byte-order mark
+    std::vector<char> first_;  // read front to back: the file's start, read first
+    std::size_t firstUsed_ = 0;
     std::vector<char> carry_;  // the start of a line that the next read completes
     bool long_ = false;        // within a line longer than any record
-    bool longColon_ = false;
-    std::size_t longLength_ = 0;
-    char longLast_ = 0;
+    hexrec::LongLine longLine_;
     std::vector<std::unique_ptr<LineBlock>> slots_;
     std::size_t head_ = 0, inFlight_ = 0;
 

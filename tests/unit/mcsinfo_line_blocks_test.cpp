@@ -82,6 +82,28 @@ std::vector<Image> awkwardImages() {
          segment(0) + dataLines(0, 2, 1) + byteRecord(0, 0xFFF8, std::vector<std::uint8_t>(16, 7)) + eof +
              dataLines(0x20, 2, 2)},
         {"nothing", ""},
+        // The text rules: every reader of the tools reads these lines alike.
+        {"a Ctrl-Z inside a line ends the file",
+         segment(0) + dataLines(0, 5, 1) + "note\x1A here\r\n" + dataLines(0x50, 5, 2) + eof},
+        {"a Ctrl-Z right behind a record, and behind a CR", segment(0) + dataLines(0, 3, 1) +
+                                                                dataLines(0x30, 1, 2, "\x1A") + eof + segment(0) +
+                                                                dataLines(0, 2, 3, "\r") + "\x1A" + eof},
+        {"a Ctrl-Z behind a CR at the start of a line", segment(0) + dataLines(0, 3, 1) + "\r\x1A" + eof},
+        {"a Ctrl-Z inside a line longer than any record",
+         segment(0) + dataLines(0, 2, 1) + longLine + "\r\n" + longLine + "\r\x1A" + longLine + "\n" + eof},
+        {"a Ctrl-Z inside a record that ends the file",
+         segment(0) + dataLines(0, 2, 1) + eof.substr(0, 11) + "\x1A\r\n" + dataLines(0x20, 2, 1)},
+        {"a byte-order mark", "\xEF\xBB\xBF" + segment(0) + dataLines(0, 4, 1) + bootStream() + eof},
+        {"a byte-order mark and a Ctrl-Z", "\xEF\xBB\xBF\x1A" + segment(0) + eof},
+        {"lone CRs: between records, at a line's start, two before an LF", segment(0) + dataLines(0, 2, 1, "\r") +
+                                                                               dataLines(0x20, 2, 2) + "\rx\r\n" +
+                                                                               dataLines(0x40, 1, 3, "\r\r\n") + eof},
+        {"lone CRs in lines longer than any record", segment(0) + dataLines(0, 2, 1) + longLine + "\r" + longLine +
+                                                         "\r\n" + dataLines(0x20, 2, 2) + longLine + "\r\r\n" + eof},
+        {"CRs at the end of the file", segment(0) + dataLines(0, 2, 1) + eof.substr(0, 11) + "\r"},
+        {"two CRs at the end of the file", segment(0) + dataLines(0, 2, 1) + eof.substr(0, 11) + "\r\r"},
+        {"a CR at the end of a line longer than any record that ends the file",
+         segment(0) + dataLines(0, 2, 1) + longLine + "\r"},
     };
 }
 

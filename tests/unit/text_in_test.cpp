@@ -3,6 +3,7 @@
 // folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "mcsdata/working_files.h"
 #include "support/test_support.h"
 #include "text_in.h"
+#include "text_out.h"
 
 namespace {
 
@@ -38,9 +40,106 @@ protected:
     }
 };
 
-TEST_F(TextReading, ReadingDropsEveryCr) {
-    put("t.txt", "ab\r\ncd\ref\r\r\ng\n");
-    EXPECT_EQ(chars("t.txt"), "ab\ncdef\ng\n");
+TEST_F(TextReading, CrsOfLineEndsAndAtTheEndAreDropped) {
+    put("t.txt", "ab\r\ncd\r\n\r\ng\nh\r");
+    EXPECT_EQ(chars("t.txt"), "ab\ncd\n\ng\nh");
+    put("t.txt", std::string("ab\r\x1a\rx", 6));
+    EXPECT_EQ(chars("t.txt"), "ab");
+}
+
+// Every way of reading a file to its end: by character, by piece, by piece
+// in place (copied through and passed over) and by runs.
+enum class Way { Get, Piece, InPlace, Skip, Run };
+void readToEnd(const std::string& name, Way way) {
+    TextIn in(name);
+    char p[kPieceMax + 1];
+    const char* r = nullptr;
+    std::size_t size = 0;
+    bool lineEnd = false;
+    switch (way) {
+    case Way::Get:
+        while (in.get() != EOF) {
+        }
+        break;
+    case Way::Piece:
+        while (in.piece(p, kPieceMax)) {
+        }
+        break;
+    case Way::InPlace: {
+        TextOut out("copy.txt");
+        while (in.pieceInPlace(kPieceMax, size, lineEnd), size > 0 || lineEnd) in.copyLine(out);
+        in.flushCopied();
+        out.close();
+        break;
+    }
+    case Way::Skip:
+        while (in.pieceInPlace(kPieceMax, size, lineEnd), size > 0 || lineEnd) in.skipLine();
+        break;
+    case Way::Run:
+        while (in.run(r)) {
+        }
+        break;
+    }
+}
+
+TEST_F(TextReading, ALoneCrIsRefusedWithItsLine) {
+    // Lines of 44 characters and CR LF; a load is 262144 bytes.
+    std::string lines;
+    while (lines.size() < 800000) lines += std::string(44, '7') + "\r\n";
+    auto at = [&](std::size_t offset, const std::string& bytes) {
+        std::string t = lines;
+        t.replace(offset, bytes.size(), bytes);
+        return t;
+    };
+    auto lineOf = [&](std::size_t offset) { return 1 + std::count(lines.begin(), lines.begin() + offset, '\n'); };
+    const std::size_t load = 1 << 18;
+    const struct {
+        const char* what;
+        std::string bytes;
+        long line;
+    } cases[] = {
+        {"inside the first line", "ab\rcd\r\nef\n", 1},
+        {"before a CR LF", "ab\n\r\r\n", 2},
+        {"at the start of the last line", "ab\r\n\rx", 2},
+        {"two CRs at the end", "ab\ncd\r\r", 2},
+        {"in the middle of a later load", at(5 * load / 2 - 10, "\r"), lineOf(5 * load / 2 - 10)},
+        {"as a load's last byte, the next load's first no LF", at(load - 1, "\rx"), lineOf(load - 1)},
+        {"as the second load's last byte", at(2 * load - 1, "\rx"), lineOf(2 * load - 1)},
+        {"before the CR at a load's end", at(load - 2, "\r\r\n"), lineOf(load - 2)},
+    };
+    for (const auto& c : cases)
+        for (Way way : {Way::Get, Way::Piece, Way::InPlace, Way::Skip, Way::Run})
+            for (bool input : {true, false}) {
+                put("in.txt", c.bytes);
+                if (input) readAsInput("in.txt", "in.txt");
+                std::string got = "read to its end";
+                try {
+                    readToEnd("in.txt", way);
+                } catch (const Failure& f) {
+                    got = f.what();
+                }
+                readAsInput("in.txt", "");
+                EXPECT_EQ(got, "in.txt line " + std::to_string(c.line) +
+                                   ": a CR without LF inside the line; save the file with LF or CR LF line ends")
+                    << c.what << ", way " << static_cast<int>(way) << (input ? ", an input" : "");
+            }
+}
+
+TEST_F(TextReading, CrsThatEndLinesOrTheFileAreNoLoneCrs) {
+    const std::size_t load = 1 << 18;
+    std::string lines;
+    while (lines.size() < 3 * load) lines += std::string(44, '7') + "\r\n";
+    const std::string cases[] = {
+        lines.substr(0, load - 1) + "\r\n" + lines,    // a CR LF split between two loads
+        lines.substr(0, load - 1) + "\r",              // the file's last byte, a load's last
+        lines.substr(0, load - 1) + "\r\x1a" + "\rx",  // the last before a Ctrl-Z
+        lines + "\r",
+    };
+    for (const std::string& bytes : cases)
+        for (Way way : {Way::Get, Way::Piece, Way::InPlace, Way::Skip, Way::Run}) {
+            put("in.txt", bytes);
+            EXPECT_NO_THROW(readToEnd("in.txt", way)) << bytes.size() << ", way " << static_cast<int>(way);
+        }
 }
 
 TEST_F(TextReading, CtrlZEndsTheFile) {
@@ -61,12 +160,11 @@ TEST_F(TextReading, CtrlZEndsTheFile) {
 
 TEST_F(TextReading, CrLfSplitAcrossABufferLoadStillReadsAsOneLineEnd) {
     // Whatever size the reading buffer has: a CR LF straddles every power of
-    // two from 512 to 512 KiB, and a Ctrl-Z-free lone CR sits just behind each.
+    // two from 512 to 512 KiB.
     std::string text(600000, 'A');
     for (std::size_t b = 512; b < text.size(); b *= 2) {
         text[b - 1] = '\r';
         text[b] = '\n';
-        text[b + 1] = '\r';
     }
     put("t.txt", text);
     std::string expected;
@@ -162,8 +260,8 @@ TEST_F(TextReading, RestOfLineDeliversTheLineEndAndStopsThere) {
 
 TEST_F(TextReading, InPlaceReadingGivesWhatCopyingReadingGives) {
     // Pieces read in place and runs of characters, compared with piece()
-    // and get() over files larger than several buffer loads, with CR LF,
-    // bare LF and lone CRs, long lines and short ones, and every boundary
+    // and get() over files larger than several buffer loads, with CR LF and
+    // bare LF, a CR at the end, long lines and short ones, and every boundary
     // moved by a few characters from one file to the next.
     std::uint32_t seed = 777;
     auto next = [&seed] {
@@ -176,11 +274,11 @@ TEST_F(TextReading, InPlaceReadingGivesWhatCopyingReadingGives) {
             unsigned kind = next() % 100;
             std::size_t length = kind < 3 ? 990 + next() % 1100 : next() % 60;
             for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('0' + next() % 10);
-            if (kind % 17 == 5) text += '\r';  // a lone CR before the line end
             text += kind % 9 == 0 ? "\n" : "\r\n";
         }
         if (shift % 3 == 1) text += "tail without a line end";
-        if (shift % 3 == 2) text += "\x1a after a Ctrl-Z";
+        if (shift % 3 == 2) text += "\r\x1a after a Ctrl-Z";
+        if (shift % 4 == 3) text += "\r";
         put("t.txt", text);
 
         TextIn inPlace("t.txt"), copying("t.txt");
@@ -222,10 +320,11 @@ TEST_F(TextReading, OpenFailuresAreReportedWithTheName) {
 }
 
 // Buffer loads whose only characters before the file's end (or a Ctrl-Z) are
-// CRs: every CR is dropped on reading, so they read as empty. Found by the fuzz targets:
-// reading such a file character by character read past the file buffer
-// (fuzz_memory: sync word CR Ctrl-Z, memory file CR) or gave a CR back as a
-// character (fuzz_merge_mcsdata: a data stream of two CRs).
+// CRs: a CR at the end is dropped on reading, so they read as empty. Found by
+// the fuzz targets: reading such a file character by character read past the
+// file buffer (fuzz_memory: sync word CR Ctrl-Z, memory file CR) or gave a CR
+// back as a character (fuzz_merge_mcsdata: a data stream of two CRs). More
+// CRs than one are lone CRs now, and refused.
 TEST_F(TextReading, LoadsOfCarriageReturnsReadAsEmpty) {
     // A file of CRs and no LF is refused on its first load; a later load of
     // nothing but CRs is what the faults met.
@@ -233,20 +332,20 @@ TEST_F(TextReading, LoadsOfCarriageReturnsReadAsEmpty) {
     const struct {
         std::string bytes, text;
     } cases[] = {
-        {"\r\r\r\n", "\n"},
-        {"\r\n\r\r", "\n"},
+        {"\r\n\r", "\n"},
         {"\n\r\x1a"
          "0000",
          "\n"},
         {head + "\r", head},
-        {head + "\r\r", head},
         {head + "\r\x1a"
                 "0000",
          head},
-        {head + "\r\rA\r", head + "A"},
+        {head + "A\r", head + "A"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readByCharacter(c.bytes), c.text) << testing::PrintToString(c.bytes.substr(0, 8));
+    EXPECT_THROW(readByCharacter(head + "\r\r"), Failure);
+    EXPECT_THROW(readByCharacter("\r\n\r\r"), Failure);
 }
 
 TEST_F(TextReading, TheFuzzInputsAreRefusedAsFilesOfCarriageReturnsAlone) {

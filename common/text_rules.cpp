@@ -1,0 +1,40 @@
+#include "text_rules.h"
+
+#include <cstring>
+
+#include "failure.h"
+
+namespace text {
+
+const char* const kLoneCrReason = "a CR without LF inside the line; save the file with LF or CR LF line ends";
+
+void checkStart(const std::string& name, const char* text, std::size_t n, bool whole) {
+    if (const void* z = std::memchr(text, kCtrlZ, n)) {
+        n = static_cast<std::size_t>(static_cast<const char*>(z) - text);
+        whole = true;
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const std::string asText = "; save it as ASCII or UTF-8 text";
+    if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
+        fail(name + " is UTF-16 text" + asText);
+    if (std::memchr(p, 0, n)) fail(name + " holds NUL bytes, as UTF-16 text or a binary file does" + asText);
+    const std::size_t looked = whole || n == 0 ? n : n - 1;
+    if (std::memchr(p, '\r', looked) && !std::memchr(p, '\n', n))
+        fail(name + " has lines that end in CR alone, without LF; save it with LF or CR LF line ends");
+}
+
+const char* loneCr(const char* p, std::size_t n) {
+    const char* e = p + n;
+    for (const char* cr = p; n > 0; ++cr) {
+        cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(e - cr)));
+        if (!cr || cr + 1 == e) return nullptr;
+        if (cr[1] != '\n') return cr;
+    }
+    return nullptr;
+}
+
+void failLoneCr(const std::string& name, std::uint64_t line) {
+    fail(name + " line " + std::to_string(line) + ": " + kLoneCrReason);
+}
+
+}  // namespace text
