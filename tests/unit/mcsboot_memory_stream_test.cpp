@@ -150,7 +150,7 @@ TEST_F(MemoryStream, ABlockTooLongForItsLengthFieldIsRefusedNotCutShort) {
     // digit more is refused, naming the file, the block and its address. The
     // tool's own limit refuses exactly the blocks of 2^31 bytes and more,
     // whose 2^32 digits a 32-bit count would take back to zero.
-    EXPECT_EQ(mcsboot::kBlockDigitsMax / 2 + 1, std::uint64_t{1} << 31);
+    EXPECT_EQ(appended::kBlockDigitsMax / 2 + 1, std::uint64_t{1} << 31);
     put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(64, '2') + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
     mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
