@@ -26,10 +26,10 @@ public:
 
 // One block of the stream, once it is closed.
 struct FramedBlock {
-    std::uint64_t number = 0;      // 1-based
-    std::uint32_t address = 0;     // its load address
-    std::uint32_t bytes = 0;       // its length
-    std::uint64_t lengthAt = 0;    // where its length field stands in the stream, in characters
+    std::uint64_t number = 0;    // 1-based
+    std::uint32_t address = 0;   // its load address
+    std::uint32_t bytes = 0;     // its length
+    std::uint64_t lengthAt = 0;  // where its length field stands in the stream, in characters
 };
 
 class BlockSink {

@@ -3,8 +3,8 @@
 // several), and catching the word around a letter that is no hex digit, for
 // the message that refuses it.
 #pragma once
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +19,7 @@ constexpr std::size_t kShownMax = 60;
 // ASCII as \xNN; more than kShownMax characters cut, with "...".
 std::string shown(const char* s, std::size_t n);
 
-inline bool isWordChar(int c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+inline bool isWordChar(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A letter that is no hex digit (G-Z, g-z).
 inline bool isOtherLetter(int c) {
@@ -84,8 +82,8 @@ private:
     int last_ = -1;     // the last character of the parts so far
     std::string word_;  // the word caught, at most kShownMax + 1 characters
     bool caught_ = false;
-    bool zero_ = false;   // a 0 stands before the letter, which is x or X
-    int after_ = -1;    // the character after the letter; -1 while unread
+    bool zero_ = false;  // a 0 stands before the letter, which is x or X
+    int after_ = -1;     // the character after the letter; -1 while unread
 };
 
 }  // namespace appended

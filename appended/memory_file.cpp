@@ -103,7 +103,7 @@ private:
     bool opened_ = false;  // an "@" has been met
     int addressLeft_ = 0;  // address characters still to come
     char address_[8] = {};
-    std::string head_;  // the start of the line, while no "@" has been met
+    std::string head_;      // the start of the line, while no "@" has been met
     bool dropped_ = false;  // the line is a comment line
     bool comment_ = false;  // a "//" has been met on the line
     bool slash_ = false;    // the last part ended in a "/", held back

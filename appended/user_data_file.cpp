@@ -37,7 +37,8 @@ public:
                 continue;
             }
             if (c == '#')
-                fail(name_ + " line " + std::to_string(line_) + ": a comment line must start with # in its first column");
+                fail(name_ + " line " + std::to_string(line_) +
+                     ": a comment line must start with # in its first column");
             if (isOtherLetter(c)) {
                 if (words_.at(p, n, i)) refuseWord();
                 return;
