@@ -103,14 +103,14 @@ TEST_F(Readers, MemoryFileVariantsGiveTheBytesOfTheirPlainTwin) {
         {"lower case", "@00000000\n01020304\n05060708\n@00001000\naabbccdd\n"},
         {"CR LF", "@00000000\r\n01020304\r\n05060708\r\n@00001000\r\nAABBCCDD\r\n"},
         {"one line", "@00000000 01020304 05060708 @00001000 AABBCCDD"},
-        {"a // at the end of a piece", "@00000000\n01020304\n05060708" + std::string(989, ' ') +
-                                           "//reset\n@00001000\nAABBCCDD\n"},
-        {"a // split over two pieces", "@00000000\n01020304\n05060708" + std::string(990, ' ') +
-                                           "//reset\n@00001000\nAABBCCDD\n"},
-        {"a // after the first piece", "@00000000\n01020304\n05060708" + std::string(991, ' ') +
-                                           "//reset\n@00001000\nAABBCCDD\n"},
-        {"a / ending the first piece", "@00000000\n01020304\n05060708" + std::string(990, ' ') +
-                                           "/ ;\n@00001000\nAABBCCDD\n"},
+        {"a // at the end of a piece",
+         "@00000000\n01020304\n05060708" + std::string(989, ' ') + "//reset\n@00001000\nAABBCCDD\n"},
+        {"a // split over two pieces",
+         "@00000000\n01020304\n05060708" + std::string(990, ' ') + "//reset\n@00001000\nAABBCCDD\n"},
+        {"a // after the first piece",
+         "@00000000\n01020304\n05060708" + std::string(991, ' ') + "//reset\n@00001000\nAABBCCDD\n"},
+        {"a / ending the first piece",
+         "@00000000\n01020304\n05060708" + std::string(990, ' ') + "/ ;\n@00001000\nAABBCCDD\n"},
         {"a hash is punctuation", "@00000000\n01020304 #\n05060708\n@00001000\n#AABBCCDD\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(boot(c.mem), expected) << c.what;
@@ -166,10 +166,12 @@ TEST(SyncWord, OddLengthsAndOtherCharactersAreRefusedOtherEvenLengthsTaken) {
         {"9f8fafbf", ""},
         {"9F8FAF", ""},
         {"9F8FAFBF12", ""},
-        {"9F8FAFB", "has an odd number of hex digits (7): every later byte would be shifted by half a byte; give 8 hex "
-                    "digits"},
-        {"A", "has an odd number of hex digits (1): every later byte would be shifted by half a byte; give 8 hex "
-              "digits"},
+        {"9F8FAFB",
+         "has an odd number of hex digits (7): every later byte would be shifted by half a byte; give 8 hex "
+         "digits"},
+        {"A",
+         "has an odd number of hex digits (1): every later byte would be shifted by half a byte; give 8 hex "
+         "digits"},
         {"9F8FAFBX", "holds a character that is no hex digit"},
     };
     for (const auto& c : cases) EXPECT_EQ(appended::syncWordFault(c.sync), c.fault) << c.sync;
