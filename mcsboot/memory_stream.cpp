@@ -18,7 +18,7 @@ namespace {
 class FileStream : public appended::StreamOut {
 public:
     FileStream() : out_(kProgram2) {}
-    void write(const char* p, std::size_t n) override { out_.writePlain(p, n); }
+    void write(const char* p, std::size_t n) override { out_.write(p, n); }
     std::uint64_t tell() const override { return out_.tell(); }
     void overwrite(std::uint64_t at, const char* p, std::size_t n) override {
         const std::uint64_t end = out_.tell();
