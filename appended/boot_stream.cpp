@@ -22,12 +22,13 @@ public:
             if (addressLeft_ > 0) {  // the reader has checked them: eight hex digits
                 std::size_t k = std::min<std::size_t>(addressLeft_, n - i);
                 for (std::size_t j = 0; j < k; ++j) address_[8 - addressLeft_ + j] = p[i + j];
-                out_.write(p + i, k);
+                put(p + i, k);
                 i += k;
                 addressLeft_ -= static_cast<int>(k);
                 if (addressLeft_ == 0) {
+                    flush();
                     lengthAt_ = out_.tell();
-                    out_.write("        ", 8);
+                    put("        ", 8);
                 }
                 continue;
             }
@@ -40,7 +41,7 @@ public:
                     fail(name_ + ": block " + std::to_string(block_) + " (@" + std::string(address_, 8) +
                          ") is longer than " + std::to_string(digitsMax_ / 2) +
                          " bytes, the most that one block may hold");
-                out_.write(p + i, j - i);
+                put(p + i, j - i);
                 i = j;
                 continue;
             }
@@ -60,11 +61,25 @@ public:
 
     void finish() {
         if (block_ > 0) close();
-        out_.write("0000000000000000", 16);
+        put("0000000000000000", 16);
+        flush();
     }
 
 private:
+    // The stream comes in short runs (a word of digits at a time): they are
+    // gathered and written in large ones.
+    void put(const char* p, std::size_t n) {
+        if (buf_.size() + n > kBufMax) flush();
+        buf_.append(p, n);
+    }
+    void flush() {
+        out_.write(buf_.data(), buf_.size());
+        buf_.clear();
+    }
+    static constexpr std::size_t kBufMax = 1 << 14;
+
     void close() {
+        flush();
         const std::string at = "block " + std::to_string(block_) + " (@" + std::string(address_, 8) + ")";
         if (digits_ % 2 != 0)
             fail(name_ + ": " + at + " holds an odd number of hex digits (" + std::to_string(digits_) +
@@ -94,14 +109,15 @@ private:
     char address_[8] = {};
     std::uint64_t lengthAt_ = 0;
     bool emptyAtZero_ = false;  // the block closed last is empty, at load address 0
+    std::string buf_;           // written as the stream, not yet handed to out_
 };
 
 }  // namespace
 
 void frameBootImage(const std::string& path, const std::string& name, const std::string& sync, StreamOut& out,
                     BlockSink* blocks, std::uint64_t blockDigitsMax) {
-    Framer framer(name, out, blocks, blockDigitsMax);
     out.write(sync.data(), sync.size());
+    Framer framer(name, out, blocks, blockDigitsMax);
     readMemoryFile(path, [&](const char* p, std::size_t n) { framer.text(p, n); });
     framer.finish();
 }

@@ -6,6 +6,16 @@
 
 namespace appended {
 
+const std::array<unsigned char, 256> kCharKinds = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (isHEX(c)) t[c] = kDigit;
+        else if (c == '@' || c == '/' || c == '#' || isOtherLetter(c))
+            t[c] = kMark;
+    }
+    return t;
+}();
+
 std::string shown(const char* s, std::size_t n) {
     std::string text;
     for (std::size_t i = 0; i < n && i < kShownMax; ++i) {
@@ -29,7 +39,7 @@ void WordCatch::take(const char* p, std::size_t n) {
 bool WordCatch::at(const char* p, std::size_t n, std::size_t i) {
     caught_ = true;
     std::size_t from = i;
-    while (from > 0 && isWordChar(p[from - 1])) --from;
+    while (from > floor_ && isWordChar(p[from - 1])) --from;
     word_ = from == 0 ? tail_ : std::string();
     const int before = i > 0 ? static_cast<unsigned char>(p[i - 1]) : last_;
     zero_ = (p[i] | 0x20) == 'x' && before == '0';
@@ -50,8 +60,9 @@ void WordCatch::partEnd(const char* p, std::size_t n) {
     if (n == 0) return;
     last_ = static_cast<unsigned char>(p[n - 1]);
     std::size_t from = n;
-    while (from > 0 && isWordChar(p[from - 1])) --from;
+    while (from > floor_ && isWordChar(p[from - 1])) --from;
     if (from > 0) tail_.clear();
+    floor_ = 0;
     if (tail_.size() <= kShownMax) tail_.append(p + from, std::min(n - from, kShownMax + 1 - tail_.size()));
 }
 

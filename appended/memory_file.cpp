@@ -23,7 +23,7 @@ public:
         if (!opened_) head_.assign(p, std::min(n, kShownMax + 1));
     }
 
-    void part(const char* p, std::size_t n) {
+    void part(const char* p, std::size_t n, bool more) {
         if (dropped_ || comment_) return;
         if (words_.caught()) {
             if (words_.more(p, n)) refuseWord();
@@ -38,21 +38,22 @@ public:
             }
             keep_("/", 1);
         }
-        for (; i < n; ++i) {
-            const char c = p[i];
-            if (addressLeft_ > 0) {
-                address(c);
-                continue;
-            }
-            if (isHEX(c)) {
+        for (i = takeAddress(p, n, i); i < n; ++i) {
+            const unsigned kind = charKind(p[i]);
+            if (kind == kSkipped) continue;
+            if (kind == kDigit) {
                 if (!opened_)
                     fail(name_ + " line " + std::to_string(line_) +
                          ": hex digits before the first @address belong to no block (\"" +
                          shown(head_.data(), head_.size()) + "\"); comments start with //");
-            } else if (c == '@') {
+                continue;
+            }
+            const char c = p[i];
+            if (c == '@') {
                 opened_ = true;
                 ++block_;
                 addressLeft_ = 8;
+                i = takeAddress(p, n, i + 1) - 1;
             } else if (c == '/') {
                 if (i + 1 == n) {  // the next part tells
                     keep_(p, i);
@@ -70,7 +71,7 @@ public:
             }
         }
         keep_(p, n);
-        words_.partEnd(p, n);
+        if (more) words_.partEnd(p, n);
     }
 
     void end(bool lineEnd) {
@@ -87,6 +88,14 @@ public:
     }
 
 private:
+    // The address characters still to come, from p[i] on; returns where the
+    // part goes on.
+    std::size_t takeAddress(const char* p, std::size_t n, std::size_t i) {
+        if (addressLeft_ == 0) return i;
+        for (; addressLeft_ > 0 && i < n; ++i) address(p[i]);
+        if (addressLeft_ == 0) words_.cut(i);
+        return i;
+    }
     void address(char c) {
         address_[8 - addressLeft_] = c;
         if (!isHEX(c))

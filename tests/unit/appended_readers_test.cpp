@@ -61,6 +61,7 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {"@00000000\n0X1F\n", "boot.mem line 2: \"0x\" prefixes are not read as such; write the digits alone"},
         {"@00000000\n0xZZ\n", "boot.mem line 2: \"0xZZ" + noHex},
         {"@00000000\n01020304 reset\n", "boot.mem line 2: \"reset" + noHex},
+        {"@00000000reset\n", "boot.mem line 1: \"reset" + noHex},
         {"@00000000\n01020304 # reset\n", "boot.mem line 2: \"reset" + noHex},
         {"@00000000\nABCDEFG0\n", "boot.mem line 2: \"ABCDEFG0" + noHex},
         {"@00000000\n01020304 / word\n", "boot.mem line 2: \"word" + noHex},
