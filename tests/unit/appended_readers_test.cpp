@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appended/appended.h"
+#include "appended/memory_file.h"
 #include "appended/sync_word.h"
 #include "failure.h"
 #include "support/test_support.h"
@@ -115,6 +116,31 @@ TEST_F(Readers, MemoryFileVariantsGiveTheBytesOfTheirPlainTwin) {
         {"a hash is punctuation", "@00000000\n01020304 #\n05060708\n@00001000\n#AABBCCDD\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(boot(c.mem), expected) << c.what;
+}
+
+TEST_F(Readers, TheMemoryFileTextWithoutCommentsIsEveryOtherLineCutBeforeItsSlashes) {
+    struct Case {
+        std::string mem;
+        std::string kept;
+    };
+    std::vector<Case> cases = {
+        {"// a\n@00000000 // b\n01 // c\n 02/03\n/x\n", "@00000000 \n01 \n 02/03\n"},
+        {"//" + std::string(3000, 'A') + "\n@00000000\n", "@00000000\n"},
+    };
+    // A "/" near the end of the first piece of a line (999 characters), and
+    // at its end: the next part tells whether it starts a comment.
+    for (std::size_t n = 994; n <= 998; ++n) {
+        const std::string head = "12" + std::string(n - 2, ' ');
+        cases.push_back({"@00000000\n" + head + "//x\n34\n", "@00000000\n" + head + "\n34\n"});
+        cases.push_back({"@00000000\n" + head + "/ 3\n4", "@00000000\n" + head + "/ 3\n4"});
+        cases.push_back({"@00000000\n" + head + "/\n", "@00000000\n" + head + "/\n"});
+    }
+    for (const Case& c : cases) {
+        put("boot.mem", c.mem);
+        std::string kept;
+        appended::readMemoryFile("boot.mem", [&](const char* p, std::size_t n) { kept.append(p, n); });
+        EXPECT_EQ(kept, c.kept) << c.mem.size();
+    }
 }
 
 TEST_F(Readers, AnEmptyBlockAtAddressZeroIsTheEndWhenNothingFollows) {
