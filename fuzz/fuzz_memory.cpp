@@ -1,5 +1,5 @@
-// The memory file reader and the boot image stream: erase_comments_mem,
-// reading_mem, swapprog and format4MCS run on a fuzzed memory file (and, when
+// The memory file reader and the boot image stream (appended/):
+// erase_comments_mem, reading_mem, swapprog and format4MCS run on a fuzzed memory file (and, when
 // the input holds "~~~~", a fuzzed sync word before it), each working file
 // compared with a model of what the stage must write. Repeat lines (support.h)
 // move what follows them across the edges of the file layer's buffers.
@@ -18,40 +18,68 @@ using namespace fuzz;
 namespace {
 
 struct Expected {
-    bool refused = false;  // reading_mem must refuse the memory file
-    std::string program;   // kProgram, as text
-    std::string stream;    // kProgram2, as text
+    int refusedIn = -1;   // 0: erase_comments_mem must refuse the memory file, 1: reading_mem; -1: neither
+    std::string program;  // kProgram, as text
+    std::string stream;   // kProgram2, as text
 };
 
 bool isComment(const std::string& line) { return line[0] == '/' || (line.size() > 1 && line[1] == '/'); }
+bool isLetter(char c) { return (c | 0x20) >= 'g' && (c | 0x20) <= 'z'; }
+
+// The line rules: a hex digit before the first "@", a letter that is no hex
+// digit, an address that is not eight hex digits (comments cut away first).
+bool lineRefused(const std::string& text) {
+    bool opened = false;
+    int addressLeft = 0;
+    for (char c : text) {
+        if (addressLeft > 0) {
+            if (hexValue(c) < 0) return true;
+            --addressLeft;
+        } else if (c == '@') {
+            opened = true;
+            addressLeft = 8;
+        } else if (hexValue(c) >= 0) {
+            if (!opened) return true;
+        } else if (isLetter(c)) {
+            return true;
+        }
+    }
+    return addressLeft > 0;  // a line end, or the end of the file, among the address
+}
 
 Expected model(const std::string& mem, const std::string& sync) {
     Expected e;
-    for (const std::string& line : splitLines(inputRead(mem)))
-        if (!isComment(line)) e.program += line;
+    for (const std::string& line : splitLines(inputRead(mem))) {
+        if (isComment(line)) continue;
+        const bool end = line.back() == '\n';
+        std::string text = end ? line.substr(0, line.size() - 1) : line;
+        const std::size_t comment = text.find("//");
+        if (comment != std::string::npos) text.resize(comment);
+        e.program += text + (end ? "\n" : "");
+    }
     const std::string in = textRead(textWrite(e.program));
+    if (lineRefused(in)) {
+        e.refusedIn = 0;
+        return e;
+    }
     std::string s = sync;
-    bool open = false;
+    bool open = false, emptyAtZero = false;
     std::uint32_t digits = 0;
     std::size_t lengthAt = 0;
     auto close = [&] {
         char field[16];
         std::snprintf(field, sizeof field, "%08x", digits / 2);
         s.replace(lengthAt, 8, field);
+        emptyAtZero = digits == 0 && s.compare(lengthAt - 8, 8, "00000000") == 0;
+        return digits % 2 == 0;
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
         if (c == '@') {
-            if (open) close();
-            if (i + 8 >= in.size()) {
-                e.refused = true;
+            if ((open && !close()) || emptyAtZero) {
+                e.refusedIn = 1;
                 return e;
             }
-            for (std::size_t k = 1; k <= 8; ++k)
-                if (hexValue(in[i + k]) < 0) {
-                    e.refused = true;
-                    return e;
-                }
             s += in.substr(i + 1, 8);
             i += 8;
             lengthAt = s.size();
@@ -60,10 +88,13 @@ Expected model(const std::string& mem, const std::string& sync) {
             digits = 0;
         } else if (hexValue(c) >= 0) {
             s += c;
-            if (open) ++digits;
+            ++digits;
         }
     }
-    if (open) close();
+    if (open && !close()) {
+        e.refusedIn = 1;
+        return e;
+    }
     e.stream = s + "0000000000000000";
     return e;
 }
@@ -129,12 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(reached == 0, "a memory file that is no text was read");
         return 0;
     }
-    require(reached == (e.refused ? 1 : 3), "stages reached: " + std::to_string(reached) + ", expected " +
-                                                (e.refused ? "a refusal in reading_mem" : "all four"));
-    require(readFile(mcsboot::kProgram) == textWrite(e.program), std::string(mcsboot::kProgram) +
-                                                                     " differs from the memory file's "
-                                                                     "lines without comments");
-    if (!e.refused) {
+    require(reached == (e.refusedIn < 0 ? 3 : e.refusedIn), "stages reached: " + std::to_string(reached) +
+                                                                ", expected " +
+                                                                (e.refusedIn == 0   ? "a refusal in erase_comments_mem"
+                                                                 : e.refusedIn == 1 ? "a refusal in reading_mem"
+                                                                                    : "all four"));
+    if (e.refusedIn != 0)
+        require(readFile(mcsboot::kProgram) == textWrite(e.program), std::string(mcsboot::kProgram) +
+                                                                         " differs from the memory file's "
+                                                                         "lines without comments");
+    if (e.refusedIn < 0) {
         require(readFile(mcsboot::kProgram2) == textWrite(e.stream),
                 std::string(mcsboot::kProgram2) + " is not the boot image stream");
         const std::string sw = swapped(textRead(readFile(mcsboot::kProgram2)));
@@ -146,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t at = 0; at < formatted.size(); at += 34)
             require(formatted.compare(at + 32, 2, "\r\n") == 0, "a 32-digit line of another length");
     }
+    if (e.refusedIn == 0) require(!exists(mcsboot::kProgram2), "a refused memory file was framed");
     requireOnly({"boot.mem", mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped,
                  mcsboot::kProgramMcsFormat},
                 "memory file stages");

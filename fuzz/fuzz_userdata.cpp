@@ -1,5 +1,5 @@
-// The user data cleaning and swap: erase_comments, clean and swapprog of
-// mcsdata run on a fuzzed user data file, each working file compared with a
+// The user data cleaning and swap (appended/): erase_comments, clean and
+// swapprog of mcsdata run on a fuzzed user data file, each working file compared with a
 // model of what the stage must write. Repeat lines (support.h) move what
 // follows them across the edges of the file layer's buffers.
 #include <cstdint>
@@ -30,22 +30,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(*f.what() != '\0', "a refusal without a message");
     }
 
+    // Refused: a letter that is no hex digit or a "#" on a data line, and
+    // then an odd digit count, all in erase_comments.
     std::string kept, digits;
+    bool refused = false;
     for (const std::string& line : splitLines(inputRead(user)))
         if (line[0] != '#') kept += line;
-    for (char c : textRead(textWrite(kept)))
+    for (char c : textRead(textWrite(kept))) {
         if (hexValue(c) >= 0) digits += c;
-    const bool odd = digits.size() % 2 != 0;
+        else if (c == '#' || ((c | 0x20) >= 'g' && (c | 0x20) <= 'z'))
+            refused = true;
+    }
+    const bool odd = refused || digits.size() % 2 != 0;
 
     require(readFile("user.txt") == user, "the user data file was changed");
     if (textRefused(user)) {
         require(reached == 0, "a user data file that is no text was read");
         return 0;
     }
-    require(reached == (odd ? 1 : 3), "stages reached: " + std::to_string(reached) +
-                                          (odd ? ", expected a refusal of the odd digit count in clean" : ""));
-    require(readFile(mcsdata::kProgram) == textWrite(kept), std::string(mcsdata::kProgram) + " is not the data lines");
+    require(reached == (odd ? 0 : 3),
+            "stages reached: " + std::to_string(reached) + (odd ? ", expected a refusal in erase_comments" : ""));
     if (!odd) {
+        require(readFile(mcsdata::kProgram) == textWrite(kept),
+                std::string(mcsdata::kProgram) + " is not the data lines");
         require(readFile(mcsdata::kProgram2) == textWrite(digits + "\n"),
                 std::string(mcsdata::kProgram2) + " is not the data digits");
         std::string sw;

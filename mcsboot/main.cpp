@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appended/sync_word.h"
 #include "build_date.h"
 #include "console.h"
 #include "failure.h"
@@ -43,8 +44,8 @@ void header() {
 }
 
 void checkSyncWord(const std::string& sync) {
-    for (char c : sync)
-        if (!isHEX(c)) fail("the SYNCWORD " + sync + " holds a character that is no hex digit");
+    const std::string fault = appended::syncWordFault(sync);
+    if (!fault.empty()) fail("the SYNCWORD " + sync + " " + fault);
 }
 
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {

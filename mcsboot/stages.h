@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "appended/boot_stream.h"
+
 namespace mcsboot {
 
 // Warns for every instance of the bit-reversed sync word in the data of the
@@ -12,19 +14,15 @@ namespace mcsboot {
 // of removing kCheckMcs.
 int checkMCS(const std::string& inputMcs, const std::string& sync);
 
-// The memory file without its comment lines, into kProgram.
+// The memory file without its comments, into kProgram; a memory file that
+// breaks a rule of appended/memory_file.h is refused here, before kProgram2.
 int erase_comments_mem(const std::string& memFile);
 
-// The most data digits that one block may hold: its length in bytes is
-// counted from its digits in 32 bits, so a block of 2^31 bytes (2^32 digits)
-// or more is refused rather than given a wrong length. A test passes a
-// smaller limit to show the refusal without gigabytes of data.
-constexpr std::uint64_t kBlockDigitsMax = 0xFFFFFFFFu;
-
-// kProgram as the boot image stream, into kProgram2. kProgram holds the
-// memory file's lines, so a refusal names the memory file: memFile, as the
-// user gave it.
-int reading_mem(const std::string& sync, const std::string& memFile, std::uint64_t blockDigitsMax = kBlockDigitsMax);
+// kProgram as the boot image stream, into kProgram2; the block refusals of
+// appended/boot_stream.h come here. kProgram holds the memory file's lines,
+// so a refusal names the memory file: memFile, as the user gave it.
+int reading_mem(const std::string& sync, const std::string& memFile,
+                std::uint64_t blockDigitsMax = appended::kBlockDigitsMax);
 
 // kProgram2 with the bit order of every byte reversed, into kProgramSwapped.
 void swapprog();

@@ -6,7 +6,8 @@
 
 namespace mcsdata {
 
-// The user data file without its comment lines, into kProgram.
+// The user data file without its comment lines, into kProgram; a user data
+// file that breaks a rule of appended/user_data_file.h is refused here.
 int erase_comments(const std::string& userData);
 
 // The hex digits of kProgram, as found, into kProgram2 on one line.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bit_order.h"
+#include "appended/bit_order.h"
 #include "mcsinfo/hex_text.h"
 
 namespace mcsinfo {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "appended/sync_word.h"
 #include "failure.h"
 #include "hex.h"
 
@@ -18,10 +19,10 @@ struct OptionRule {
 };
 
 void takeSync(Options& o, const std::string& v) {
-    if (v.empty() || v.size() % 2 != 0 || v.size() > 32)
+    const std::string fault = appended::syncWordFault(v);
+    if (!fault.empty()) fail("--sync " + v + ": the sync word " + fault);
+    if (v.empty() || v.size() > 32)
         fail("--sync " + v + ": the sync word must be an even number of hex digits, 2 to 32");
-    for (char c : v)
-        if (!isHEX(c)) fail("--sync " + v + ": the sync word holds a character that is no hex digit");
     o.sync = v;
 }
 

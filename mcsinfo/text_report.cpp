@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "bit_order.h"
+#include "appended/bit_order.h"
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/image_reader.h"
 #include "mcsinfo/markup.h"

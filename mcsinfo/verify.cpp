@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "appended.h"
+#include "appended/appended.h"
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/image_reader.h"
 #include "mcsinfo/placement.h"
@@ -12,6 +12,9 @@
 namespace mcsinfo {
 
 namespace {
+
+using appended::AppendedBytes;
+using appended::StreamField;
 
 // The expected bytes placed at start, compared with the image.
 struct Candidate {
@@ -59,13 +62,32 @@ std::string difference(const Candidate& c, const std::vector<std::uint8_t>& expe
            (c.missing ? std::string("no data") : hex2(c.found)) + " (" + where + ")";
 }
 
+// "" when the image decoded behind the sync word at start holds the blocks
+// that a boot loader reads from x, in order, with the terminator behind
+// them; else what it holds instead.
+std::string decodeFault(const Report& r, std::uint64_t start, const AppendedBytes& x) {
+    auto img = std::find_if(r.bootImages.begin(), r.bootImages.end(),
+                            [&](const BootImage& b) { return b.syncAddress == start; });
+    if (img == r.bootImages.end()) return "it is not decoded";
+    if (!img->complete) return "it does not decode: " + img->note;
+    if (img->blocks.size() != x.loaded.size())
+        return "it decodes to " + std::to_string(img->blocks.size()) + " blocks where the memory file has " +
+               std::to_string(x.loaded.size());
+    for (std::size_t k = 0; k < x.loaded.size(); ++k)
+        if (img->blocks[k].address != x.loaded[k].address || img->blocks[k].length != x.loaded[k].bytes)
+            return "its block " + std::to_string(k + 1) + " decodes to @" + hex8(img->blocks[k].address) + ", " +
+                   std::to_string(img->blocks[k].length) + " bytes, where the memory file has @" +
+                   hex8(x.loaded[k].address) + ", " + std::to_string(x.loaded[k].bytes) + " bytes";
+    return "";
+}
+
 }  // namespace
 
 void verifyBoot(const Options& o, Report& r) {
     Verification& v = r.verification;
     v.asked = true;
     v.what = "boot";
-    AppendedBytes x = bootImageFor(o.verifyBootAt, o.sync);
+    AppendedBytes x = appended::bootImageFor(o.verifyBootAt, o.verifyBoot, o.sync);
     if (r.syncInstances.empty()) {
         v.message = "the boot image of " + o.verifyBoot + " stands nowhere: no instance of the sync word " + o.sync +
                     " in the data";
@@ -95,6 +117,12 @@ void verifyBoot(const Options& o, Report& r) {
             data += (next == x.fields.end() ? len : next->offset) - f.offset;
         }
     if (best->diff == best->start + len) {
+        const std::string fault = decodeFault(r, best->start, x);
+        if (!fault.empty()) {
+            v.message = "the boot image of " + o.verifyBoot + " stands at " + hex8(v.start) + "-" + hex8(v.end - 1) +
+                        ", but " + fault;
+            return;
+        }
         v.holds = true;
         v.message = "the boot image of " + o.verifyBoot + " stands at " + hex8(v.start) + "-" + hex8(v.end - 1) + ": " +
                     std::to_string(x.blocks) + (x.blocks == 1 ? " block, " : " blocks, ") + std::to_string(data) +
@@ -102,7 +130,7 @@ void verifyBoot(const Options& o, Report& r) {
         return;
     }
     std::uint64_t within = 0;
-    std::string field = fieldAt(x, best->diff - best->start, within);
+    std::string field = appended::fieldAt(x, best->diff - best->start, within);
     v.message = "the boot image of " + o.verifyBoot + " does not stand at the sync word at " + hex8(best->start) +
                 ": " + difference(*best, x.bytes, field + ", offset " + std::to_string(within));
 }
@@ -111,7 +139,7 @@ void verifyData(const Options& o, Report& r) {
     Verification& v = r.verification;
     v.asked = true;
     v.what = "data";
-    AppendedBytes x = userDataFor(o.verifyDataAt, o.noswap);
+    AppendedBytes x = appended::userDataFor(o.verifyDataAt, o.verifyData, o.noswap);
     const std::uint64_t len = x.bytes.size();
     const std::uint64_t end = r.ranges.empty() ? 0 : r.ranges.back().end;
     if (len == 0) {

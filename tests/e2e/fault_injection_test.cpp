@@ -135,10 +135,11 @@ struct DiskFull {
 };
 
 // A memory file of n empty blocks on one line: mcsboot::kProgram holds 9
-// characters a block, the boot image stream 16 (address and length).
+// characters a block, the boot image stream 16 (address and length). Not at
+// address 0, where an empty block that blocks follow is refused.
 std::string emptyBlocks(unsigned n) {
     std::string s;
-    for (unsigned i = 0; i < n; ++i) s += "@00000000";
+    for (unsigned i = 0; i < n; ++i) s += "@00001000";
     return s;
 }
 

@@ -107,10 +107,6 @@ TEST(McsbootCommandLine, AFourthArgumentIsPrintedAndPassedOnUnchanged) {
         // Ten characters: the stream is two longer.
         {"9F8FAFBF12", crlf(":10002000F9F1F5FD4800000000000000208040C00C\n"
                             ":1000300020000000000000000000000000000000A0\n")},
-        // Seven: every byte pair behind it is shifted, and the last "0" of
-        // the terminator has no partner and is dropped.
-        {"9F8FAFB", crlf(":10002000F9F1F50D000000000000000208040C02C8\n"
-                         ":1000300000000000000000000000000000000000C0\n")},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -91,10 +91,10 @@ TEST(McsdataUserData, NoDataDigitsGiveACopyOfTheInput) {
 }
 
 TEST(McsdataUserData, TheUserDataFileFormat) {
-    // Comment only with "#" first; words and 0x prefixes give their digits;
-    // byte 255 is skipped; a Ctrl-Z ends the data.
+    // Comment only with "#" first; blanks, tabs and byte 255 are skipped;
+    // a Ctrl-Z ends the data.
     const std::string user =
-        "#comment 99\n Serial 12\n\t#0x1F0\nab \xFF"
+        "#comment 99\n ea 12\n\t01F0\nab \xFF"
         "cd\n#ff\n\x1A"
         "ef\n";
     const std::string bytes = "\xEA\x12\x01\xF0\xAB\xCD";
@@ -114,9 +114,9 @@ TEST(McsdataUserData, TheUserDataFileFormat) {
 
 TEST(McsdataUserData, OverLongLinesAreJudgedAsOneLine) {
     // A comment line of 3200 characters is dropped whole; a data line of
-    // 3100 characters whose thousandth character is "#" stays data whole.
+    // 3100 characters whose thousandth character is ";" stays data whole.
     const std::string comment = "#" + std::string(3200, 'F') + "\n";
-    const std::string data = std::string(998, '5') + " #" + std::string(2100, 'A') + "\n";
+    const std::string data = std::string(998, '5') + " ;" + std::string(2100, 'A') + "\n";
     const std::string bytes = std::string(499, '\x55') + std::string(1050, '\xAA');
     for (bool swapped : {true, false}) {
         TempDir dir;

@@ -160,7 +160,9 @@ TEST(McsinfoImage, TheCommandLine) {
         {{"in.mcs", "--bogus"}, "mcsinfo: unknown option --bogus"},
         {{"in.mcs", "--sync"}, "mcsinfo: --sync needs a value"},
         {{"in.mcs", "--sync=12G4"}, "mcsinfo: --sync 12G4: the sync word holds a character that is no hex digit"},
-        {{"in.mcs", "--sync=123"}, "mcsinfo: --sync 123: the sync word must be an even number"},
+        {{"in.mcs", "--sync=123"},
+         "mcsinfo: --sync 123: the sync word has an odd number of hex digits (3): every later byte would be shifted "
+         "by half a byte"},
         {{"in.mcs", "--prom-size=12Q"}, "mcsinfo: --prom-size 12Q: not a size"},
         {{"in.mcs", "--json=1"}, "mcsinfo: --json takes no value"},
         {{"in.mcs", "other.mcs"}, "mcsinfo: two images named"},

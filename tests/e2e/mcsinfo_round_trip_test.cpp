@@ -283,10 +283,27 @@ TEST(McsinfoRoundTrip, ASyncWordInTheConfigurationDataIsFoundFirstAndWarnedAbout
 }
 
 TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
-    Shape s{"empty block at 0", {{0x00000000, ""}, {0x00010000, pattern(20, 3)}}, 2, ""};
-    Made m;
-    make(m, s, image(2));
-    Result info = runMcsinfo(m.dir, {"new.mcs"});
+    // The image that mcsboot wrote before it refused such a memory file: the
+    // stream framed as it stands, an empty block at load address 0 first.
+    const std::vector<MemBlock> blocks{{0x00000000, ""}, {0x00010000, pattern(20, 3)}};
+    std::string stream = "\x9F\x8F\xAF\xBF";
+    for (const MemBlock& b : blocks) {
+        for (int i = 0; i < 4; ++i) stream += static_cast<char>(b.address >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) stream += static_cast<char>(b.bytes.size() >> (24 - 8 * i));
+        stream += b.bytes;
+    }
+    stream += std::string(8, '\0');
+    stream.resize(stream.size() + 16 - stream.size() % 16, '\0');
+    std::string mcs = image(2);
+    for (std::size_t i = 0; i < stream.size(); i += 16) {
+        std::string record;
+        for (std::size_t k = i; k < i + 16; ++k) record += static_cast<char>(reversedByte(stream[k]));
+        mcs += intelRecord(0, static_cast<unsigned>(0x20 + i), hexOf(record));
+    }
+    TempDir dir;
+    dir.write("new.mcs", mcs + endOfFileRecord());
+    dir.write("boot.mem", memFile(blocks));
+    Result info = runMcsinfo(dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find(crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024;")),
               std::string::npos)
@@ -296,8 +313,12 @@ TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
                                "at 00000048"),
               std::string::npos)
         << info.output;
-    // What mcsboot appended still verifies: the bytes are the same.
-    EXPECT_EQ(runMcsinfo(m.dir, {"--verify-boot", "boot.mem", "new.mcs"}).status, 0);
+    // The memory file is refused as mcsboot refuses it: the image does not
+    // verify against it.
+    Result v = runMcsinfo(dir, {"--verify-boot", "boot.mem", "new.mcs"});
+    EXPECT_EQ(v.status, 2);
+    EXPECT_EQ(v.err, crlf("mcsinfo: boot.mem: block 1 (@00000000) is empty and blocks follow it: a boot loader reads "
+                          "an empty block at address 0 as the end of the boot image\n"));
 }
 
 TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {

@@ -48,18 +48,17 @@ TEST_F(MemoryStream, MemoryFilesGiveTheirBootImageStreams) {
          "9F8FAFBF" "00000000" "00000008" "0102030405060708" "00001000" "00000006" "AABBCCDDEEFF" + end},
         {"empty", "", "9F8FAFBF" + end},
         {"comments only", "// a\r\n/ b\r\n", "9F8FAFBF" + end},
-        {"block without data", "@00000000\r\n@00000010\r\n0A0B\r\n",
-         "9F8FAFBF" "00000000" "00000000" "00000010" "00000002" "0A0B" + end},
+        {"block without data", "@00000100\r\n@00000010\r\n0A0B\r\n",
+         "9F8FAFBF" "00000100" "00000000" "00000010" "00000002" "0A0B" + end},
+        {"empty last block at address 0", "@00000010\r\n0A0B\r\n@00000000\r\n",
+         "9F8FAFBF" "00000010" "00000002" "0A0B" "00000000" "00000000" + end},
         {"26 bytes: lower-case length", "@00000000\r\n" + str(52, '0') + "\r\n",
          "9F8FAFBF" "00000000" "0000001a" + str(52, '0') + end},
-        {"odd digit count", "@00000000\r\n0102030\r\n", "9F8FAFBF" "00000000" "00000003" "0102030" + end},
         {"comment behind data", "@00000000\r\n01020304 // word\r\n",
-         "9F8FAFBF" "00000000" "00000004" "01020304d" + end},
-        {"loose digits", "12\r\n@00000000\r\n0102\r\n", "9F8FAFBF" "12" "00000000" "00000002" "0102" + end},
-        {"no block", "01020304\r\n", "9F8FAFBF" "01020304" + end},
+         "9F8FAFBF" "00000000" "00000004" "01020304" + end},
         {"comment after a blank, and / second", " // x 12\r\n0/1234\r\n@00000000\r\n01\r\n",
          "9F8FAFBF" "00000000" "00000001" "01" + end},
-        {"case kept, other characters skipped", "@0000abCD\r\n\tab, Cd; zz-09\r\n",
+        {"case kept, other characters skipped", "@0000abCD\r\n\tab, Cd; __-09\r\n",
          "9F8FAFBF" "0000abCD" "00000003" "abCd09" + end},
         {"Ctrl-Z ends the memory file", "@00000000\r\n0102\x1a" "0304\r\n",
          "9F8FAFBF" "00000000" "00000002" "0102" + end},
@@ -79,9 +78,9 @@ TEST_F(MemoryStream, TheSyncWordIsWrittenUnchanged) {
 }
 
 TEST_F(MemoryStream, CommentLinesAreDroppedWholeAndTheRestCopiedUnchanged) {
-    put("boot.mem", "// one\r\n@00000000\r\n // two\r\n0/12\r\n01 02 # x\r\n/\r\n\r\nlast");
+    put("boot.mem", "// one\r\n@00000000\r\n // two\r\n0/12\r\n01 02 # 03// x\r\n/\r\n\r\nab");
     EXPECT_EQ(mcsboot::erase_comments_mem("boot.mem"), 1);
-    EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n01 02 # x\r\n\r\nlast");
+    EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n01 02 # 03\r\n\r\nab");
 }
 
 TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
@@ -96,7 +95,7 @@ TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
               "0000000000000000");
     // A data line of 3000 characters whose second piece starts with "/":
     // it stays whole, the "/" is skipped and the digits behind it count.
-    std::string data = str(999, '1') + "/" + str(2000, '2');
+    std::string data = str(999, '1') + "/" + str(2001, '2');
     put("boot.mem", "@00000000\r\n" + data + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
     EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n" + data + "\r\n");
@@ -104,8 +103,8 @@ TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
     EXPECT_EQ(get(mcsboot::kProgram2),
               "9F8FAFBF"
               "00000000"
-              "000005db" +
-                  str(999, '1') + str(2000, '2') + "0000000000000000");
+              "000005dc" +
+                  str(999, '1') + str(2001, '2') + "0000000000000000");
 }
 
 TEST_F(MemoryStream, AnAddressThatIsNotEightHexDigitsIsRefused) {
@@ -122,9 +121,8 @@ TEST_F(MemoryStream, AnAddressThatIsNotEightHexDigitsIsRefused) {
     };
     for (const auto& c : cases) {
         put("boot.mem", c.mem);
-        mcsboot::erase_comments_mem("boot.mem");
         try {
-            mcsboot::reading_mem("9F8FAFBF", "boot.mem");
+            mcsboot::erase_comments_mem("boot.mem");  // before kProgram2 is written
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const Failure& f) {
             std::string m = f.what();
@@ -136,9 +134,8 @@ TEST_F(MemoryStream, AnAddressThatIsNotEightHexDigitsIsRefused) {
 
 TEST_F(MemoryStream, TheBlockNumberIsNamedInTheAddressMessage) {
     put("boot.mem", "@00000000\r\n01\r\n@00000010\r\n02\r\n@0001\r\n");
-    mcsboot::erase_comments_mem("boot.mem");
     try {
-        mcsboot::reading_mem("9F8FAFBF", "boot.mem");
+        mcsboot::erase_comments_mem("boot.mem");
         FAIL() << "accepted";
     } catch (const Failure& f) {
         EXPECT_NE(std::string(f.what()).find("block 3"), std::string::npos) << f.what();
@@ -150,7 +147,7 @@ TEST_F(MemoryStream, ABlockTooLongForItsLengthFieldIsRefusedNotCutShort) {
     // digit more is refused, naming the file, the block and its address. The
     // tool's own limit refuses exactly the blocks of 2^31 bytes and more,
     // whose 2^32 digits a 32-bit count would take back to zero.
-    EXPECT_EQ(mcsboot::kBlockDigitsMax / 2 + 1, std::uint64_t{1} << 31);
+    EXPECT_EQ(appended::kBlockDigitsMax / 2 + 1, std::uint64_t{1} << 31);
     put("boot.mem", "@00000000\r\n" + str(64, '1') + "\r\n@00000100\r\n" + str(64, '2') + "\r\n");
     mcsboot::erase_comments_mem("boot.mem");
     mcsboot::reading_mem("9F8FAFBF", "boot.mem", 64);
@@ -179,7 +176,7 @@ TEST_F(MemoryStream, AManyBlockStreamHasEveryLengthFilledIn) {
     std::string mem, expected = "9F8FAFBF";
     for (int b = 0; b < 300; ++b) {
         char address[16];
-        std::snprintf(address, sizeof address, "%08X", b * 0x1000);
+        std::snprintf(address, sizeof address, "%08X", (b + 1) * 0x1000);
         int bytes = (b * 37) % 700;
         std::string data = str(2 * static_cast<std::size_t>(bytes), static_cast<char>('0' + b % 10));
         mem += std::string("@") + address + "\r\n" + data + "\r\n";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bit_order.h"
+#include "appended/bit_order.h"
 #include "mcsinfo/boot_scan.h"
 
 namespace {

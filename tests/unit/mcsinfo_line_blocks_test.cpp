@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "bit_order.h"
+#include "appended/bit_order.h"
 #include "mcsinfo/image_reader.h"
 #include "mcsinfo/json.h"
 #include "mcsinfo/text_report.h"

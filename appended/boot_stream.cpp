@@ -1,0 +1,125 @@
+#include "appended/boot_stream.h"
+
+#include <cstdio>
+
+#include "appended/memory_file.h"
+#include "failure.h"
+#include "hex.h"
+
+namespace appended {
+
+namespace {
+
+// The checked text of a memory file, character by character, as stream fields.
+class Framer {
+public:
+    Framer(const std::string& name, StreamOut& out, BlockSink* blocks, std::uint64_t digitsMax)
+        : name_(name), out_(out), blocks_(blocks), digitsMax_(digitsMax) {}
+
+    void text(const char* p, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n) {
+            if (addressLeft_ > 0) {  // the reader has checked them: eight hex digits
+                std::size_t k = std::min<std::size_t>(addressLeft_, n - i);
+                for (std::size_t j = 0; j < k; ++j) address_[8 - addressLeft_ + j] = p[i + j];
+                put(p + i, k);
+                i += k;
+                addressLeft_ -= static_cast<int>(k);
+                if (addressLeft_ == 0) {
+                    flush();
+                    lengthAt_ = out_.tell();
+                    put("        ", 8);
+                }
+                continue;
+            }
+            const char c = p[i];
+            if (isHEX(c)) {  // a run of data digits, written as one
+                std::size_t j = i + 1;
+                while (j < n && isHEX(p[j])) ++j;
+                digits_ += j - i;
+                if (digits_ > digitsMax_)
+                    fail(name_ + ": block " + std::to_string(block_) + " (@" + std::string(address_, 8) +
+                         ") is longer than " + std::to_string(digitsMax_ / 2) +
+                         " bytes, the most that one block may hold");
+                put(p + i, j - i);
+                i = j;
+                continue;
+            }
+            if (c == '@') {
+                if (block_ > 0) close();
+                if (emptyAtZero_)
+                    fail(name_ + ": block " + std::to_string(block_) +
+                         " (@00000000) is empty and blocks follow it: a boot loader reads an empty block at address "
+                         "0 as the end of the boot image");
+                ++block_;
+                digits_ = 0;
+                addressLeft_ = 8;
+            }
+            ++i;
+        }
+    }
+
+    void finish() {
+        if (block_ > 0) close();
+        put("0000000000000000", 16);
+        flush();
+    }
+
+private:
+    // The stream comes in short runs (a word of digits at a time): they are
+    // gathered and written in large ones.
+    void put(const char* p, std::size_t n) {
+        if (buf_.size() + n > kBufMax) flush();
+        buf_.append(p, n);
+    }
+    void flush() {
+        out_.write(buf_.data(), buf_.size());
+        buf_.clear();
+    }
+    static constexpr std::size_t kBufMax = 1 << 14;
+
+    void close() {
+        flush();
+        const std::string at = "block " + std::to_string(block_) + " (@" + std::string(address_, 8) + ")";
+        if (digits_ % 2 != 0)
+            fail(name_ + ": " + at + " holds an odd number of hex digits (" + std::to_string(digits_) +
+                 "): the last byte is incomplete");
+        FramedBlock b;
+        b.number = block_;
+        b.address = 0;
+        for (char a : address_) b.address = b.address << 4 | static_cast<std::uint32_t>(char2int(a));
+        b.bytes = static_cast<std::uint32_t>(digits_ / 2);
+        b.lengthAt = lengthAt_;
+        char field[16];
+        int zeros = padzero(b.bytes);
+        for (int i = 0; i < zeros; ++i) field[i] = '0';
+        std::snprintf(field + zeros, sizeof field - static_cast<std::size_t>(zeros), "%x", b.bytes);
+        out_.overwrite(lengthAt_, field, 8);
+        emptyAtZero_ = b.bytes == 0 && b.address == 0;
+        if (blocks_) blocks_->block(b);
+    }
+
+    const std::string& name_;
+    StreamOut& out_;
+    BlockSink* blocks_;
+    const std::uint64_t digitsMax_;
+    std::uint64_t block_ = 0;  // the open block, 1-based; 0 before the first
+    std::uint64_t digits_ = 0;
+    int addressLeft_ = 0;
+    char address_[8] = {};
+    std::uint64_t lengthAt_ = 0;
+    bool emptyAtZero_ = false;  // the block closed last is empty, at load address 0
+    std::string buf_;           // written as the stream, not yet handed to out_
+};
+
+}  // namespace
+
+void frameBootImage(const std::string& path, const std::string& name, const std::string& sync, StreamOut& out,
+                    BlockSink* blocks, std::uint64_t blockDigitsMax) {
+    out.write(sync.data(), sync.size());
+    Framer framer(name, out, blocks, blockDigitsMax);
+    readMemoryFile(path, [&](const char* p, std::size_t n) { framer.text(p, n); });
+    framer.finish();
+}
+
+}  // namespace appended
