@@ -196,7 +196,8 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     while (in.next()) {
         const char* line = in.text();
         std::size_t n = in.size();
-        const hexplace::Kind kind = hexplace::kindOf(line, n);
+        // The data test first: nearly every line is a data record.
+        const hexplace::Kind kind = hexplace::isData(line, n) ? hexplace::Kind::Data : hexplace::kindOf(line, n);
         if (kind == hexplace::Kind::EndOfFile) {
             if (settings.refuseEndOfFileCount02 && hasAt(line, n, 1, '0', '2'))
                 fail(lineOf(in) +

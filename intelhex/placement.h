@@ -38,6 +38,11 @@ inline Kind kindOf(unsigned type) {
     }
 }
 
+// The tests of the hot loops, kindOf() == Kind::Data in one comparison
+// (kindOf becomes a table lookup that the compiler does not fold).
+inline bool isData(unsigned type) { return type == 0; }
+inline bool isData(const char* line, std::size_t n) { return n > 8 && line[7] == '0' && line[8] == '0'; }
+
 // The kind of a line by its type field (positions 7 and 8), as the writers
 // tell it: the rest of the line need not be a sound record.
 inline Kind kindOf(const char* line, std::size_t n) {
@@ -85,6 +90,7 @@ public:
         segmentLast_ = kind == Kind::Segment;
         (segmentLast_ ? segment_ : linear_) = value;
         base_ = segmentLast_ ? std::uint64_t{value} << 4 : std::uint64_t{value} << 16;
+        disagree_ = segmentLast_ ? linear_ != 0 : segment_ != 0;
     }
     std::uint64_t base() const { return base_; }
     // Where the first byte of a data record at offset stands.
@@ -95,7 +101,7 @@ public:
     bool wraps(unsigned offset, unsigned count) const { return segmentLast_ && !inSegment(offset, count); }
     // Readers that add the two bases and readers that take the latest
     // record put a data record here at different addresses.
-    bool readersDisagree() const { return segmentLast_ ? linear_ != 0 : segment_ != 0; }
+    bool readersDisagree() const { return disagree_; }
     // The latest type 02 and type 04 values are both other than 0.
     bool bothBases() const { return segment_ != 0 && linear_ != 0; }
     // Records written behind here, under type 04 records of their own or
@@ -109,6 +115,7 @@ private:
     std::uint64_t base_ = 0;
     std::uint32_t segment_ = 0, linear_ = 0;  // the latest value of each kind
     bool segmentLast_ = false;                // the latest address record is of type 02
+    bool disagree_ = false;                   // readersDisagree(), set with the base
 };
 
 // The rule over the lines that hexrec takes apart, as mcsinfo reads an
@@ -122,6 +129,10 @@ public:
     bool place(const hexrec::Record& r, std::uint64_t& at) {
         using hexrec::Form;
         if (ended_) return false;
+        if (r.form == Form::Ok && isData(r.type)) {  // nearly every record
+            at = place_.at(r.offset);
+            return r.count > 0;
+        }
         const bool fields = r.form == Form::Ok || r.form == Form::BadChecksum;
         if (!fields && r.form != Form::LengthMismatch) return false;
         const Kind kind = kindOf(r.type);

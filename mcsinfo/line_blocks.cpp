@@ -29,7 +29,7 @@ constexpr std::size_t kMaxSpans = 4096;
 // record of a run needs more than its place; one that runs past the end of
 // its segment is a defect under a type 02 base).
 bool runRecord(const hexrec::Record& r) {
-    return r.form == hexrec::Form::Ok && hexplace::kindOf(r.type) == hexplace::Kind::Data && r.count > 0 &&
+    return r.form == hexrec::Form::Ok && hexplace::isData(r.type) && r.count > 0 &&
            hexplace::inSegment(r.offset, r.count);
 }
 
