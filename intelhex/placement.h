@@ -154,8 +154,9 @@ private:
     bool ended_ = false;
 };
 
-// Why both writers refuse a data record where bothBases() holds, and
-// mcsinfo lists it as a defect.
+// Why both writers refuse the first data record where bothBases() holds.
+// mcsinfo lists it so there, and at the first data record where
+// readersDisagree() holds, if that one comes before.
 constexpr char kBothBases[] =
     "its data records are read at different addresses by different readers: it sets both a type 02 and a type 04 "
     "base; convert it with one kind of address record";

@@ -148,7 +148,7 @@ public:
     bool takeRun(std::uint64_t last, hexrec::LineEnd end, std::uint64_t lines, unsigned offset, const std::uint8_t* p,
                  std::size_t n) {
         if (placement_.ended()) return false;
-        if (placement_.where().readersDisagree() && !disagreeListed_) return false;
+        if (apartUnlisted()) return false;
         const std::uint64_t a = placement_.where().at(offset), b = a + n;
         if (o_.promSize && b > o_.promSize && !pastProm_) return false;
         if (!held_.behind(a)) return false;
@@ -176,6 +176,13 @@ public:
     }
 
 private:
+    // A data record here is the first that readers place apart, or the
+    // first that the writers refuse for it.
+    bool apartUnlisted() const {
+        const hexplace::Place& p = placement_.where();
+        return (p.readersDisagree() && !disagreeListed_) || (p.bothBases() && !bothListed_);
+    }
+
     // An unknown type, or a count that the type does not have. The writers
     // place a record of a known type all the same: so does take().
     void typeDefects(const hexrec::Record& r) {
@@ -191,9 +198,10 @@ private:
 
     void data(const hexrec::Record& r, std::uint64_t a) {
         const std::uint64_t b = a + r.count;
-        if (placement_.where().readersDisagree() && !disagreeListed_) {
+        if (apartUnlisted()) {
             defects_.add(r.line, hexplace::kBothBases);
             disagreeListed_ = true;
+            bothListed_ = placement_.where().bothBases();
         }
         if (placement_.where().wraps(r.offset, r.count))
             defects_.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
@@ -218,6 +226,7 @@ private:
     RangeSet held_;
     hexplace::Placement placement_;
     bool disagreeListed_ = false;  // the first record that readers place apart is listed
+    bool bothListed_ = false;      // the first one under both bases other than 0 is listed
     bool inOrder_ = true;          // every data record so far behind the one before
     std::uint64_t lastEnd_ = 0;
     bool pastProm_ = false, afterEnd_ = false;

@@ -191,6 +191,13 @@ TEST(McsinfoPlacement, WhatTheWritersRefuseMcsinfoListsWithTheSameReason) {
          true,
          "in.mcs line 3: " + both,
          {"line 3: " + both}},
+        // Read apart first where the writers take it (a type 02 base of 0).
+        {"data under a type 04 and a type 02 base of 0, then of 1000",
+         intelRecord(4, 0, "0001") + intelRecord(2, 0, "0000") + intelRecord(0, 0, kRecord) +
+             intelRecord(2, 0, "1000") + intelRecord(0, 0x10, kRecord) + kEnd,
+         true,
+         "in.mcs line 5: " + both,
+         {"line 3: " + both, "line 5: " + both}},
         {"an end-of-file record of count 02",
          intelRecord(0, 0, kRecord) + ":020000010000FD\r\n" + intelRecord(0, 0x10, kRecord) + kEnd,
          false,
