@@ -90,7 +90,9 @@ public:
         segmentLast_ = kind == Kind::Segment;
         (segmentLast_ ? segment_ : linear_) = value;
         base_ = segmentLast_ ? std::uint64_t{value} << 4 : std::uint64_t{value} << 16;
-        disagree_ = segmentLast_ ? linear_ != 0 : segment_ != 0;
+        const bool disagree = segmentLast_ ? linear_ != 0 : segment_ != 0;
+        apart_ = (disagree ? kApart : 0u) | (bothBases() ? kApartBoth : 0u);
+        plain_ = !segmentLast_ && apart_ == 0;
     }
     std::uint64_t base() const { return base_; }
     // Where the first byte of a data record at offset stands.
@@ -101,7 +103,7 @@ public:
     bool wraps(unsigned offset, unsigned count) const { return segmentLast_ && !inSegment(offset, count); }
     // Readers that add the two bases and readers that take the latest
     // record put a data record here at different addresses.
-    bool readersDisagree() const { return disagree_; }
+    bool readersDisagree() const { return (apart_ & kApart) != 0; }
     // The latest type 02 and type 04 values are both other than 0.
     bool bothBases() const { return segment_ != 0 && linear_ != 0; }
     // Records written behind here, under type 04 records of their own or
@@ -110,12 +112,19 @@ public:
     // the bases add it to every later type 04 base), or the latest record
     // is of type 02 over a type 04 value other than 0.
     bool segmentResetNeeded() const { return segment_ != 0 || (segmentLast_ && linear_ != 0); }
+    // readersDisagree() and bothBases() as bits.
+    static constexpr unsigned kApart = 1, kApartBoth = 2;
+    unsigned apart() const { return apart_; }
+    // No data record here wraps or is read apart (a reader's test of
+    // every record, in one comparison).
+    bool plain() const { return plain_; }
 
 private:
     std::uint64_t base_ = 0;
     std::uint32_t segment_ = 0, linear_ = 0;  // the latest value of each kind
     bool segmentLast_ = false;                // the latest address record is of type 02
-    bool disagree_ = false;                   // readersDisagree(), set with the base
+    unsigned apart_ = 0;                      // apart(), set with the base
+    bool plain_ = true;                       // plain(), likewise
 };
 
 // The rule over the lines that hexrec takes apart, as mcsinfo reads an

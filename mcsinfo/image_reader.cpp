@@ -178,10 +178,7 @@ public:
 private:
     // A data record here is the first that readers place apart, or the
     // first that the writers refuse for it.
-    bool apartUnlisted() const {
-        const hexplace::Place& p = placement_.where();
-        return (p.readersDisagree() && !disagreeListed_) || (p.bothBases() && !bothListed_);
-    }
+    bool apartUnlisted() const { return (placement_.where().apart() & ~apartListed_) != 0; }
 
     // An unknown type, or a count that the type does not have. The writers
     // place a record of a known type all the same: so does take().
@@ -196,16 +193,20 @@ private:
                                      hex2(static_cast<unsigned>(want)));
     }
 
-    void data(const hexrec::Record& r, std::uint64_t a) {
-        const std::uint64_t b = a + r.count;
+    // Where readers place a data record apart: listed.
+    void readApart(const hexrec::Record& r) {
         if (apartUnlisted()) {
             defects_.add(r.line, hexplace::kBothBases);
-            disagreeListed_ = true;
-            bothListed_ = placement_.where().bothBases();
+            apartListed_ |= placement_.where().apart();
         }
         if (placement_.where().wraps(r.offset, r.count))
             defects_.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
                                      hex2(r.offset) + ", " + std::to_string(r.count) + " bytes)");
+    }
+
+    void data(const hexrec::Record& r, std::uint64_t a) {
+        const std::uint64_t b = a + r.count;
+        if (!placement_.where().plain()) readApart(r);
         if (o_.promSize && b > o_.promSize && !pastProm_) {
             defects_.add(r.line, "data past the PROM size (" + std::to_string(o_.promSize) + " bytes): at " +
                                      hex8(a < o_.promSize ? o_.promSize : a));
@@ -225,9 +226,10 @@ private:
     Runs runs_;
     RangeSet held_;
     hexplace::Placement placement_;
-    bool disagreeListed_ = false;  // the first record that readers place apart is listed
-    bool bothListed_ = false;      // the first one under both bases other than 0 is listed
-    bool inOrder_ = true;          // every data record so far behind the one before
+    // Listed already: the first record that readers place apart (kApart),
+    // the first under both bases other than 0 (kApartBoth).
+    unsigned apartListed_ = 0;
+    bool inOrder_ = true;  // every data record so far behind the one before
     std::uint64_t lastEnd_ = 0;
     bool pastProm_ = false, afterEnd_ = false;
     std::uint64_t crlf_ = 0, lf_ = 0;
