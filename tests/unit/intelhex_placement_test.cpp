@@ -155,7 +155,7 @@ TEST(HexPlacement, BothReadingsPlaceEachDataRecordAtTheSameAddress) {
     }
 }
 
-TEST(HexPlacement, ATypeO1RecordOfAnyCountEndsTheReading) {
+TEST(HexPlacement, AType01RecordOfAnyCountEndsTheReading) {
     const struct {
         const char* what;
         std::string line;

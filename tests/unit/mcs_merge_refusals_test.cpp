@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(MergeRefusals, DataUnderBothATypeO2AndATypeO4BaseAreRefusedAtTheFirstSuchRecord) {
+TEST_F(MergeRefusals, DataUnderBothAType02AndAType04BaseAreRefusedAtTheFirstSuchRecord) {
     const struct {
         const char* what;
         std::string input;
