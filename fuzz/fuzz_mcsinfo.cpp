@@ -40,7 +40,7 @@ Bytes model(const std::string& input) {
         pos = nl == std::string::npos ? raw.size() : nl + 1;
         if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
         if (line.find('\r') != std::string::npos) continue;
-        if (line.size() < 11 || line.size() > 521 || line[0] != ':' || line.size() % 2 == 0) continue;
+        if (line.size() < 11 || line.size() > 521 || line[0] != ':') continue;
         bool hex = true;
         for (std::size_t i = 1; i < line.size(); ++i) hex = hex && hexValue(line[i]) >= 0;
         if (!hex) continue;
@@ -48,11 +48,13 @@ Bytes model(const std::string& input) {
             return static_cast<unsigned>(hexValue(line[1 + 2 * k]) * 16 + hexValue(line[2 + 2 * k]));
         };
         unsigned count = byte(0), offset = byte(1) * 256 + byte(2), type = byte(3);
-        if (line.size() != 11 + 2 * count) continue;
-        if (type == 1 && count == 0) break;
-        if ((type == 2 || type == 4) && count == 2)
+        // As the writers read it: a type 01 record of any count ends the
+        // file, a type 02 or 04 record sets the base by its digits 9-12
+        // whatever its count, even where the line's length disagrees with it.
+        if (type == 1) break;
+        if ((type == 2 || type == 4) && line.size() >= 13)
             base = std::uint64_t{byte(4) * 256 + byte(5)} << (type == 4 ? 16 : 4);
-        if (type == 0)
+        if (type == 0 && line.size() == 11 + 2 * count)
             for (unsigned i = 0; i < count; ++i) placed[base + offset + i] = static_cast<std::uint8_t>(byte(4 + i));
     }
     return placed;

@@ -89,8 +89,10 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     bool endFound = false;
     for (const std::string& s : splitLines(inputRead(mcsRaw))) {
         bool isData = at(s, 7, '0', '0');
-        bool isExtended = !isData && (tool == Tool::Mcsboot ? at(s, 1, '0', '2') : at(s, 7, '0', '4'));
-        if (!isData && !isExtended && at(s, 7, '0', '1')) {
+        if (at(s, 7, '0', '1')) {
+            // Every reader ends the file here; mcsboot refuses the line of
+            // count 02 that its reading took for an address record.
+            if (tool == Tool::Mcsboot && at(s, 1, '0', '2')) e.refused = true;
             e.endRecord = s;
             endFound = true;
             break;
@@ -98,6 +100,9 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
         std::uint64_t v = 0, count = 0, off = 0;
         if (isData) {
             if (!field(s, 1, 2, count) || !field(s, 3, 4, off)) e.refused = true;
+            // Readers that add the two bases and readers that take the
+            // latest one read these bytes at different addresses.
+            if (count > 0 && segment && linear) e.refused = true;
             if (count > 0) {
                 data = true;
                 end = std::max(end, base + off + count);

@@ -8,16 +8,16 @@
 #include "files.h"
 #include "hex.h"
 #include "intelhex/mcs_record.h"
+#include "intelhex/placement.h"
 #include "text_in.h"
 #include "text_out.h"
 
-const MergeSettings kMcsbootMerge{ExtendedAddressTest::Count02, true, false};
-const MergeSettings kMcsdataMerge{ExtendedAddressTest::Type04, false, true};
+const MergeSettings kMcsbootMerge{true, true, false};
+const MergeSettings kMcsdataMerge{false, false, true};
 
 namespace {
 
-constexpr std::size_t kGroup = 32;  // data digits of one appended record
-constexpr std::uint64_t kSegment = 0x10000;
+constexpr std::size_t kGroup = 32;                    // data digits of one appended record
 constexpr std::uint64_t kTop = 0x100000000;           // one past address FFFFFFFF
 constexpr char kSegmentZero[] = ":020000020000FC\n";  // extended segment address 0
 
@@ -52,17 +52,6 @@ private:
     bool lineEnd_ = false;
     std::size_t number_ = 0;
 };
-
-enum class Kind { Data, Extended, EndOfFile, Other };
-
-Kind classify(const char* line, std::size_t n, const MergeSettings& s) {
-    if (typeIs(line, n, '0', '0')) return Kind::Data;
-    bool extended = s.extendedTest == ExtendedAddressTest::Count02 ? hasAt(line, n, 1, '0', '2')
-                                                                   : typeIs(line, n, '0', '4');
-    if (extended) return Kind::Extended;
-    if (typeIs(line, n, '0', '1')) return Kind::EndOfFile;
-    return Kind::Other;
-}
 
 // Takes the groups of data digits from the data stream file.
 class Groups {
@@ -117,22 +106,12 @@ private:
 
 std::string lineOf(const McsLines& in) { return in.name() + " line " + std::to_string(in.number()) + ": "; }
 
-// Where a reader of Intel HEX puts the input's data: a data record covers
-// base + offset to base + offset + count, the base being set by the latest
-// extended linear (type 04: value << 16) or extended segment (type 02:
-// value << 4) address record, whatever the tool's own record tests say.
+// The input's data as the one placement rule (intelhex/placement.h) puts
+// them: where the highest one ends, and the base the input leaves.
 struct InputPlace {
-    std::uint64_t base = 0;  // offset 0 of the records that follow
-    std::uint64_t end = 0;   // end of the highest data record so far
-    bool data = false;       // a data record with at least one byte was met
-    // Some readers (objcopy) keep the latest type 02 and type 04 values
-    // apart and add the two bases; they read the next records elsewhere
-    // when the last type 02 value was not 0, or when a type 04 value other
-    // than 0 stands behind a type 02 record that is the latest.
-    bool segment = false;     // the last type 02 record's value was not 0
-    bool linear = false;      // the last type 04 record's value was not 0
-    bool lastType02 = false;  // the latest address record is of type 02
-    bool readersDisagree() const { return segment || (lastType02 && linear); }
+    hexplace::Place place;
+    std::uint64_t end = 0;  // end of the highest data record so far
+    bool data = false;      // a data record with at least one byte was met
 
     void dataRecord(const McsLines& in) {
         const char* line = in.text();
@@ -147,23 +126,22 @@ struct InputPlace {
                  "the load offset of this data record is no hex number: a data record must read \":\", "
                  "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
         if (count == 0) return;
+        if (place.bothBases()) fail(lineOf(in) + hexplace::kBothBases);
         data = true;
-        std::uint64_t hi = base + offset + count;
+        std::uint64_t hi = place.at(offset) + count;
         if (hi > end) end = hi;
     }
-    void addressRecord(const McsLines& in, unsigned shift) {
+    void addressRecord(const McsLines& in, hexplace::Kind kind) {
         std::uint32_t v = 0;
-        if (!hexField(in.text(), in.size(), 9, 4, v))
+        if (!hexplace::addressValue(in.text(), in.size(), v))
             fail(lineOf(in) +
                  "an extended address record without four hex digits of address: it must read "
                  "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum");
-        base = std::uint64_t{v} << shift;
-        (shift == 4 ? segment : linear) = v != 0;
-        lastType02 = shift == 4;
+        place.address(kind, v);
     }
     // Where the appended data start: behind the highest input data, at a
     // multiple of 16; without input data at offset 0 of the current base.
-    std::uint64_t start() const { return data ? (end + 15) / 16 * 16 : base; }
+    std::uint64_t start() const { return data ? (end + 15) / 16 * 16 : place.base(); }
 };
 
 // Writes the appended data records at contiguous addresses from a start
@@ -171,8 +149,8 @@ struct InputPlace {
 // record opened; an extended linear address record opens the window of the
 // start address where the input's window cannot reach it, and the next
 // window whenever a record ends at the top of its window. After an input
-// that readers of the two kinds would read on at different bases (see
-// InputPlace), the first record is preceded by an extended segment address
+// that readers of the two kinds would read on at different bases
+// (hexplace::Place::segmentResetNeeded), the first record is preceded by an extended segment address
 // record of 0 and the address record of the start address, so that readers
 // that add a type 02 base to a type 04 base and readers that start afresh at
 // each address record find the data at the same addresses.
@@ -187,18 +165,18 @@ public:
             out_.write(kSegmentZero, sizeof kSegmentZero - 1);
             segment_ = false;
             open();
-        } else if (at_ < window_ || at_ - window_ >= kSegment) {
+        } else if (at_ < window_ || at_ - window_ >= hexplace::kSegment) {
             open();
         }
         writeDataRecord(out_, static_cast<unsigned>(at_ - window_), g, static_cast<unsigned>(bytes));
         at_ += bytes;
-        if (at_ - window_ >= kSegment && at_ < kTop) open();
+        if (at_ - window_ >= hexplace::kSegment && at_ < kTop) open();
     }
 
 private:
     void open() {
         writeExtendedLinearAddress(out_, static_cast<unsigned>(at_ >> 16));
-        window_ = at_ & ~(kSegment - 1);
+        window_ = at_ & ~(hexplace::kSegment - 1);
     }
 
     TextOut& out_;
@@ -215,28 +193,31 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     NewFile out(newMcs);
     Groups groups(stream, settings);
 
-    InputPlace place;
+    InputPlace input;
     bool endFound = false;
     while (in.next()) {
         const char* line = in.text();
         std::size_t n = in.size();
-        Kind kind = classify(line, n, settings);
-        if (kind == Kind::EndOfFile) {
+        // The data test first: nearly every line is a data record.
+        const hexplace::Kind kind = hexplace::isData(line, n) ? hexplace::Kind::Data : hexplace::kindOf(line, n);
+        if (kind == hexplace::Kind::EndOfFile) {
+            if (settings.refuseEndOfFileCount02 && hasAt(line, n, 1, '0', '2'))
+                fail(lineOf(in) +
+                     "an end-of-file record with a byte count of 02: readers stop here, and the appended data "
+                     "would be lost");
             endFound = true;
             break;
         }
-        if (kind == Kind::Data) place.dataRecord(in);
-        else if (typeIs(line, n, '0', '4'))
-            place.addressRecord(in, 16);
-        else if (typeIs(line, n, '0', '2'))
-            place.addressRecord(in, 4);
+        if (kind == hexplace::Kind::Data) input.dataRecord(in);
+        else if (kind == hexplace::Kind::Segment || kind == hexplace::Kind::Linear)
+            input.addressRecord(in, kind);
         in.copyTo(out.out());
     }
     in.flush();
     if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
 
     TextOut& o = out.out();
-    Appender append(o, place.base, place.start(), place.readersDisagree());
+    Appender append(o, input.place.base(), input.start(), input.place.segmentResetNeeded());
     char g[kGroup];
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);
     in.copyTo(o);  // the end-of-file record

@@ -4,17 +4,11 @@
 #pragma once
 #include <string>
 
-// Which records the tool takes for extended address records. Where the data
-// go does not depend on it (types 04 and 02 set the base in both tools); it
-// decides whether a record of count 02 and type 01 ends the input (Type04)
-// or is copied as an address record (Count02).
-enum class ExtendedAddressTest {
-    Count02,  // count field "02": extended linear and extended segment records
-    Type04,   // type field "04": extended linear address records only
-};
-
 struct MergeSettings {
-    ExtendedAddressTest extendedTest;
+    // A type 01 line of byte count 02 is refused instead of ending the
+    // input (mcsboot, whose reading took it for an address record: every
+    // reader ends the file there, so nothing appended behind it is read).
+    bool refuseEndOfFileCount02;
     // true: every line of the stream is one group of 32 digits and its line
     // end. false: the stream is one line cut into groups of 32 digits, and
     // its line end ends the data.

@@ -5,8 +5,8 @@
 
 #include "appended/bit_order.h"
 #include "files.h"
+#include "mcsinfo/data_runs.h"
 #include "mcsinfo/hex_text.h"
-#include "mcsinfo/placement.h"
 
 namespace mcsinfo {
 

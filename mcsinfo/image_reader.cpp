@@ -9,10 +9,11 @@
 
 #include "hex.h"
 #include "intelhex/hex_records.h"
+#include "intelhex/placement.h"
 #include "mcsinfo/boot_scan.h"
+#include "mcsinfo/data_runs.h"
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/line_blocks.h"
-#include "mcsinfo/placement.h"
 #include "mcsinfo/range_set.h"
 #include "text_rules.h"
 
@@ -142,9 +143,11 @@ public:
             return;
         }
         if (r.form != hexrec::Form::Ok) defects_.add(r.line, formDefect(r));
-        if (r.form != hexrec::Form::Ok && r.form != hexrec::Form::BadChecksum) return;
-        ++rep_.records;
-        if (!typeSound(r)) return;
+        if (r.form == hexrec::Form::Ok || r.form == hexrec::Form::BadChecksum) {
+            ++rep_.records;
+            typeDefects(r);
+        }
+        // Placed as the writers place it, whatever defects it has.
         std::uint64_t a = 0;
         if (placement_.place(r, a)) data(r, a);
     }
@@ -156,7 +159,8 @@ public:
     bool takeRun(std::uint64_t last, hexrec::LineEnd end, std::uint64_t lines, unsigned offset, const std::uint8_t* p,
                  std::size_t n) {
         if (placement_.ended()) return false;
-        const std::uint64_t a = placement_.base() + offset, b = a + n;
+        if (apartUnlisted()) return false;
+        const std::uint64_t a = placement_.where().at(offset), b = a + n;
         if (o_.promSize && b > o_.promSize && !pastProm_) return false;
         if (!held_.behind(a)) return false;
         rep_.lines = last;
@@ -183,25 +187,37 @@ public:
     }
 
 private:
-    bool typeSound(const hexrec::Record& r) {
+    // A data record here is the first that readers place apart, or the
+    // first that the writers refuse for it.
+    bool apartUnlisted() const { return (placement_.where().apart() & ~apartListed_) != 0; }
+
+    // An unknown type, or a count that the type does not have. The writers
+    // place a record of a known type all the same: so does take().
+    void typeDefects(const hexrec::Record& r) {
         if (r.type > 5) {
             defects_.add(r.line, "unknown record type " + hex2(r.type));
-            return false;
+            return;
         }
         int want = countFor(r.type);
-        if (want >= 0 && r.count != static_cast<unsigned>(want)) {
+        if (want >= 0 && r.count != static_cast<unsigned>(want))
             defects_.add(r.line, "a type " + hex2(r.type) + " record with count " + hex2(r.count) + " where it has " +
                                      hex2(static_cast<unsigned>(want)));
-            return false;
+    }
+
+    // Where readers place a data record apart: listed.
+    void readApart(const hexrec::Record& r) {
+        if (apartUnlisted()) {
+            defects_.add(r.line, hexplace::kBothBases);
+            apartListed_ |= placement_.where().apart();
         }
-        return true;
+        if (placement_.where().wraps(r.offset, r.count))
+            defects_.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
+                                     hex2(r.offset) + ", " + std::to_string(r.count) + " bytes)");
     }
 
     void data(const hexrec::Record& r, std::uint64_t a) {
         const std::uint64_t b = a + r.count;
-        if (r.offset + r.count > 0x10000)
-            defects_.add(r.line, "the record runs past the end of its 64 KiB segment (offset " + hex2(r.offset >> 8) +
-                                     hex2(r.offset) + ", " + std::to_string(r.count) + " bytes)");
+        if (!placement_.where().plain()) readApart(r);
         if (o_.promSize && b > o_.promSize && !pastProm_) {
             defects_.add(r.line, "data past the PROM size (" + std::to_string(o_.promSize) + " bytes): at " +
                                      hex8(a < o_.promSize ? o_.promSize : a));
@@ -220,7 +236,10 @@ private:
     Defects defects_;
     Runs runs_;
     RangeSet held_;
-    Placement placement_;
+    hexplace::Placement placement_;
+    // Listed already: the first record that readers place apart (kApart),
+    // the first under both bases other than 0 (kApartBoth).
+    unsigned apartListed_ = 0;
     bool inOrder_ = true;  // every data record so far behind the one before
     std::uint64_t lastEnd_ = 0;
     bool pastProm_ = false, afterEnd_ = false;

@@ -9,6 +9,7 @@
 #endif
 
 #include "failure.h"
+#include "intelhex/placement.h"
 #include "paths.h"
 #include "text_rules.h"
 
@@ -26,8 +27,12 @@ static_assert(kHead % 64 == 0 && kHead > hexrec::kLongestRecord + 1, "room for a
 // The most spans a block keeps apart; lines past them form one stretch.
 constexpr std::size_t kMaxSpans = 4096;
 
+// A sound data record with bytes that stay within its segment (so that no
+// record of a run needs more than its place; one that runs past the end of
+// its segment is a defect under a type 02 base).
 bool runRecord(const hexrec::Record& r) {
-    return r.form == hexrec::Form::Ok && !r.ctrlZ && r.type == 0 && r.count > 0 && r.offset + r.count <= 0x10000;
+    return r.form == hexrec::Form::Ok && !r.ctrlZ && hexplace::isData(r.type) && r.count > 0 &&
+           hexplace::inSegment(r.offset, r.count);
 }
 
 // Sorts the lines of b into spans and gathers the runs' data.

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "appended/appended.h"
+#include "mcsinfo/data_runs.h"
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/image_reader.h"
-#include "mcsinfo/placement.h"
 #include "mcsinfo/range_set.h"
 
 namespace mcsinfo {

@@ -37,9 +37,9 @@ TEST(McsinfoImage, EachDefectIsReportedWithItsLine) {
         {kRec0 + kEnd + kRec1, {}, "line 3: data after the end-of-file record"},
         {kRec0 + kRec1, {}, "no end-of-file record"},
         {kRec0 + kRec1 + intelRecord(0, 0x18, "0011") + kEnd, {}, "line 3: the record writes address 00000018 again"},
-        {kRec0 + intelRecord(0, 0xFFF8, "00112233445566778899AABBCCDDEEFF") + kEnd,
+        {kRec0 + intelRecord(2, 0, "1000") + intelRecord(0, 0xFFF8, "00112233445566778899AABBCCDDEEFF") + kEnd,
          {},
-         "line 2: the record runs past the end of its 64 KiB segment (offset FFF8, 16 bytes)"},
+         "line 3: the record runs past the end of its 64 KiB segment (offset FFF8, 16 bytes)"},
         {kRec0 + kRec1 + kEnd, {"--prom-size", "24"}, "line 2: data past the PROM size (24 bytes): at 00000018"},
         {kRec0 + "\r\n" + kRec1 + kEnd, {}, "line 2: an empty line: no record"},
     };
@@ -58,11 +58,11 @@ TEST(McsinfoImage, EachDefectIsReportedWithItsLine) {
 TEST(McsinfoImage, TheSummaryOfASoundImage) {
     TempDir dir;
     dir.write("in.mcs", intelRecord(4, 0, "0000") + kRec0 + intelRecord(2, 0, "1000") + kRec0 +
-                            intelRecord(4, 0, "0002") + kRec1 + kEnd);
+                            intelRecord(2, 0, "0000") + intelRecord(4, 0, "0002") + kRec1 + kEnd);
     Result r = runMcsinfo(dir, {"in.mcs", "--prom-size=1M"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, crlf("File: in.mcs\n"
-                             "Records: 7 in 7 lines, line ends CR LF\n"
+                             "Records: 8 in 8 lines, line ends CR LF\n"
                              "Data: 48 bytes in 3 ranges\n"
                              "  data     00000000-0000000F  16 bytes\n"
                              "  gap      00000010-0000FFFF  65520 bytes\n"
@@ -202,14 +202,19 @@ namespace {
 // Found by fuzz_mcsinfo: the search that reads records out of address order
 // again took a type 01 record of another count than 0 for the end of the
 // data, which the first pass does not, and missed the instance behind it.
-TEST(McsinfoImage, ARecordOfType01WithAnotherCountEndsNothing) {
+// As for the writers, whose reading ends there: the sync word behind it is
+// not read.
+TEST(McsinfoImage, ARecordOfType01WithAnotherCountEndsTheReading) {
     TempDir dir;
     dir.write("in.mcs", kRec0 + intelRecord(0, 0x20, "00112233445566778899AABBCCDDEEFF") + intelRecord(1, 0, "00") +
                             intelRecord(0, 0x10, "0011F9F1F5FD66778899AABBCCDDEEFF") + kEnd);
     Result r = runMcsinfo(dir, {"in.mcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(crlf("): 1 instance\n  00000012: does not decode")), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("line 3: a type 01 record with count 01 where it has 00"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(crlf("): 0 instances\n")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(crlf("Defects: 2\n  line 3: a type 01 record with count 01 where it has 00\n"
+                                 "  line 4: data after the end-of-file record\n")),
+              std::string::npos)
+        << r.output;
 }
 
 }  // namespace

@@ -152,6 +152,18 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          {"userdata.txt", "in.mcs", "new.mcs"},
          "ERROR: in.mcs line 1: an extended address record without four hex digits of address: it must read "
          "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
+        {"mcsdata",
+         "in.mcs",
+         ":020000040001F9\r\n:020000021000EC\r\n:10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n:00000001FF\r\n",
+         {"userdata.txt", "in.mcs", "new.mcs"},
+         "ERROR: in.mcs line 3: its data records are read at different addresses by different readers: it sets both "
+         "a type 02 and a type 04 base; convert it with one kind of address record"},
+        {"mcsboot",
+         "in.mcs",
+         ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n:020000010000FD\r\n:00000001FF\r\n",
+         {"boot.mem", "in.mcs", "new.mcs"},
+         "ERROR: in.mcs line 2: an end-of-file record with a byte count of 02: readers stop here, and the appended "
+         "data would be lost"},
         {"mcsboot",
          "in.mcs",
          ":02000004FFFFFC\r\n:10FFF00000000000000000000000000000000000\r\n:00000001FF\r\n",

@@ -254,8 +254,8 @@ TEST_P(StrictInputsRefused, ByTheWritersAndByMcsinfo) {
     if (c.faulty == Faulty::sync) {
         Result i = runMcsinfo(dir, {"--sync", c.bytes, "in.mcs"});
         EXPECT_EQ(i.status, 2) << c.what << "\n" << i.output << i.err;
-        EXPECT_NE(i.err.find("9F8FAFB has an odd number of hex digits (7): every later byte would be shifted by half a "
-                             "byte"),
+        EXPECT_NE(i.err.find("--sync 9F8FAFB: the sync word has an odd number of hex digits (7): every later byte "
+                             "would be shifted by half a byte"),
                   std::string::npos)
             << c.what << "\n"
             << i.err;

@@ -172,11 +172,12 @@ TEST_F(Merge, AnExtendedSegmentAddressRecordSetsTheBaseToSixteenTimesItsValue) {
     EXPECT_EQ(merge(zero + kEnd, groups({kG2})), zero + ela(1) + intelRecord(0, 0x10, kG2) + kEnd);
 }
 
-TEST_F(Merge, TheDataTestComesFirstThenTheCountTestThenTheEndOfFileTest) {
-    // Count 02, type 00: data. Count 02, type 01: an extended address record.
-    std::string input = ":020000011000ED\r\n";
-    EXPECT_EQ(merge(input + kEnd, groups({kG1, kG2})),
-              input + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2) + kEnd);
+TEST_F(Merge, ALineOfCount02IsTakenByItsType) {
+    // Count 02, type 01: the end of the file for every reader, refused.
+    EXPECT_EQ(refused(":020000011000ED\r\n" + kEnd, groups({kG1, kG2})),
+              "in.mcs line 1: an end-of-file record with a byte count of 02: readers stop here, and the appended "
+              "data would be lost");
+    // Count 02, type 00: data.
     std::string data = ":02000000ABCD86\r\n";
     EXPECT_EQ(merge(data + kEnd, groups({kG2})), data + intelRecord(0, 0x10, kG2) + kEnd);
 }

@@ -1,7 +1,10 @@
-#include "mcsinfo/placement.h"
+#include "mcsinfo/data_runs.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "intelhex/hex_records.h"
+#include "intelhex/placement.h"
 
 namespace mcsinfo {
 
@@ -33,7 +36,7 @@ struct Window {
 void fill(const std::string& path, Window& w) {
     hexrec::Reader in(path);
     hexrec::Record r;
-    Placement placement;
+    hexplace::Placement placement;
     const std::uint64_t lo = w.parts.front().start, hi = w.parts.back().end;
     while (in.next(r)) {
         std::uint64_t a = 0;

@@ -1,0 +1,88 @@
+// The input MCS files that the merge of both tools refuses because readers
+// would read them, and so the appended data, at other addresses: data under
+// both a type 02 and a type 04 base, and (mcsboot) an end-of-file record of
+// byte count 02. Inputs whose readings agree stay accepted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "intelhex/mcs_merge.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kEnd = ":00000001FF\r\n";
+const std::string kEla1 = ":020000040001F9\r\n";
+const std::string kEsa1000 = ":020000021000EC\r\n";
+const std::string kEsa0 = ":020000020000FC\r\n";
+const std::string kData = intelRecord(0, 0x20, std::string(32, 'A'));
+const std::string kGroup = "00112233445566778899AABBCCDDEEFF";
+
+const char kBoth[] =
+    "its data records are read at different addresses by different readers: it sets both a type 02 and a type 04 "
+    "base; convert it with one kind of address record";
+
+class MergeRefusals : public ScratchFolder {
+protected:
+    // Runs the merge of one tool on input, with one group of data, over an
+    // earlier new MCS file: "" when it completed, else its message, after
+    // checking that a refusal printed nothing, left the earlier file as it
+    // was and no other file behind.
+    static std::string run(const std::string& input, const MergeSettings& s) {
+        put("in.mcs", input);
+        put("stream.txt", kGroup + "\r\n");
+        put("out.mcs", "the earlier new MCS file\r\n");
+        testing::internal::CaptureStdout();
+        try {
+            populateMCS("in.mcs", "stream.txt", "out.mcs", s);
+        } catch (const Failure& f) {
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(get("out.mcs"), "the earlier new MCS file\r\n");
+            EXPECT_EQ(files(), (std::vector<std::string>{"in.mcs", "out.mcs", "stream.txt"}));
+            return f.what();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Completed MCS update\r\n\r");
+        return "";
+    }
+    static void bothTools(const std::string& input, const std::string& expect, const char* what) {
+        EXPECT_EQ(run(input, kMcsbootMerge), expect) << "mcsboot: " << what;
+        EXPECT_EQ(run(input, kMcsdataMerge), expect) << "mcsdata: " << what;
+    }
+};
+
+TEST_F(MergeRefusals, DataUnderBothAType02AndAType04BaseAreRefusedAtTheFirstSuchRecord) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::string line;  // "" when accepted
+    } cases[] = {
+        {"type 04, then type 02", kEla1 + kEsa1000 + kData + kData, "in.mcs line 3: "},
+        {"type 02, then type 04", kEsa1000 + kEla1 + kData, "in.mcs line 3: "},
+        {"sound data before", kEla1 + kData + kEsa1000 + ":00000000FF\r\n" + kData, "in.mcs line 5: "},
+        {"lower-case digits", kEla1 + ":020000020a00f2\r\n" + kData, "in.mcs line 3: "},
+        {"an address record of another count", kEla1 + intelRecord(2, 0, "10000000") + kData, "in.mcs line 3: "},
+        {"a data record without bytes only", kEla1 + kEsa1000 + ":00000000FF\r\n", ""},
+        {"no data behind", kEla1 + kData + kEsa1000, ""},
+        {"a type 02 base of 0 first (as objcopy writes)", kEsa0 + kEla1 + kData, ""},
+        {"the type 02 base reset to 0", kEla1 + kEsa1000 + kEsa0 + kData, ""},
+        {"the type 04 base reset to 0", kEla1 + kEsa1000 + ":020000040000FA\r\n" + kData, ""},
+    };
+    for (const auto& c : cases) bothTools(c.input + kEnd, c.line.empty() ? "" : c.line + kBoth, c.what);
+}
+
+TEST_F(MergeRefusals, AnEndOfFileRecordOfByteCount02IsRefusedByMcsbootAndEndsTheInputForMcsdata) {
+    const std::string input = kData + ":020000010000FD\r\n" + kData + kEnd;
+    EXPECT_EQ(run(input, kMcsbootMerge),
+              "in.mcs line 2: an end-of-file record with a byte count of 02: readers stop here, and the appended "
+              "data would be lost");
+    EXPECT_EQ(run(input, kMcsdataMerge), "");
+    // Other counts end the input for both, as count 00 does.
+    for (const std::string& end : {intelRecord(1, 0, "00"), intelRecord(1, 0, "000000")}) {
+        EXPECT_EQ(run(kData + end + kData + kEnd, kMcsbootMerge), "") << end;
+        EXPECT_EQ(get("out.mcs"), kData + intelRecord(0, 0x30, kGroup) + end) << end;
+    }
+}
+
+}  // namespace
