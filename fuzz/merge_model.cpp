@@ -101,8 +101,9 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
         if (isData) {
             if (!field(s, 1, 2, count) || !field(s, 3, 4, off)) e.refused = true;
             // Readers that add the two bases and readers that take the
-            // latest one read these bytes at different addresses.
-            if (count > 0 && segment && linear) e.refused = true;
+            // latest one read these bytes at different addresses: the
+            // other kind's base than the latest record's is not 0.
+            if (count > 0 && (lastType02 ? linear : segment)) e.refused = true;
             if (count > 0) {
                 data = true;
                 end = std::max(end, base + off + count);

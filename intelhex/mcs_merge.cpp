@@ -126,7 +126,7 @@ struct InputPlace {
                  "the load offset of this data record is no hex number: a data record must read \":\", "
                  "two hex digits of byte count, four of load offset, \"00\", the data and the checksum");
         if (count == 0) return;
-        if (place.bothBases()) fail(lineOf(in) + hexplace::kBothBases);
+        if (place.readersDisagree()) fail(lineOf(in) + hexplace::kBothBases);
         data = true;
         std::uint64_t hi = place.at(offset) + count;
         if (hi > end) end = hi;

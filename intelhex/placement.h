@@ -91,7 +91,7 @@ public:
         (segmentLast_ ? segment_ : linear_) = value;
         base_ = segmentLast_ ? std::uint64_t{value} << 4 : std::uint64_t{value} << 16;
         const bool disagree = segmentLast_ ? linear_ != 0 : segment_ != 0;
-        apart_ = (disagree ? kApart : 0u) | (bothBases() ? kApartBoth : 0u);
+        apart_ = disagree ? kApart : 0u;
         plain_ = !segmentLast_ && apart_ == 0;
     }
     std::uint64_t base() const { return base_; }
@@ -112,8 +112,8 @@ public:
     // the bases add it to every later type 04 base), or the latest record
     // is of type 02 over a type 04 value other than 0.
     bool segmentResetNeeded() const { return segment_ != 0 || (segmentLast_ && linear_ != 0); }
-    // readersDisagree() and bothBases() as bits.
-    static constexpr unsigned kApart = 1, kApartBoth = 2;
+    // readersDisagree() as a bit.
+    static constexpr unsigned kApart = 1;
     unsigned apart() const { return apart_; }
     // No data record here wraps or is read apart (a reader's test of
     // every record, in one comparison).
@@ -163,9 +163,9 @@ private:
     bool ended_ = false;
 };
 
-// Why both writers refuse the first data record where bothBases() holds.
-// mcsinfo lists it so there, and at the first data record where
-// readersDisagree() holds, if that one comes before.
+// Why both writers refuse the first data record where readersDisagree()
+// holds (both bases other than 0, or the latest base 0 over one of the
+// other kind that is not); mcsinfo lists it so there.
 constexpr char kBothBases[] =
     "its data records are read at different addresses by different readers: it sets both a type 02 and a type 04 "
     "base; convert it with one kind of address record";

@@ -238,7 +238,7 @@ private:
     RangeSet held_;
     hexplace::Placement placement_;
     // Listed already: the first record that readers place apart (kApart),
-    // the first under both bases other than 0 (kApartBoth).
+    // where the writers refuse the image.
     unsigned apartListed_ = 0;
     bool inOrder_ = true;  // every data record so far behind the one before
     std::uint64_t lastEnd_ = 0;

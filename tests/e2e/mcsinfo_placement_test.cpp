@@ -95,16 +95,6 @@ std::vector<Case> cases() {
          0x10,
          {"line 3: a type 01 record with count 01 where it has 00"},
          false},
-        // Accepted by the writers (their type 02 base is 0), read at 10010
-        // by objcopy, at 10 by srec_cat and the writers.
-        {"type 04, then a type 02 record of 0",
-         intelRecord(4, 0, "0001") + intelRecord(2, 0, "0000") + intelRecord(0, 0x10, kRecord),
-         kEnd,
-         "",
-         0x20,
-         {"line 3: its data records are read at different addresses by different readers: it sets both a type 02 "
-          "and a type 04 base; convert it with one kind of address record"},
-         true},
     };
 }
 
@@ -191,13 +181,14 @@ TEST(McsinfoPlacement, WhatTheWritersRefuseMcsinfoListsWithTheSameReason) {
          true,
          "in.mcs line 3: " + both,
          {"line 3: " + both}},
-        // Read apart first where the writers take it (a type 02 base of 0).
-        {"data under a type 04 and a type 02 base of 0, then of 1000",
+        // A type 02 base of 0 over a type 04 base: objcopy reads the data at
+        // 10000, srec_cat at 0.
+        {"data under a type 04 and a type 02 base of 0",
          intelRecord(4, 0, "0001") + intelRecord(2, 0, "0000") + intelRecord(0, 0, kRecord) +
              intelRecord(2, 0, "1000") + intelRecord(0, 0x10, kRecord) + kEnd,
          true,
-         "in.mcs line 5: " + both,
-         {"line 3: " + both, "line 5: " + both}},
+         "in.mcs line 3: " + both,
+         {"line 3: " + both}},
         {"an end-of-file record of count 02",
          intelRecord(0, 0, kRecord) + ":020000010000FD\r\n" + intelRecord(0, 0x10, kRecord) + kEnd,
          false,

@@ -292,8 +292,6 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
         // 02 record of 0 at 10000 and up, one that starts afresh at 0.
         {"no data records, type 02 of 0 behind a type 04 base", ela(1) + kEsa0,
          kEsa0 + ela(0) + intelRecord(0, 0, kG1) + intelRecord(0, 0x10, kG2)},
-        {"data under a type 02 of 0 behind a type 04 base", ela(1) + kEsa0 + fill(1, 'F'),
-         kEsa0 + ela(0) + intelRecord(0, 0x10, kG1) + intelRecord(0, 0x20, kG2)},
         {"no data records, type 02", ":020000021234B6\r\n",
          kEsa0 + ela(1) + intelRecord(0, 0x2340, kG1) + intelRecord(0, 0x2350, kG2)},
         {"data records of count 00 only", ela(7) + ":00001000F0\r\n",

@@ -1,6 +1,7 @@
 // The input MCS files that the merge of both tools refuses because readers
-// would read them, and so the appended data, at other addresses: data under
-// both a type 02 and a type 04 base, and (mcsboot) an end-of-file record of
+// would read them, and so the appended data, at other addresses: data that
+// readers which add the type 02 and type 04 bases and readers which take
+// the latest address record place apart, and (mcsboot) an end-of-file record of
 // byte count 02. Inputs whose readings agree stay accepted.
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(MergeRefusals, DataUnderBothAType02AndAType04BaseAreRefusedAtTheFirstSuchRecord) {
+TEST_F(MergeRefusals, DataThatTheTwoKindsOfReaderPlaceApartAreRefusedAtTheFirstSuchRecord) {
     const struct {
         const char* what;
         std::string input;
@@ -66,8 +67,11 @@ TEST_F(MergeRefusals, DataUnderBothAType02AndAType04BaseAreRefusedAtTheFirstSuch
         {"a data record without bytes only", kEla1 + kEsa1000 + ":00000000FF\r\n", ""},
         {"no data behind", kEla1 + kData + kEsa1000, ""},
         {"a type 02 base of 0 first (as objcopy writes)", kEsa0 + kEla1 + kData, ""},
-        {"the type 02 base reset to 0", kEla1 + kEsa1000 + kEsa0 + kData, ""},
-        {"the type 04 base reset to 0", kEla1 + kEsa1000 + ":020000040000FA\r\n" + kData, ""},
+        // One base set back to 0 over the other: those that add the bases
+        // still read the data at 10000, those that take the latest at 0.
+        {"a type 02 base of 0 over a type 04 base", kEla1 + kEsa0 + kData, "in.mcs line 3: "},
+        {"the type 02 base reset to 0", kEla1 + kEsa1000 + kEsa0 + kData, "in.mcs line 4: "},
+        {"the type 04 base reset to 0", kEla1 + kEsa1000 + ":020000040000FA\r\n" + kData, "in.mcs line 4: "},
     };
     for (const auto& c : cases) bothTools(c.input + kEnd, c.line.empty() ? "" : c.line + kBoth, c.what);
 }
