@@ -5,12 +5,11 @@
 // image (status 1) for the same reason.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
 #include <ostream>
 #include <regex>
 
 #include "harness.h"
+#include "support/images.h"  // hex8
 
 using namespace e2e;
 
@@ -26,20 +25,6 @@ const std::string kUser = crlf("0011223344\n");
 const std::string kUserHex = "0011223344";
 // An input image whose data end at 0020, with its end-of-file record.
 const std::string kImage = workedImageBody() + endOfFileRecord();
-
-std::string hex8(unsigned long long v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", v);
-    return s;
-}
-
-// The text as UTF-16 (little-endian, with its byte-order mark), as a text
-// editor saves it.
-std::string utf16(const std::string& text) {
-    std::string s = "\xFF\xFE";
-    for (char c : text) s += std::string(1, c) + '\0';
-    return s;
-}
 
 // The array that key holds in mcsinfo's JSON object, brackets included ("" if
 // the key is missing); brackets inside strings do not count.
@@ -71,14 +56,6 @@ long long jsonNumber(const std::string& json, const std::string& key) {
     std::smatch m;
     if (!std::regex_search(json, m, std::regex("\"" + key + "\": (\\d+)"))) return -1;
     return std::stoll(m[1]);
-}
-
-// A case's description as the name of its test: letters and digits, the
-// rest "_".
-std::string testName(const std::string& what) {
-    std::string name;
-    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
 }
 
 // One defect as mcsinfo's JSON lists it.
@@ -261,8 +238,8 @@ std::vector<Refused> refused() {
     const std::string body = workedImageBody();
     const std::string loneCr = "a CR without LF inside the line; save the file with LF or CR LF line ends";
     return {
-        {"a UTF-16 memory file", Faulty::mem, utf16(kMem), "boot.mem is UTF-16 text" + asText, {}, "", ""},
-        {"a UTF-16 MCS file", Faulty::mcs, utf16(kImage), "in.mcs is UTF-16 text" + asText, {}, "", ""},
+        {"a UTF-16 memory file", Faulty::mem, utf16le(kMem), "boot.mem is UTF-16 text" + asText, {}, "", ""},
+        {"a UTF-16 MCS file", Faulty::mcs, utf16le(kImage), "in.mcs is UTF-16 text" + asText, {}, "", ""},
         {"NUL bytes in the user data file",
          Faulty::user,
          crlf("00112233\n") + std::string("44\0\n", 4),
@@ -308,11 +285,7 @@ void expectWriterRefuses(const TempDir& dir, bool boot, const Refused& c) {
     Result r = boot ? runMcsboot(dir, {"boot.mem", "in.mcs", "new.mcs"})
                     : runMcsdata(dir, {"user.txt", "in.mcs", "new.mcs", "-noswap"});
     EXPECT_EQ(r.status, 1) << c.what << ": " << tool << "\n" << r.output;
-    const std::string line = "ERROR: " + c.message + "\r\n";
-    EXPECT_GE(r.output.size(), line.size()) << c.what << ": " << tool;
-    if (r.output.size() >= line.size()) {
-        EXPECT_EQ(r.output.substr(r.output.size() - line.size()), line) << c.what << ": " << tool << "\n" << r.output;
-    }
+    EXPECT_TRUE(endsWith(r.output, "ERROR: " + c.message + "\r\n")) << c.what << ": " << tool << "\n" << r.output;
     EXPECT_EQ(r.output.find("Completed MCS update"), std::string::npos) << c.what << ": " << tool;
     EXPECT_FALSE(dir.exists("new.mcs")) << c.what << ": " << tool;
 }

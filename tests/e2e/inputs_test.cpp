@@ -167,16 +167,6 @@ TEST(Inputs, DevicesAreRefusedBeforeAnythingIsWritten) {
 
 // ---- text as editors write it ---------------------------------------------------
 
-std::string utf16le(const std::string& text) {
-    std::string s = "\xFF\xFE";
-    for (char c : text) s += std::string(1, c) + '\0';
-    return s;
-}
-std::string utf16be(const std::string& text) {
-    std::string s = "\xFE\xFF";
-    for (char c : text) s += std::string(1, '\0') + c;
-    return s;
-}
 std::string crOnly(const std::string& text) {
     std::string s;
     for (char c : text)

@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "harness.h"
+#include "support/runs.h"  // snapshot
 
 using namespace e2e;
 
@@ -27,22 +28,6 @@ const std::string kUser = crlf("00112233\n");
 const std::string kOld = crlf("the new MCS file of an earlier run\n");
 
 enum class Faulty { mem, user, sync, mcs };
-
-// A case's description as the name of its test: letters and digits, the
-// rest "_".
-std::string testName(const std::string& what) {
-    std::string name;
-    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-using Snapshot = std::vector<std::pair<std::string, std::string>>;
-
-Snapshot snapshot(const TempDir& dir) {
-    Snapshot all;
-    for (const std::string& name : dir.list()) all.emplace_back(name, dir.read(name));
-    return all;
-}
 
 // What a run left: its status, its last line of output, how many ERROR
 // lines it printed, whether it completed, and whether the folder changed.
@@ -60,8 +45,8 @@ std::string verdict(const Result& r, bool folderChanged) {
 // Runs a writer twice, with no new MCS file before and with one of an earlier
 // run: each time refused with exactly this message, and the folder as it was
 // (no new MCS file, the earlier one untouched, no working file left).
-void expectRefused(const TempDir& dir, bool boot, const Names& args, const std::string& message,
-                   const std::string& what) {
+void expectWriterRefuses(const TempDir& dir, bool boot, const Names& args, const std::string& message,
+                         const std::string& what) {
     const std::string wanted = "status 1\nlast line: ERROR: " + message + "\r\nERROR lines: 1";
     for (bool earlier : {false, true}) {
         std::filesystem::remove(dir.file("new.mcs"));
@@ -232,12 +217,12 @@ TEST_P(StrictInputsRefused, ByTheWritersAndByMcsinfo) {
     if (c.faulty != Faulty::user) {
         Names args{"boot.mem", "in.mcs", "new.mcs"};
         if (c.faulty == Faulty::sync) args.push_back(c.bytes);
-        expectRefused(dir, true, args, c.message, c.what);
+        expectWriterRefuses(dir, true, args, c.message, c.what);
     }
     if (c.faulty == Faulty::user || (c.faulty == Faulty::mcs && !c.mcsbootOnly)) {
-        expectRefused(dir, false, {"user.txt", "in.mcs", "new.mcs"}, c.message, c.what);
-        expectRefused(dir, false, {"user.txt", "in.mcs", "new.mcs", "-noswap"}, c.message,
-                      std::string(c.what) + ", -noswap");
+        expectWriterRefuses(dir, false, {"user.txt", "in.mcs", "new.mcs"}, c.message, c.what);
+        expectWriterRefuses(dir, false, {"user.txt", "in.mcs", "new.mcs", "-noswap"}, c.message,
+                            std::string(c.what) + ", -noswap");
     }
 
     // mcsinfo refuses the same file, and so verifies none of those images.

@@ -22,8 +22,6 @@ const std::string kData = intelRecord(0, 0, "0123456789ABCDEF0123456789ABCDEF");
 const std::string kEof = intelRecord(1, 0, "");
 const std::string kLoneCr = "a CR without LF inside the line; save the file with LF or CR LF line ends";
 
-std::string noLineEnd(const std::string& record) { return record.substr(0, record.size() - 2); }
-
 // Lines of text that no reader takes for records.
 std::string junk(int lines) {
     std::string s;
@@ -53,9 +51,7 @@ void expectWritersRefuse(const std::string& file, const std::string& bytes, cons
         const Names before = dir.list();
         Result r = run.first == "mcsboot" ? runMcsboot(dir, run.second) : runMcsdata(dir, run.second);
         EXPECT_EQ(r.status, 1) << what << ", " << run.first << "\n" << r.output;
-        const std::string error = "ERROR: " + message + "\r\n";
-        EXPECT_TRUE(r.output.size() >= error.size() && r.output.substr(r.output.size() - error.size()) == error)
-            << what << ", " << run.first << ": " << r.output;
+        EXPECT_TRUE(endsWith(r.output, "ERROR: " + message + "\r\n")) << what << ", " << run.first << ": " << r.output;
         EXPECT_EQ(r.output.find("Completed"), std::string::npos) << what << ", " << run.first;
         EXPECT_EQ(dir.list(), before) << what << ", " << run.first << ": nothing written, nothing left";
         EXPECT_EQ(dir.read(file), bytes) << what;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -88,4 +89,33 @@ inline std::string hexOf(const std::string& bytes) {
 inline std::string byteRecord(unsigned type, unsigned offset, const std::vector<std::uint8_t>& bytes,
                               const std::string& end = "\r\n", unsigned checksumDelta = 0) {
     return intelRecord(type, offset, hexOf(std::string(bytes.begin(), bytes.end())), end, checksumDelta);
+}
+
+// The record (or line) without its CR LF.
+inline std::string noLineEnd(const std::string& record) { return record.substr(0, record.size() - 2); }
+
+// s ends with tail.
+inline bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// ASCII text as UTF-16 with its byte-order mark, little-endian and
+// big-endian, as text editors save it.
+inline std::string utf16le(const std::string& text) {
+    std::string s = "\xFF\xFE";
+    for (char c : text) s += std::string(1, c) + '\0';
+    return s;
+}
+inline std::string utf16be(const std::string& text) {
+    std::string s = "\xFE\xFF";
+    for (char c : text) s += std::string(1, '\0') + c;
+    return s;
+}
+
+// A case's description as the name of its parameterised test: letters and
+// digits, the rest "_".
+inline std::string testName(const std::string& what) {
+    std::string name;
+    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }

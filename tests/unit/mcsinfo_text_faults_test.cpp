@@ -24,8 +24,6 @@ const std::string kBom = "a UTF-8 byte-order mark before line 1: mcsboot and mcs
 const std::string kLoneCr = "a CR without LF inside the line; save the file with LF or CR LF line ends";
 const std::string kNoEof = "no end-of-file record";
 
-std::string noLineEnd(const std::string& record) { return record.substr(0, record.size() - 2); }
-
 std::vector<std::string> defects(const Report& r) {
     std::vector<std::string> d;
     for (const Defect& x : r.defects) d.push_back(std::to_string(x.line) + ": " + x.message);
