@@ -7,30 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "support/runs.h"  // shellQuote, mcsinfoCommand
 
 using namespace e2e;
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string mcsinfoCommand(const Names& args) {
-    const char* env = std::getenv("MCSINFO_CMD");
-    std::string c = env && *env ? std::string(env) : quote(MCSINFO_BIN);
-    for (const std::string& a : args) c += " " + quote(a);
-    return c;
-}
 
 // The files of the runs: a boot image that mcsboot appended and user data
 // that mcsdata appended behind it (full.mcs), and the same records with the
@@ -85,8 +72,8 @@ struct Outcome {
 Outcome outcome(const TempDir& dir, const std::string& command, const std::string& written, Names* temporary) {
     TempDir tmp, errs;
     const std::string errFile = errs.file("stderr");
-    Result r = runCommand(dir.path(), "(TMPDIR=" + quote(tmp.path()) + " && export TMPDIR && (" + command + ") 2> " +
-                                          quote(errFile) + ")");
+    Result r = runCommand(dir.path(), "(TMPDIR=" + shellQuote(tmp.path()) + " && export TMPDIR && (" + command +
+                                          ") 2> " + shellQuote(errFile) + ")");
     Outcome o;
     o.status = r.status;
     o.out = r.output;

@@ -6,13 +6,11 @@
 // writers refuse for that reason it lists with the same reason.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
 #include "harness.h"
+#include "support/images.h"  // hex8
+#include "support/runs.h"    // snapshot
 
 using namespace e2e;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,12 +21,6 @@ const std::string kUser = crlf("# one record\n00112233445566778899AABBCCDDEEFF\n
 const std::string kUserBytes("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16);
 const std::string kMem = crlf("@00000000\n01020304\n");
 const std::string kRecord = std::string(32, 'C');  // 16 bytes of data
-
-std::string hex8(std::uint64_t v) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
 
 // An image of size bytes from address 0 as srec_cat writes it with records
 // of block bytes (type 04 records, data records that run past a 64 KiB
@@ -153,12 +145,6 @@ TEST(McsinfoPlacement, VerifyBootFindsTheBootImageWhereMcsbootPutIt) {
 
 // ---- refused by the writers, listed by mcsinfo ------------------------------
 
-std::vector<std::pair<std::string, std::string>> snapshot(const TempDir& dir) {
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::string& name : dir.list()) all.emplace_back(name, dir.read(name));
-    return all;
-}
-
 TEST(McsinfoPlacement, WhatTheWritersRefuseMcsinfoListsWithTheSameReason) {
     const std::string both =
         "its data records are read at different addresses by different readers: it sets both a type 02 and a type "
@@ -209,9 +195,8 @@ TEST(McsinfoPlacement, WhatTheWritersRefuseMcsinfoListsWithTheSameReason) {
             Result r = mcsboot ? runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"})
                                : runMcsdata(dir, {"user.txt", "in.mcs", "out.mcs"});
             EXPECT_EQ(r.status, 1) << tool << ": " << c.what;
-            const std::size_t at = r.output.rfind("ERROR: ");
-            ASSERT_NE(at, std::string::npos) << tool << ": " << c.what << "\n" << r.output;
-            EXPECT_EQ(r.output.substr(at), crlf("ERROR: " + c.refusal + "\n")) << tool;
+            EXPECT_TRUE(endsWith(r.output, crlf("ERROR: " + c.refusal + "\n"))) << tool << ": " << c.what << "\n"
+                                                                                << r.output;
             EXPECT_EQ(r.output.find("Completed"), std::string::npos) << tool << ": " << c.what;
             EXPECT_EQ(snapshot(dir), before) << tool << ": " << c.what;  // no working file, out.mcs as it was
         }

@@ -40,6 +40,13 @@ inline std::string toolCommand(bool boot, const std::vector<std::string>& args) 
     return commandLine(toolProgram(boot), args);
 }
 
+// The command that runs mcsinfo with args, as the harness runs it: the built
+// binary, or $MCSINFO_CMD when set.
+inline std::string mcsinfoCommand(const std::vector<std::string>& args) {
+    const char* cmd = std::getenv("MCSINFO_CMD");
+    return commandLine(cmd && *cmd ? std::string(cmd) : shellQuote(MCSINFO_BIN), args);
+}
+
 // One of the two writers with the file it appends, for tables of runs that
 // both tools take: mcsboot with memory file p.mem, mcsdata with user data
 // file d.txt.
