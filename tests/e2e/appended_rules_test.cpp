@@ -19,11 +19,6 @@ using Names = std::vector<std::string>;
 const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kPrevious = crlf(":00000001FF\n");  // an earlier out.mcs
 
-std::string mcsdataReport(bool swapped) {
-    return mcsdataBanner() + crlf("\nInput Data File: d.txt\nInput MCS File: in.mcs\nOutput MCS File: out.mcs\n") +
-           crlf(swapped ? "User Data will be swapped.\n\n" : "User Data will not be swapped.\n\n");
-}
-
 // A writer's refusal: status 1, the report, then "ERROR: " and message,
 // and the folder as before.
 void expectRefused(const TempDir& dir, const Result& r, const std::string& report, const std::string& message,
@@ -131,7 +126,7 @@ TEST(AppendedRules, UserDataFilesThatCanOnlyReachThePromCorruptedAreRefusedInBot
                     before.push_back("program.txt");
                 }
                 Result r = runMcsdata(dir, args);
-                expectRefused(dir, r, mcsdataReport(swapped), c.message, before, c.text);
+                expectRefused(dir, r, mcsdataReport("d.txt", "in.mcs", "out.mcs", swapped), c.message, before, c.text);
             }
             TempDir dir;
             dir.write("d.txt", c.text);

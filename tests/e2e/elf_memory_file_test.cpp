@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/images.h"  // reversed
 
 using namespace e2e;
 
@@ -45,13 +46,6 @@ std::vector<Loaded> jsonBlocks(const std::string& json) {
     for (auto it = std::sregex_iterator(json.begin(), json.end(), block); it != std::sregex_iterator(); ++it)
         b.push_back({std::stoull((*it)[1]), std::stoull((*it)[2]), std::stoull((*it)[3])});
     return b;
-}
-
-unsigned char reversedByte(unsigned char b) {
-    unsigned char r = 0;
-    for (int i = 0; i < 8; ++i)
-        if (b & (1u << i)) r = static_cast<unsigned char>(r | (0x80u >> i));
-    return r;
 }
 
 TEST(ElfMemoryFile, EverySectionStandsInTheBootImageAtItsLoadAddress) {
@@ -90,9 +84,7 @@ TEST(ElfMemoryFile, EverySectionStandsInTheBootImageAtItsLoadAddress) {
             if (b.address <= s.address && s.address + s.size <= b.address + b.length) in = &b;
         ASSERT_NE(in, nullptr) << "no block holds the section";
         const std::string prom = bytesAt(dir.file("out.mcs"), in->start + (s.address - in->address), s.size);
-        std::string stored;
-        for (unsigned char c : bytes) stored += static_cast<char>(reversedByte(c));
-        EXPECT_EQ(prom, stored);
+        EXPECT_EQ(prom, reversed(bytes));
     }
     EXPECT_EQ(runMcsinfo(dir, {"--verify-boot", "app.mem", "out.mcs"}).status, 0);
     ASSERT_EQ(runMcsinfo(dir, {"--extract-boot", "x.mem", "out.mcs"}).status, 0);

@@ -17,10 +17,7 @@ namespace {
 using hexplace::Kind;
 
 // A record as a line, without its line end.
-std::string rec(unsigned type, unsigned offset, const std::string& data) {
-    std::string r = intelRecord(type, offset, data);
-    return r.substr(0, r.size() - 2);
-}
+std::string rec(unsigned type, unsigned offset, const std::string& data) { return intelRecord(type, offset, data, ""); }
 std::string ela(const std::string& v) { return rec(4, 0, v); }
 std::string esa(const std::string& v) { return rec(2, 0, v); }
 const std::string kData = rec(0, 0x10, "00112233");

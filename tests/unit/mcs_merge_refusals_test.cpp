@@ -10,14 +10,15 @@
 
 #include "failure.h"
 #include "intelhex/mcs_merge.h"
+#include "support/images.h"
 #include "support/test_support.h"
 
 namespace {
 
-const std::string kEnd = ":00000001FF\r\n";
-const std::string kEla1 = ":020000040001F9\r\n";
-const std::string kEsa1000 = ":020000021000EC\r\n";
-const std::string kEsa0 = ":020000020000FC\r\n";
+const std::string kEnd = intelRecord(1, 0, "");
+const std::string kEla1 = ela(1);
+const std::string kEsa1000 = esa(0x1000);
+const std::string kEsa0 = esa(0);
 const std::string kData = intelRecord(0, 0x20, std::string(32, 'A'));
 const std::string kGroup = "00112233445566778899AABBCCDDEEFF";
 
