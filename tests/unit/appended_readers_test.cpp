@@ -8,7 +8,7 @@
 #include "appended/appended.h"
 #include "appended/memory_file.h"
 #include "appended/sync_word.h"
-#include "failure.h"
+#include "support/failures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,12 +17,7 @@ class Readers : public ScratchFolder {
 protected:
     static std::string refusal(const std::string& mem) {
         put("boot.mem", mem);
-        try {
-            appended::bootImageFor("boot.mem", "boot.mem", "9F8FAFBF");
-        } catch (const Failure& f) {
-            return f.what();
-        }
-        return "accepted";
+        return failureOf([] { appended::bootImageFor("boot.mem", "boot.mem", "9F8FAFBF"); }, "accepted");
     }
     static std::vector<std::uint8_t> boot(const std::string& mem) {
         put("boot.mem", mem);
@@ -30,12 +25,7 @@ protected:
     }
     static std::string userRefusal(const std::string& user) {
         put("user.txt", user);
-        try {
-            appended::userDataFor("user.txt", "user.txt", true);
-        } catch (const Failure& f) {
-            return f.what();
-        }
-        return "accepted";
+        return failureOf([] { appended::userDataFor("user.txt", "user.txt", true); }, "accepted");
     }
     static std::vector<std::uint8_t> user(const std::string& text) {
         put("user.txt", text);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
 #include "mcsinfo/image_reader.h"
+#include "support/failures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,13 +92,8 @@ TEST_F(ImageTextFaults, AStartThatIsNoTextIsRefusedWithTheWritersMessage) {
     for (const auto& c : cases) {
         put("in.mcs", c.text);
         for (unsigned workers : {0u, 2u}) {
-            std::string got = "read";
-            try {
-                readImage("in.mcs", Options(), workers, 7);
-            } catch (const Failure& f) {
-                got = f.what();
-            }
-            EXPECT_EQ(got, c.message) << workers << " workers";
+            EXPECT_EQ(failureOf([workers] { readImage("in.mcs", Options(), workers, 7); }, "read"), c.message)
+                << workers << " workers";
         }
     }
 }
