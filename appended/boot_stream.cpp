@@ -122,4 +122,24 @@ void frameBootImage(const std::string& path, const std::string& name, const std:
     framer.finish();
 }
 
+namespace {
+
+// A stream that is only counted.
+class NoStream : public StreamOut {
+public:
+    void write(const char*, std::size_t n) override { size_ += n; }
+    std::uint64_t tell() const override { return size_; }
+    void overwrite(std::uint64_t, const char*, std::size_t) override {}
+
+private:
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+void checkMemoryFile(const std::string& path, const std::string& name, const std::string& sync) {
+    NoStream none;
+    frameBootImage(path, name, sync, none);
+}
+
 }  // namespace appended

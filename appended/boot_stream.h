@@ -51,4 +51,9 @@ constexpr std::uint64_t kBlockDigitsMax = 0xFFFFFFFFu;
 void frameBootImage(const std::string& path, const std::string& name, const std::string& sync, StreamOut& out,
                     BlockSink* blocks = nullptr, std::uint64_t blockDigitsMax = kBlockDigitsMax);
 
+// Reads the memory file at path as frameBootImage() does, writing nothing:
+// every refusal of the file comes here, so that a run can refuse it before
+// it writes any working file.
+void checkMemoryFile(const std::string& path, const std::string& name, const std::string& sync);
+
 }  // namespace appended

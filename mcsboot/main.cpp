@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appended/boot_stream.h"
 #include "appended/sync_word.h"
 #include "build_date.h"
 #include "console.h"
@@ -57,6 +58,9 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
         guardFiles({mem, mcs}, out, mcsboot::kWorkingFiles);
         checkSyncWord(sync);
         in = std::make_unique<Inputs>(std::vector<std::string>{mem, mcs});
+        // What the memory file holds is refused before any working file is
+        // written, and before the sync word check warns of anything.
+        appended::checkMemoryFile((*in)[0], mem, sync);
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }

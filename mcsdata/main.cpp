@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "appended/user_data_file.h"
 #include "build_date.h"
 #include "console.h"
 #include "failure.h"
@@ -45,6 +46,9 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
     try {
         guardFiles({data, mcs}, out, working);
         in = std::make_unique<Inputs>(std::vector<std::string>{data, mcs});
+        // What the user data file holds is refused before any working file
+        // is written (with -debug too).
+        appended::readUserData((*in)[0], data, appended::TextSink(), appended::TextSink());
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }

@@ -77,6 +77,24 @@ TEST(AppendedRules, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
     }
 }
 
+// A memory file is refused before the first stage: before the sync word
+// check of the input MCS file warns of an instance, and before any working
+// file is written.
+TEST(AppendedRules, AMemoryFileIsRefusedBeforeTheSyncWordCheck) {
+    TempDir dir;
+    dir.write("p.mem", crlf("@00000000\n01020304 reset\n"));
+    dir.write("in.mcs", intelRecord(0, 0, "F9F1F5FD000000000000000000000000") + endOfFileRecord());
+    dir.write("out.mcs", kPrevious);
+    const Names before = dir.list();
+    Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
+    expectRefused(dir, r, mcsbootReport("p.mem", "in.mcs", "out.mcs"),
+                  "p.mem line 2: \"reset\" is no hex data; comments start with //", before, "a word");
+    // The same input with a sound memory file warns.
+    dir.write("p.mem", crlf("@00000000\n01020304\n"));
+    EXPECT_NE(runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"}).output.find("Error: Instance of syncword found"),
+              std::string::npos);
+}
+
 TEST(AppendedRules, ACommentBehindDataIsNoData) {
     // The old reading took the letters e, e, e, c of the comment for data.
     TempDir dir;
@@ -117,14 +135,12 @@ TEST(AppendedRules, UserDataFilesThatCanOnlyReachThePromCorruptedAreRefusedInBot
                 dir.write("d.txt", c.text);
                 dir.write("in.mcs", kImage);
                 dir.write("out.mcs", kPrevious);
-                Names before = dir.list();
+                const Names before = dir.list();
                 Names args{"d.txt", "in.mcs", "out.mcs"};
                 if (!swapped) args.push_back("-noswap");
-                if (debug) {
-                    args.push_back("-debug");
-                    // Refused as the file is read: only its lines were written.
-                    before.push_back("program.txt");
-                }
+                // Refused before the first stage: no working file, with
+                // -debug too.
+                if (debug) args.push_back("-debug");
                 Result r = runMcsdata(dir, args);
                 expectRefused(dir, r, mcsdataReport("d.txt", "in.mcs", "out.mcs", swapped), c.message, before, c.text);
             }

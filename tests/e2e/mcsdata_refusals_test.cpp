@@ -169,7 +169,6 @@ TEST(McsdataRefusals, ProgramThreeIsNoWorkingFileInNoSwapMode) {
 TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
     const std::string noEnd = kImage.substr(0, kImage.size() - 13);
     const Names all{"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3};
-    const Names first{"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram};
     const Refusal cases[] = {
         {"no end-of-file record", "", kUser, noEnd, kArgs, "in.mcs", {}},
         {"no end-of-file record, -debug", "", kUser, noEnd, with(kArgs, {"x", "-debug"}), "in.mcs", all},
@@ -177,8 +176,8 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
         {"odd digit count, swap mode", "", crlf("0123456789ABCDEF0\n"), kImage, kArgs, "d.txt", {}},
         {"odd digit count, no-swap mode", "", crlf("01 23 4\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
         {"odd digit count over lines", "", crlf("01\n2\n#3\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
-        // Refused as the user data file is read: only kProgram was written.
-        {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", first},
+        // Refused before the first stage: no working file, with -debug too.
+        {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", {}},
         // Records that cannot be placed: the message names the line and
         // what a record must look like.
         {"a data record whose byte count is no hex",
