@@ -36,8 +36,4 @@ Options parseOptions(const std::vector<std::string>& args);
 // The synopsis and the option list that --help prints.
 std::string helpText();
 
-// A size in bytes: decimal, 0x hex, either with a K, M or G suffix (binary
-// multiples). False for anything else, or a value past 2^64 - 1.
-bool parseSize(const std::string& text, std::uint64_t& value);
-
 }  // namespace mcsinfo

@@ -1,17 +1,15 @@
-// The command line of mcsinfo (mcsinfo/options.cpp): sizes in their forms.
+// Sizes as the command lines take them (common/sizes.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "mcsinfo/options.h"
+#include "sizes.h"
 
 namespace {
 
-using namespace mcsinfo;
-
-TEST(Options, SizesInTheirForms) {
+TEST(Sizes, SizesInTheirForms) {
     const struct {
         const char* text;
         bool ok;
