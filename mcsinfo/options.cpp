@@ -72,7 +72,6 @@ void checkCombination(const Options& o) {
 
 }  // namespace
 
-
 Options parseOptions(int argc, const char* const* argv) {
     Options o;
     bool onlyFiles = false;  // after "--"
