@@ -26,6 +26,13 @@ else()
   install(FILES ${man_sources} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# Bash completion, where bash-completion looks for it by the command's name:
+# one file for the three programs, installed under each name.
+foreach(program mcsboot mcsdata mcsinfo)
+  install(FILES ${CMAKE_SOURCE_DIR}/completions/mcstools.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()
+
 # The pages as written render without warnings (part of `make test`).
 if(MCS_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
   find_program(MCS_GROFF groff)

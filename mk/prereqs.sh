@@ -82,11 +82,13 @@ check() {
             ;;
         release)
             # The install and package checks read the manual pages (man,
-            # groff); the package needs dpkg-shlibdeps.
+            # groff); the package needs dpkg-shlibdeps; the installed bash
+            # completion is loaded by bash-completion's own loader.
             check tools
             need man-db has man
             need groff-base has groff
             need dpkg-dev has dpkg-shlibdeps
+            need bash-completion exists /usr/share/bash-completion/bash_completion
             ;;
         format)
             # One version of clang-format: another may lay out the same code

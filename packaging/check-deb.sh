@@ -2,7 +2,8 @@
 # Checks the Debian package built in a build folder (default build-pkg):
 # its contents, then, as root, dpkg -i, both tools run from /usr/bin on the
 # sample files (same bytes as the build tree's binaries), their manual pages
-# read through man without warnings, dpkg -r, and nothing left behind: the
+# read through man without warnings, their bash completion loaded by
+# bash-completion, dpkg -r, and nothing left behind: the
 # file tree under /usr and dpkg's own records are exactly as before.
 set -eu
 
@@ -19,10 +20,14 @@ deb=$1
 pkg=$(dpkg-deb -f "$deb" Package)
 say "package $deb"
 
-# 1. Contents: the two programs and their compressed manual pages, nothing else.
+# 1. Contents: the three programs, their compressed manual pages and their
+# bash completion, nothing else.
 expected="./usr/bin/mcsboot
 ./usr/bin/mcsdata
 ./usr/bin/mcsinfo
+./usr/share/bash-completion/completions/mcsboot
+./usr/share/bash-completion/completions/mcsdata
+./usr/share/bash-completion/completions/mcsinfo
 ./usr/share/man/man1/mcsboot.1.gz
 ./usr/share/man/man1/mcsdata.1.gz
 ./usr/share/man/man1/mcsinfo.1.gz"
@@ -105,6 +110,10 @@ for page in mcsboot mcsdata mcsinfo; do
     MANWIDTH=80 man "$page" 2>/dev/null | grep -q "^SYNOPSIS" || die "man $page shows no SYNOPSIS"
     say "man $page: $where, rendered without warnings"
 done
+
+# The completion, loaded as an interactive bash loads it: by bash-completion
+# from /usr/share/bash-completion/completions.
+sh "$top/packaging/check-completion.sh" /usr/share /usr/bin || die "bash completion"
 
 dpkg -r "$pkg" > "$work/dpkg-r.log" 2>&1 || { cat "$work/dpkg-r.log"; die "dpkg -r"; }
 installed=no

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Checks `make install` (cmake --install) from a build folder (default
 # build-release): the installation into a scratch prefix, through DESTDIR as
-# a distribution does it, holds the three programs and their manual pages and
-# nothing else; the installed programs run the sample files; man renders the
-# installed pages without warnings; and the sources' pages do too.
+# a distribution does it, holds the three programs, their manual pages and
+# their bash completion and nothing else; the installed programs run the
+# sample files; man renders the installed pages without warnings, and the
+# sources' pages do too; bash-completion finds the installed completion.
 set -eu
 
 build=${1:-build-release}
@@ -28,6 +29,9 @@ found=$(cd "$root" && find . -type f | sort)
 expected="./bin/mcsboot
 ./bin/mcsdata
 ./bin/mcsinfo
+./share/bash-completion/completions/mcsboot
+./share/bash-completion/completions/mcsdata
+./share/bash-completion/completions/mcsinfo
 ./share/man/man1/mcsboot.1.gz
 ./share/man/man1/mcsdata.1.gz
 ./share/man/man1/mcsinfo.1.gz"
@@ -55,4 +59,6 @@ for page in mcsboot mcsdata mcsinfo; do
         die "man $page with MANPATH=$root/share/man shows no SYNOPSIS"
 done
 say "man finds and renders the installed pages without warnings"
+
+sh "$top/packaging/check-completion.sh" "$root/share" "$root/bin" || die "bash completion"
 say "OK"
