@@ -243,7 +243,7 @@ fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
 echo "== written $results"
 cat "$results"
 if [[ ${RECORD:-0} == 1 ]]; then
-    cp "$results" "$recorded"
+    sh "$here/record.sh" "$results" "$recorded"
     echo "== recorded in $recorded"
 else
     echo "== bench/RESULTS.md left as it is (make bench RECORD=1 records these figures there)"

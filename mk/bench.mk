@@ -17,7 +17,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mcsboot mcsdata mcsinfo
 	RECORD=$(RECORD) bash bench/run.sh $(BENCH_BUILD)
 	BENCH_RESULTS=$(CURDIR)/bench/work/RESULTS.md bash bench/mcsinfo.sh $(BENCH_BUILD)
-	@if [ "$(RECORD)" = 1 ]; then cp bench/work/RESULTS.md bench/RESULTS.md; fi
+	@if [ "$(RECORD)" = 1 ]; then sh bench/record.sh bench/work/RESULTS.md bench/RESULTS.md; fi
 
 bench-micro:
 	mkdir -p $(BENCH_BUILD)
