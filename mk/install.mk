@@ -1,6 +1,7 @@
 # make install PREFIX=DIR [DESTDIR=STAGING]: builds the programs and manual
 # pages in $(RELEASE_BUILD) (without the tests, so GoogleTest is not needed)
-# and installs them with `cmake --install` under DIR/bin and DIR/share/man/man1.
+# and installs them with `cmake --install` under DIR/bin and DIR/share/man/man1,
+# with their bash completion under DIR/share/bash-completion/completions.
 # make install-check: installs into a scratch staging folder and checks what
 # lands there (packaging/check-install.sh).
 PREFIX ?= /usr/local

@@ -1,7 +1,8 @@
 # make package: the Debian package (CPack), built in $(PKG_BUILD) with the
 # programs installed under /usr; the .deb is left in $(PKG_BUILD).
 # make package-check (as root): installs it with dpkg, runs the tools, reads
-# the manual pages, removes it and checks that nothing is left
+# the manual pages, loads the bash completion through bash-completion,
+# removes it and checks that nothing is left
 # (packaging/check-deb.sh).
 PKG_BUILD ?= build-pkg
 
