@@ -5,14 +5,17 @@
 # demo/map-example.svg, demo/page-example.html.
 # Its own lines end in CR LF, as the tools' do, so that demo.cmd of the
 # Windows zip prints the same bytes (make test-windows compares them).
+# Usage: demo.sh [BUILD [FOLDER]]: the tools of BUILD (default build), the
+# scratch folder FOLDER (default demo/ of the source tree) made afresh.
 set -eu
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
 case $build in /*) ;; *) build=$top/$build ;; esac
-rm -rf "$top/demo"
-mkdir "$top/demo"
-cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" "$top/demo/"
-cd "$top/demo"
+demo=${2:-$top/demo}
+rm -rf "$demo"
+mkdir "$demo"
+cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" "$demo/"
+cd "$demo"
 
 line() { printf '%s\r\n' "$*"; }
 

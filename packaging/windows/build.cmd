@@ -11,14 +11,18 @@ rem from the folder named by MCSTOOLS, or else from the folder of this file.
 rem Exit status 0 when final.mcs is complete and checked, 1 otherwise.
 setlocal
 if not defined MCSTOOLS set "MCSTOOLS=%~dp0."
+if not "%~1"=="" if not exist "%~1\" (
+    echo build.cmd: there is no folder %~1
+    exit /b 1
+)
 if not "%~1"=="" cd /d "%~1"
+
+rem Remove the results of an earlier run, so that none is taken for new.
+del /q boot.mcs final.mcs 2> nul
 if not exist fpga.mcs (
     echo build.cmd: no fpga.mcs in %CD%
     exit /b 1
 )
-
-rem Remove the results of an earlier run, so that none is taken for new.
-del /q boot.mcs final.mcs 2> nul
 
 "%MCSTOOLS%\mcsboot.exe" program.mem fpga.mcs boot.mcs
 if errorlevel 1 goto failed
