@@ -177,10 +177,14 @@ shot() {  # page[#fragment] name [chromium flags]: a screenshot, 1200 by 900
 }
 check_shot="python3 $top/packaging/check-page-shot.py"
 for page in index mcsboot mcsdata mcsinfo; do
-    $check_shot "$(shot "$page.html" "$page")" 760 > /dev/null
+    png=$(shot "$page.html" "$page")
+    $check_shot "$png" 760 > /dev/null || die "chromium does not show $page.html in a column of readable width"
 done
-$check_shot "$(shot 'mcsinfo.html#MAP_AND_PAGE' map)" 1200 "#1b9e77" "#7570b3" "#66a61e" "#f2b705" > /dev/null
-$check_shot "$(shot mcsboot.html dark --blink-settings=preferredColorScheme=0)" 760 "#15181c" > /dev/null
+png=$(shot 'mcsinfo.html#MAP_AND_PAGE' map)
+$check_shot "$png" 1200 "#1b9e77" "#7570b3" "#66a61e" "#f2b705" > /dev/null ||
+    die "chromium does not show the map of the samples in mcsinfo.html"
+png=$(shot mcsboot.html dark --blink-settings=preferredColorScheme=0)
+$check_shot "$png" 760 "#15181c" > /dev/null || die "chromium does not show mcsboot.html in dark mode"
 say "chromium shows the pages in a column of at most 760 pixels, the map of the samples in mcsinfo.html, the dark mode"
 
 export MCSBOOT_CMD="wine '$win/mcsboot/mcsboot.exe'"
