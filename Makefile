@@ -18,8 +18,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The map and the page of the demo are tracked in docs/, which the README shows.
 demo: build
 	sh examples/demo.sh $(BUILD)
+	cp demo/map-example.svg demo/page-example.html docs/
 
 # A build folder configured without the tests has none to run: that fails.
 test:

@@ -1,37 +1,44 @@
 #!/bin/sh
-# Runs both tools on the sample files in a scratch folder, demo/, and leaves
-# the new MCS files there: demo/boot.mcs, demo/data-swapped.mcs, demo/data-noswap.mcs.
-# The map and the page of demo/boot.mcs go to docs/map-example.svg and
-# docs/page-example.html, which the README shows.
+# Runs the three tools on the sample files in a scratch folder, demo/, and
+# leaves the new MCS files there: demo/boot.mcs, demo/data-swapped.mcs,
+# demo/data-noswap.mcs, and the map and the page of demo/boot.mcs:
+# demo/map-example.svg, demo/page-example.html.
+# Its own lines end in CR LF, as the tools' do, so that demo.cmd of the
+# Windows zip prints the same bytes (make test-windows compares them).
+# Usage: demo.sh [BUILD [FOLDER]]: the tools of BUILD (default build), the
+# scratch folder FOLDER (default demo/ of the source tree) made afresh.
 set -eu
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
 case $build in /*) ;; *) build=$top/$build ;; esac
-rm -rf "$top/demo"
-mkdir "$top/demo"
-cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" "$top/demo/"
-cd "$top/demo"
+demo=${2:-$top/demo}
+rm -rf "$demo"
+mkdir "$demo"
+cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" "$demo/"
+cd "$demo"
 
-run() {
-    echo "\$ $*"
+line() { printf '%s\r\n' "$*"; }
+
+run() {  # tool, arguments...
+    tool=$1
+    shift
+    line "\$ $tool $*"
     status=0
-    "$@" || status=$?
-    echo
-    echo "(exit status $status)"
-    echo
+    "$build/$tool/$tool" "$@" || status=$?
+    line
+    line "(exit status $status)"
+    line
 }
 
-run "$build/mcsboot/mcsboot" boot.mem prom.mcs boot.mcs
-run "$build/mcsdata/mcsdata" userdata.txt prom.mcs data-swapped.mcs
-run "$build/mcsdata/mcsdata" userdata.txt prom.mcs data-noswap.mcs -noswap
+run mcsboot boot.mem prom.mcs boot.mcs
+run mcsdata userdata.txt prom.mcs data-swapped.mcs
+run mcsdata userdata.txt prom.mcs data-noswap.mcs -noswap
 
-echo "The last records of demo/boot.mcs:"
+line "The last records of demo/boot.mcs:"
 tail -n 8 boot.mcs
-echo "The last records of demo/data-noswap.mcs:"
+line "The last records of demo/data-noswap.mcs:"
 tail -n 3 data-noswap.mcs
 
-echo
-run "$build/mcsinfo/mcsinfo" --map map-example.svg --html page-example.html boot.mcs
-mkdir -p "$top/docs"
-cp map-example.svg page-example.html "$top/docs/"
-echo "The map and the page of demo/boot.mcs: docs/map-example.svg, docs/page-example.html"
+line
+run mcsinfo --map map-example.svg --html page-example.html boot.mcs
+line "The map and the page of demo/boot.mcs: demo/map-example.svg, demo/page-example.html"

@@ -4,7 +4,8 @@
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
 # runs: also srecord, binutils, groff and util-linux), windows (`make windows`:
-# mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz
+# mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip, chromium,
+# python3), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
 # release (install and package checks), format (`make format-check`:
 # clang-format 14), ci (everything .ci/run runs).
@@ -60,6 +61,9 @@ check() {
             need unzip has unzip
             need wine has wine
             need wine64 exists /usr/lib/wine/wine64
+            # The pages of the zip in a browser, their screenshots checked.
+            need chromium has chromium
+            need python3 has python3
             ;;
         fuzz)
             # clang with libFuzzer (Debian ships it in libclang-rt-14-dev).

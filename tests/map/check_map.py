@@ -150,8 +150,8 @@ def shapes(program):
         print("check_map: %d maps and pages hold their structure: %s" % (len(names), " ".join(names)))
 
 
-def png_pixels(path):
-    """The RGB pixels of an 8-bit PNG (colour types 2 and 6), as rows of bytes."""
+def png_rows(path):
+    """An 8-bit PNG (colour types 2 and 6): width, height, bytes per pixel, rows of bytes."""
     data = open(path, "rb").read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         fail("%s is no PNG file" % path)
@@ -192,6 +192,13 @@ def png_pixels(path):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
         rows.append(bytes(line))
         prev = line
+    return width, height, bpp, rows
+
+
+def png_pixels(path):
+    """The RGB colours of an 8-bit PNG with the number of pixels of each."""
+    width, height, bpp, rows = png_rows(path)
+    stride = width * bpp
     pixels = {}
     for line in rows:
         for i in range(0, stride, bpp):
