@@ -41,20 +41,43 @@ bool canOpenForReading(const std::string& path) {
 
 namespace {
 
+constexpr int kMostLinks = 40;  // as the system follows them
+
+// The name that a chain of symbolic links ends in, followed also where it
+// leads to no file yet (path itself when it is no link); loop is set for a
+// chain without end. A relative link is taken from its own folder.
+fs::path linkEnd(fs::path p, bool& loop) {
+    loop = false;
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    loop = true;
+    return p;
+}
+
 // The file that a path names, with symbolic links followed also where they
 // lead to a file that does not exist yet, such as a working file of the run.
 fs::path resolved(const std::string& path) {
     std::error_code ec;
-    fs::path p = fs::absolute(pathOf(path), ec);
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code lec;
-        if (!fs::is_symlink(fs::symlink_status(p, lec))) break;
-        fs::path target = fs::read_symlink(p, lec);
-        if (lec) break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
+    bool loop = false;
+    fs::path p = linkEnd(fs::absolute(pathOf(path), ec), loop);
     fs::path c = fs::weakly_canonical(p, ec);
     return ec ? p.lexically_normal() : c;
+}
+
+// Where a new file named path is created: path, or for a symbolic link the
+// name the link leads to, which may not exist yet (a shell's > creates it
+// there too). Fails on a chain of links without end.
+std::string destination(const std::string& path) {
+    bool loop = false;
+    const fs::path end = linkEnd(pathOf(path), loop);
+    errno = ELOOP;
+    if (loop) fail(systemError("cannot create", path));
+    return nameOf(end);
 }
 
 }  // namespace
@@ -74,9 +97,12 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 void removeQuietly(const std::string& path) { removeFile(path); }
 
+// A symbolic link is judged by the name it leads to, and the message says
+// where that is.
 void refuseUncreatable(const std::string& path) {
     std::error_code ec;
-    const fs::path p = pathOf(path);
+    const std::string end = destination(path);
+    const fs::path p = pathOf(end);
     const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
     int err = 0;
     if (!p.has_filename() || fs::is_directory(p, ec)) err = EISDIR;
@@ -85,7 +111,7 @@ void refuseUncreatable(const std::string& path) {
     else if (!fs::is_directory(folder, ec))
         err = ENOTDIR;
     errno = err;
-    if (err != 0) fail(systemError("cannot create", path));
+    if (err != 0) fail(systemError("cannot create", end == path ? path : path + " (a symbolic link to " + end + ")"));
 }
 
 namespace {
@@ -110,21 +136,6 @@ std::string temporaryBeside(const std::string& path) {
     }
     errno = EEXIST;
     fail(systemError("cannot create", path));
-}
-
-}  // namespace
-
-namespace {
-
-// A new file named through a symbolic link replaces the file the link points
-// to, and the link stays.
-std::string renameTarget(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_symlink(pathOf(path), ec)) {
-        fs::path target = fs::weakly_canonical(pathOf(path), ec);
-        if (!ec) return nameOf(target);
-    }
-    return path;
 }
 
 }  // namespace
@@ -178,9 +189,11 @@ void takeModeOf(const std::string& target, const std::string& temp) {
 }  // namespace
 
 // Written through, the file is its own temporary file: temp_ == target_.
+// Named through a symbolic link, the new file replaces (or creates) the file
+// that the link leads to, beside which it is written, and the link stays.
 NewFile::NewFile(const std::string& path)
     : path_(path),
-      target_(writtenThrough(path) ? path : renameTarget(path)),
+      target_((refuseUncreatable(path), writtenThrough(path) ? path : destination(path))),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
     if (temp_ != target_) {
         refuseWriteProtected(target_, path_);
