@@ -59,14 +59,66 @@ fs::path linkEnd(fs::path p, bool& loop) {
     return p;
 }
 
+char flippedCase(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+bool equalButForCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && flippedCase(a[i]) != b[i]) return false;
+    return true;
+}
+
+#ifndef _WIN32
+
+// The name under which folder holds the entry that name finds. A folder that
+// ignores letter case (FAT, also through FUSE, where each spelling may even
+// get an inode number of its own) finds an entry under any spelling; its
+// listing gives the one that it holds. Where no other spelling finds
+// anything, the folder keeps to letter case and the name stands as given.
+fs::path listedSpelling(const fs::path& folder, const fs::path& name) {
+    const std::string n = nameOf(name);
+    std::string other = n;
+    for (char& c : other) c = flippedCase(c);
+    std::error_code ec;
+    if (other == n || !fs::exists(fs::symlink_status(folder / name, ec)) ||
+        !fs::exists(fs::symlink_status(folder / pathOf(other), ec)))
+        return name;
+    std::string listed;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = nameOf(it->path().filename());
+        if (entry == n) return name;  // both spellings are entries of their own
+        if (listed.empty() && equalButForCase(entry, n)) listed = entry;
+    }
+    return listed.empty() ? name : pathOf(listed);
+}
+
+// An absolute, normalised path in the spelling of its folders' listings.
+fs::path spelledAsListed(const fs::path& p) {
+    fs::path out = p.root_path();
+    for (const fs::path& part : p.relative_path()) out /= listedSpelling(out, part);
+    return out;
+}
+
+#else
+
+// Windows compares names in any case (sameName).
+fs::path spelledAsListed(const fs::path& p) { return p; }
+
+#endif
+
 // The file that a path names, with symbolic links followed also where they
-// lead to a file that does not exist yet, such as a working file of the run.
+// lead to a file that does not exist yet, such as a working file of the run,
+// and each name in the spelling under which its folder holds it.
 fs::path resolved(const std::string& path) {
     std::error_code ec;
     bool loop = false;
     fs::path p = linkEnd(fs::absolute(pathOf(path), ec), loop);
     fs::path c = fs::weakly_canonical(p, ec);
-    return ec ? p.lexically_normal() : c;
+    return spelledAsListed(ec ? p.lexically_normal() : c);
 }
 
 // Where a new file named path is created: path, or for a symbolic link the
@@ -82,17 +134,21 @@ std::string destination(const std::string& path) {
 
 }  // namespace
 
-// Two files that exist are compared as the system identifies them; a name
-// without a file yet is compared by name as the file system would take it
-// (on Windows, in any case).
+// Two files that exist are compared as the system identifies them, and then
+// by name, since a file system that ignores letter case may give each
+// spelling of one file a number of its own; a name without a file yet is
+// compared by name as the file system would take it (on Windows, in any case).
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     const fs::path pa = pathOf(a), pb = pathOf(b);
-    if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
-        bool same = fs::equivalent(pa, pb, ec);
-        if (!ec) return same;
-    }
+    if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec) && !ec) return true;
     return sameName(resolved(a), resolved(b));
+}
+
+bool sameButForCase(const std::string& a, const std::string& b) {
+    const fs::path ra = resolved(a), rb = resolved(b);
+    return sameName(ra.parent_path(), rb.parent_path()) &&
+           equalButForCase(nameOf(ra.filename()), nameOf(rb.filename()));
 }
 
 void removeQuietly(const std::string& path) { removeFile(path); }
