@@ -3,8 +3,8 @@
 #   sh mk/prereqs.sh GROUP...
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
-# runs: also srecord, binutils, groff and util-linux), windows (`make windows`:
-# mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz
+# runs: also srecord, binutils, groff, util-linux, fusefat and dosfstools),
+# windows (`make windows`: mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
 # release (install and package checks), format (`make format-check`:
 # clang-format 14), ci (everything .ci/run runs).
@@ -47,6 +47,10 @@ check() {
             need groff-base has groff
             need util-linux has prlimit
             need util-linux has setpriv
+            # A FAT file system through FUSE: the letter-case tests (they
+            # skip where /dev/fuse cannot be used).
+            need fusefat has fusefat
+            need dosfstools has mkfs.vfat
             ;;
         windows)
             check tools

@@ -122,7 +122,7 @@ public:
             why_ = "no /dev/fuse to use";
             return;
         }
-        for (const char* tool : {"fusefat", "mkfs.vfat", "fusermount"})
+        for (const char* tool : {"fusefat", "mkfs.vfat"})
             if (runCommand("/", std::string("command -v ") + tool).status != 0) {
                 why_ = std::string(tool) + " is not installed (Debian packages fusefat, dosfstools)";
                 return;
@@ -143,7 +143,8 @@ public:
         mounted_ = true;
     }
     ~FatMount() {
-        if (mounted_) runCommand("/", "fusermount -u " + shellQuote(point_));
+        const std::string p = shellQuote(point_);
+        if (mounted_) runCommand("/", "fusermount -u " + p + " || fusermount3 -u " + p + " || umount " + p);
     }
     FatMount(const FatMount&) = delete;
     FatMount& operator=(const FatMount&) = delete;
