@@ -127,8 +127,10 @@ fs::path resolved(const std::string& path) {
 std::string destination(const std::string& path) {
     bool loop = false;
     const fs::path end = linkEnd(pathOf(path), loop);
-    errno = ELOOP;
-    if (loop) fail(systemError("cannot create", path));
+    if (loop) {
+        errno = ELOOP;
+        fail(systemError("cannot create", path));
+    }
     return nameOf(end);
 }
 
@@ -141,7 +143,14 @@ std::string destination(const std::string& path) {
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     const fs::path pa = pathOf(a), pb = pathOf(b);
-    if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec) && !ec) return true;
+    if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
+        bool same = fs::equivalent(pa, pb, ec);
+#ifdef _WIN32
+        if (!ec) return same;  // the system's file identity holds there
+#else
+        if (!ec && same) return true;
+#endif
+    }
     return sameName(resolved(a), resolved(b));
 }
 
@@ -242,14 +251,20 @@ void takeModeOf(const std::string& target, const std::string& temp) {
 #endif
 }
 
+// The file that a new file named path replaces or creates: path itself for a
+// device or a FIFO, which is written through; for a symbolic link the name it
+// leads to, so that the link stays. Refused where it can be no file.
+std::string replacedFile(const std::string& path) {
+    refuseUncreatable(path);
+    return writtenThrough(path) ? path : destination(path);
+}
+
 }  // namespace
 
 // Written through, the file is its own temporary file: temp_ == target_.
-// Named through a symbolic link, the new file replaces (or creates) the file
-// that the link leads to, beside which it is written, and the link stays.
 NewFile::NewFile(const std::string& path)
     : path_(path),
-      target_((refuseUncreatable(path), writtenThrough(path) ? path : destination(path))),
+      target_(replacedFile(path)),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
     if (temp_ != target_) {
         refuseWriteProtected(target_, path_);
