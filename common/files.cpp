@@ -41,42 +41,133 @@ bool canOpenForReading(const std::string& path) {
 
 namespace {
 
-// The file that a path names, with symbolic links followed also where they
-// lead to a file that does not exist yet, such as a working file of the run.
-fs::path resolved(const std::string& path) {
-    std::error_code ec;
-    fs::path p = fs::absolute(pathOf(path), ec);
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code lec;
-        if (!fs::is_symlink(fs::symlink_status(p, lec))) break;
-        fs::path target = fs::read_symlink(p, lec);
-        if (lec) break;
+constexpr int kMostLinks = 40;  // as the system follows them
+
+// The name that a chain of symbolic links ends in, followed also where it
+// leads to no file yet (path itself when it is no link); loop is set for a
+// chain without end. A relative link is taken from its own folder.
+fs::path linkEnd(fs::path p, bool& loop) {
+    loop = false;
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) return p;
         p = target.is_absolute() ? target : p.parent_path() / target;
     }
+    loop = true;
+    return p;
+}
+
+char flippedCase(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+bool equalButForCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && flippedCase(a[i]) != b[i]) return false;
+    return true;
+}
+
+#ifndef _WIN32
+
+// The name under which folder holds the entry that name finds. A folder that
+// ignores letter case (FAT, also through FUSE, where each spelling may even
+// get an inode number of its own) finds an entry under any spelling; its
+// listing gives the one that it holds. Where no other spelling finds
+// anything, the folder keeps to letter case and the name stands as given.
+fs::path listedSpelling(const fs::path& folder, const fs::path& name) {
+    const std::string n = nameOf(name);
+    std::string other = n;
+    for (char& c : other) c = flippedCase(c);
+    std::error_code ec;
+    if (other == n || !fs::exists(fs::symlink_status(folder / name, ec)) ||
+        !fs::exists(fs::symlink_status(folder / pathOf(other), ec)))
+        return name;
+    std::string listed;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = nameOf(it->path().filename());
+        if (entry == n) return name;  // both spellings are entries of their own
+        if (listed.empty() && equalButForCase(entry, n)) listed = entry;
+    }
+    return listed.empty() ? name : pathOf(listed);
+}
+
+// An absolute, normalised path in the spelling of its folders' listings.
+fs::path spelledAsListed(const fs::path& p) {
+    fs::path out = p.root_path();
+    for (const fs::path& part : p.relative_path()) out /= listedSpelling(out, part);
+    return out;
+}
+
+#else
+
+// Windows compares names in any case (sameName).
+fs::path spelledAsListed(const fs::path& p) { return p; }
+
+#endif
+
+// The file that a path names, with symbolic links followed also where they
+// lead to a file that does not exist yet, such as a working file of the run,
+// and each name in the spelling under which its folder holds it.
+fs::path resolved(const std::string& path) {
+    std::error_code ec;
+    bool loop = false;
+    fs::path p = linkEnd(fs::absolute(pathOf(path), ec), loop);
     fs::path c = fs::weakly_canonical(p, ec);
-    return ec ? p.lexically_normal() : c;
+    return spelledAsListed(ec ? p.lexically_normal() : c);
+}
+
+// Where a new file named path is created: path, or for a symbolic link the
+// name the link leads to, which may not exist yet (a shell's > creates it
+// there too). Fails on a chain of links without end.
+std::string destination(const std::string& path) {
+    bool loop = false;
+    const fs::path end = linkEnd(pathOf(path), loop);
+    if (loop) {
+        errno = ELOOP;
+        fail(systemError("cannot create", path));
+    }
+    return nameOf(end);
 }
 
 }  // namespace
 
-// Two files that exist are compared as the system identifies them; a name
-// without a file yet is compared by name as the file system would take it
-// (on Windows, in any case).
+// Two files that exist are compared as the system identifies them, and then
+// by name, since a file system that ignores letter case may give each
+// spelling of one file a number of its own; a name without a file yet is
+// compared by name as the file system would take it (on Windows, in any case).
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     const fs::path pa = pathOf(a), pb = pathOf(b);
     if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
         bool same = fs::equivalent(pa, pb, ec);
-        if (!ec) return same;
+#ifdef _WIN32
+        if (!ec) return same;  // the system's file identity holds there
+#else
+        if (!ec && same) return true;
+#endif
     }
     return sameName(resolved(a), resolved(b));
 }
 
+bool sameButForCase(const std::string& a, const std::string& b) {
+    const fs::path ra = resolved(a), rb = resolved(b);
+    return sameName(ra.parent_path(), rb.parent_path()) &&
+           equalButForCase(nameOf(ra.filename()), nameOf(rb.filename()));
+}
+
 void removeQuietly(const std::string& path) { removeFile(path); }
 
+// A symbolic link is judged by the name it leads to, and the message says
+// where that is.
 void refuseUncreatable(const std::string& path) {
     std::error_code ec;
-    const fs::path p = pathOf(path);
+    const std::string end = destination(path);
+    const fs::path p = pathOf(end);
     const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
     int err = 0;
     if (!p.has_filename() || fs::is_directory(p, ec)) err = EISDIR;
@@ -85,7 +176,7 @@ void refuseUncreatable(const std::string& path) {
     else if (!fs::is_directory(folder, ec))
         err = ENOTDIR;
     errno = err;
-    if (err != 0) fail(systemError("cannot create", path));
+    if (err != 0) fail(systemError("cannot create", end == path ? path : path + " (a symbolic link to " + end + ")"));
 }
 
 namespace {
@@ -110,21 +201,6 @@ std::string temporaryBeside(const std::string& path) {
     }
     errno = EEXIST;
     fail(systemError("cannot create", path));
-}
-
-}  // namespace
-
-namespace {
-
-// A new file named through a symbolic link replaces the file the link points
-// to, and the link stays.
-std::string renameTarget(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_symlink(pathOf(path), ec)) {
-        fs::path target = fs::weakly_canonical(pathOf(path), ec);
-        if (!ec) return nameOf(target);
-    }
-    return path;
 }
 
 }  // namespace
@@ -175,12 +251,20 @@ void takeModeOf(const std::string& target, const std::string& temp) {
 #endif
 }
 
+// The file that a new file named path replaces or creates: path itself for a
+// device or a FIFO, which is written through; for a symbolic link the name it
+// leads to, so that the link stays. Refused where it can be no file.
+std::string replacedFile(const std::string& path) {
+    refuseUncreatable(path);
+    return writtenThrough(path) ? path : destination(path);
+}
+
 }  // namespace
 
 // Written through, the file is its own temporary file: temp_ == target_.
 NewFile::NewFile(const std::string& path)
     : path_(path),
-      target_(writtenThrough(path) ? path : renameTarget(path)),
+      target_(replacedFile(path)),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
     if (temp_ != target_) {
         refuseWriteProtected(target_, path_);

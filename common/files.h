@@ -12,8 +12,14 @@
 bool canOpenForReading(const std::string& path);
 
 // True when a and b name the same file: the same path, another path, a
-// symbolic link or a hard link to it. Also for a file that does not exist yet.
+// symbolic link or a hard link to it, another spelling of it in a folder that
+// ignores letter case. Also for a file that does not exist yet.
 bool sameFile(const std::string& a, const std::string& b);
+
+// True when a and b name files of one folder whose names differ at most in
+// letter case (ASCII): one file where the folder ignores case, as FAT does,
+// whether or not either exists yet.
+bool sameButForCase(const std::string& a, const std::string& b);
 
 void removeQuietly(const std::string& path);
 

@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "paths.h"
+#include "sizes.h"
 #include "text_in.h"
 
 #ifndef _WIN32
@@ -112,8 +113,8 @@ void Inputs::copyPipe(std::size_t i, std::uint64_t limit) {
         total += static_cast<std::uint64_t>(n);
         if (total > limit) {
             ::close(in);
-            fail(name + " gives more than " + std::to_string(limit >> 20) +
-                 " MiB through a pipe, more than a copy of it may take; save it to a file first");
+            fail(name + " gives more than " + sizeText(limit) +
+                 " through a pipe, more than a copy of it may take; save it to a file first");
         }
         errno = 0;
         if (!writeAll(copy.fd, buf.get(), static_cast<std::size_t>(n))) {

@@ -28,11 +28,15 @@ void guardFiles(const std::vector<std::string>& inputs, const std::string& outpu
             fail("the new MCS file " + output + " is the input file " + in + "; name another new MCS file");
     std::vector<std::string> args = inputs;
     args.push_back(output);
+    const std::string overwritten = " of this run, which it overwrites and removes; rename it or run in another folder";
     for (const std::string& arg : args)
-        for (const std::string& w : workingFiles)
-            if (sameFile(arg, w))
-                fail(arg + " is the working file " + w +
-                     " of this run, which it overwrites and removes; rename it or run in another folder");
+        for (const std::string& w : workingFiles) {
+            if (sameFile(arg, w)) fail(arg + " is the working file " + w + overwritten);
+            // Refused on every file system: whether a folder ignores case
+            // cannot be told from names that are not there yet.
+            if (sameButForCase(arg, w))
+                fail(arg + ": on a file system that ignores letter case it is the working file " + w + overwritten);
+        }
     refuseUncreatable(output);
 }
 

@@ -9,8 +9,10 @@
 bool inputsOpen(const std::vector<std::string>& inputs);
 
 // Refuses (with a Failure) a new MCS file that is one of the input files, a
-// file argument that is one of the run's working files, and a new MCS file
-// that cannot be created as a file (a folder, a folder that does not exist).
+// file argument that is one of the run's working files or whose name differs
+// from one only in letter case (in the current folder, on any file system),
+// and a new MCS file that cannot be created as a file (a folder, a folder
+// that does not exist).
 void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
                 const std::vector<std::string>& workingFiles);
 

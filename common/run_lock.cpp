@@ -1,10 +1,17 @@
 #include "run_lock.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "console.h"
+#include "failure.h"
+#include "paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,11 +20,20 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #endif
 
 namespace {
+
+constexpr unsigned kDefaultWait = 600;  // seconds
+constexpr unsigned kReportEvery = 60;   // seconds
 
 void sayWaiting() {
     say("Another run is working in this folder; waiting for it to end.\n");
@@ -29,7 +45,54 @@ void sayUnlocked(const char* why) {
     std::fflush(stdout);
 }
 
+std::string currentFolder() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : nameOf(p);
+}
+
+// holder: "process 1234 (flock)" where the system tells, else "".
+void sayStillWaiting(unsigned waited, unsigned limit, const std::string& holder) {
+    std::string text = "Still waiting for the lock on this folder after " + durationText(waited);
+    if (!holder.empty()) text += ", held by " + holder;
+    text += "; the run gives up after " + durationText(limit) + ".\n";
+    say("%s", text.c_str());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void failLocked(unsigned limit, const std::string& holder) {
+    std::string text = "the folder " + currentFolder();
+    text += limit == 0 ? " is locked by another process, and MCSTOOLS_LOCK_WAIT=0 waits for none; "
+                       : " stayed locked for " + durationText(limit) + " by another process; ";
+    if (!holder.empty()) text += holder + " holds the lock: ";
+    text += "end it or run in another folder (MCSTOOLS_LOCK_WAIT=SECONDS sets how long a run waits)";
+    fail(text);
+}
+
 }  // namespace
+
+std::string durationText(unsigned seconds) {
+    if (seconds >= 60 && seconds % 60 == 0) {
+        unsigned m = seconds / 60;
+        return std::to_string(m) + (m == 1 ? " minute" : " minutes");
+    }
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+unsigned lockWaitLimit() {
+    const char* v = std::getenv("MCSTOOLS_LOCK_WAIT");
+    if (!v || !*v) return kDefaultWait;
+    std::uint64_t n = 0;
+    for (const char* p = v; *p; ++p) {
+        if (*p < '0' || *p > '9' || n > UINT32_MAX / 10)
+            fail(std::string("MCSTOOLS_LOCK_WAIT=") + v +
+                 " is no number of seconds; set it to the seconds that a run may wait for the folder's lock "
+                 "(0: do not wait)");
+        n = n * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (n > UINT32_MAX) fail(std::string("MCSTOOLS_LOCK_WAIT=") + v + " is too long a wait; give at most 4294967295");
+    return static_cast<unsigned>(n);
+}
 
 #ifdef _WIN32
 
@@ -69,7 +132,35 @@ std::wstring mutexName(std::string& why) {
 
 }  // namespace
 
+namespace {
+
+// Waits for the mutex at most limit seconds, saying so once a minute; fails
+// when it stays taken. Windows does not tell who holds a mutex.
+DWORD waitFor(HANDLE m, unsigned limit) {
+    if (limit == 0) {
+        CloseHandle(m);
+        failLocked(0, std::string());
+    }
+    sayWaiting();
+    unsigned waited = 0;
+    for (;;) {
+        const unsigned toReport = kReportEvery - waited % kReportEvery;
+        const unsigned step = limit - waited < toReport ? limit - waited : toReport;
+        DWORD got = WaitForSingleObject(m, static_cast<DWORD>(step) * 1000);
+        if (got != WAIT_TIMEOUT) return got;
+        waited += step;
+        if (waited >= limit) {
+            CloseHandle(m);
+            failLocked(limit, std::string());
+        }
+        if (waited % kReportEvery == 0) sayStillWaiting(waited, limit, std::string());
+    }
+}
+
+}  // namespace
+
 RunLock::RunLock() {
+    const unsigned limit = lockWaitLimit();
     std::string why;
     std::wstring name = mutexName(why);
     HANDLE m = nullptr;
@@ -83,10 +174,7 @@ RunLock::RunLock() {
         return;
     }
     DWORD got = WaitForSingleObject(m, 0);
-    if (got == WAIT_TIMEOUT) {
-        sayWaiting();
-        got = WaitForSingleObject(m, INFINITE);
-    }
+    if (got == WAIT_TIMEOUT) got = waitFor(m, limit);
     if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {  // abandoned: its holder died, and it is ours
         sayUnlocked(windowsError(GetLastError()).c_str());
         CloseHandle(m);
@@ -104,21 +192,86 @@ RunLock::~RunLock() {
 
 #else
 
+namespace {
+
+// The process that holds a flock() lock on the file of fd, as the system
+// lists it in /proc/locks: "process 1234 (flock)", "process 1234 (mcsdata,
+// stopped)"; "" where it cannot be told.
+std::string lockHolder(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return std::string();
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream in(line);
+        std::string number, kind, mode, access, where;
+        long pid = 0;
+        if (!(in >> number >> kind) || kind == "->" || kind != "FLOCK") continue;  // "->": a waiter, not a holder
+        if (!(in >> mode >> access >> pid >> where)) continue;
+        unsigned maj = 0, min = 0;
+        unsigned long long ino = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &maj, &min, &ino) != 3) continue;
+        if (maj != major(st.st_dev) || min != minor(st.st_dev) || ino != st.st_ino || pid <= 0) continue;
+        std::string holder = "process " + std::to_string(pid);
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // "1234 (name) S ...": the name in parentheses, then the state.
+        const std::size_t from = text.find('('), to = text.rfind(')');
+        if (from == std::string::npos || to == std::string::npos || to < from) return holder;
+        holder += " (" + text.substr(from + 1, to - from - 1);
+        if (to + 2 < text.size() && text[to + 2] == 'T') holder += ", stopped";
+        return holder + ")";
+    }
+    return std::string();
+}
+
+// Takes the lock on fd, waiting for it at most limit seconds and saying so
+// once a minute; fails when it stays taken. A process that waits in flock()
+// cannot also count the time, so the lock is tried every 50 ms.
+int waitFor(int& fd, unsigned limit) {
+    using Clock = std::chrono::steady_clock;
+    if (limit == 0) {
+        const std::string holder = lockHolder(fd);
+        close(fd);
+        fd = -1;
+        failLocked(0, holder);
+    }
+    sayWaiting();
+    const Clock::time_point start = Clock::now();
+    unsigned reported = 0;
+    for (;;) {
+        const struct timespec pause = {0, 50 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return -1;
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        if (waited >= static_cast<long long>(limit)) {
+            const std::string holder = lockHolder(fd);
+            close(fd);
+            fd = -1;
+            failLocked(limit, holder);
+        }
+        if (waited >= static_cast<long long>(reported + kReportEvery)) {
+            reported += kReportEvery;
+            sayStillWaiting(reported, limit, lockHolder(fd));
+        }
+    }
+}
+
+}  // namespace
+
 // The folder itself is locked: flock() on a descriptor of ".", which adds no
 // file, blocks no other program that opens the folder, and is dropped by the
 // system with the descriptor when the process ends.
 RunLock::RunLock() {
+    const unsigned limit = lockWaitLimit();
     fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         sayUnlocked(std::strerror(errno));
         return;
     }
     int got = flock(fd_, LOCK_EX | LOCK_NB);
-    if (got != 0 && errno == EWOULDBLOCK) {
-        sayWaiting();
-        do got = flock(fd_, LOCK_EX);
-        while (got != 0 && errno == EINTR);
-    }
+    if (got != 0 && errno == EWOULDBLOCK) got = waitFor(fd_, limit);
     if (got != 0) {
         sayUnlocked(std::strerror(errno));
         close(fd_);

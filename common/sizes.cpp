@@ -29,3 +29,14 @@ bool parseSize(const std::string& text, std::uint64_t& value) {
     value = v << shift;
     return true;
 }
+
+std::string sizeText(std::uint64_t bytes) {
+    static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB"};
+    unsigned u = 0;
+    while (u < 3 && bytes >> (10 * (u + 1)) != 0) ++u;
+    const std::uint64_t unit = std::uint64_t(1) << (10 * u);
+    const std::uint64_t whole = bytes / unit, tenths = (bytes % unit) * 10 / unit;
+    std::string text = std::to_string(whole);
+    if (tenths != 0) text += "." + std::to_string(tenths);
+    return text + " " + kUnits[u];
+}

@@ -52,9 +52,10 @@ void checkSyncWord(const std::string& sync) {
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
     // Until the working files are removed; from before the guard, which
     // looks at working files of another run too.
-    RunLock lock;
+    std::unique_ptr<RunLock> lock;
     std::unique_ptr<Inputs> in;
     try {
+        lock = std::make_unique<RunLock>();
         guardFiles({mem, mcs}, out, mcsboot::kWorkingFiles);
         checkSyncWord(sync);
         in = std::make_unique<Inputs>(std::vector<std::string>{mem, mcs});

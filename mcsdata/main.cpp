@@ -41,9 +41,10 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
     const std::vector<std::string>& working = noswap ? mcsdata::kRemovedNoswap : mcsdata::kRemovedSwap;
     // Until the working files are removed, or with -debug until the run ends;
     // from before the guard, which looks at working files of another run too.
-    RunLock lock;
+    std::unique_ptr<RunLock> lock;
     std::unique_ptr<Inputs> in;
     try {
+        lock = std::make_unique<RunLock>();
         guardFiles({data, mcs}, out, working);
         in = std::make_unique<Inputs>(std::vector<std::string>{data, mcs});
         // What the user data file holds is refused before any working file

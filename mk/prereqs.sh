@@ -3,9 +3,9 @@
 #   sh mk/prereqs.sh GROUP...
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
-# runs: also srecord, binutils, groff and util-linux), windows (`make windows`:
-# mingw-w64, mandoc, zip), test-windows (also wine, xmllint, unzip, chromium,
-# python3), fuzz
+# runs: also srecord, binutils, groff, util-linux, fusefat and dosfstools),
+# windows (`make windows`: mingw-w64, mandoc, zip), test-windows (also wine,
+# xmllint, unzip, chromium, python3), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
 # release (install and package checks), format (`make format-check`:
 # clang-format 14), ci (everything .ci/run runs).
@@ -48,6 +48,10 @@ check() {
             need groff-base has groff
             need util-linux has prlimit
             need util-linux has setpriv
+            # A FAT file system through FUSE: the letter-case tests (they
+            # skip where /dev/fuse cannot be used).
+            need fusefat has fusefat
+            need dosfstools has mkfs.vfat
             ;;
         windows)
             check tools

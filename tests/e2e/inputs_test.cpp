@@ -300,15 +300,14 @@ TEST(Inputs, ANameInAnotherCaseIsTheWorkingFileWhereNamesIgnoreCase) {
         prepare(dir, *t, t->data, kPipeful);
         const Names args{t->dataName, "in.mcs", "PROGRAM.TXT"};
         Result r = runBounded(dir, toolCommand(*t, args));
-        if (windowsBinaries()) {
-            EXPECT_EQ(r.status, 1) << r.output;
-            EXPECT_NE(r.output.find("ERROR: PROGRAM.TXT is the working file program.txt"), std::string::npos)
-                << r.output;
-            EXPECT_EQ(r.output.find("Completed"), std::string::npos) << r.output;
-        } else {  // another name on Linux
-            EXPECT_EQ(r.status, 0) << r.output;
-            EXPECT_TRUE(dir.exists("PROGRAM.TXT")) << t->name;
-        }
+        // Refused on Linux as well, where the folder may be on a FAT disk.
+        const std::string said = windowsBinaries() ? "ERROR: PROGRAM.TXT is the working file program.txt"
+                                                   : "ERROR: PROGRAM.TXT: on a file system that ignores letter case "
+                                                     "it is the working file program.txt";
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Completed"), std::string::npos) << r.output;
+        EXPECT_FALSE(dir.exists("PROGRAM.TXT")) << t->name;
         EXPECT_FALSE(dir.exists(mcsboot::kProgram)) << t->name;
     }
 }

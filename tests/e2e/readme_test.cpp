@@ -121,7 +121,8 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
         std::string file;  // written into the folder of samples first, if named
         std::string content;
         Names args;
-        std::string message;  // the last line printed, without its line end
+        std::string message;     // the last line printed, without its line end
+        bool linuxOnly = false;  // the Windows build says it otherwise
     };
     const std::vector<Case> cases = {
         {"mcsboot",
@@ -135,6 +136,13 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          {"boot.mem", "prom.mcs", "program2.txt"},
          "ERROR: program2.txt is the working file program2.txt of this run, which it overwrites and removes; "
          "rename it or run in another folder"},
+        {"mcsdata",
+         "",
+         "",
+         {"userdata.txt", "prom.mcs", "PROGRAM2.TXT"},
+         "ERROR: PROGRAM2.TXT: on a file system that ignores letter case it is the working file program2.txt of this "
+         "run, which it overwrites and removes; rename it or run in another folder",
+         true},
         {"mcsdata",
          "noeof.mcs",
          ":020000040000FA\r\n",
@@ -199,6 +207,7 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
     };
     for (const Case& c : cases) {
         EXPECT_NE(readme().find("`" + c.message + "`"), std::string::npos) << "not in the README: " << c.message;
+        if (c.linuxOnly && windowsBinaries()) continue;
         TempDir dir;
         writeSamples(dir);
         if (!c.file.empty()) dir.write(c.file, c.content);

@@ -105,9 +105,11 @@ using Snapshot = std::map<std::string, std::string>;
 inline Snapshot snapshot(const std::string& dir) {
     namespace fs = std::filesystem;
     Snapshot s;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = fs::relative(it->path(), dir).string();
+    std::error_code ec;  // a loop of links is no folder to step into
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().lexically_relative(dir).string();  // a link by its own name
         if (it->is_symlink()) {
+            it.disable_recursion_pending();
             s[name] = "link to " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
             s[name] = "folder";

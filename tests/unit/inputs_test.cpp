@@ -49,7 +49,10 @@ TEST(PipeCopy, MoreThanTheLimitIsRefusedNamingThePipe) {
         Inputs in({p.name()}, 4095);
         FAIL() << "a pipe past its limit was taken";
     } catch (const Failure& f) {
-        EXPECT_NE(std::string(f.what()).find(p.name() + " gives more than"), std::string::npos) << f.what();
+        // A limit below 1 MiB (a nearly full temporary folder) is said in the unit that shows it.
+        EXPECT_EQ(std::string(f.what()), p.name() +
+                                             " gives more than 3.9 KiB through a pipe, more than a copy of it "
+                                             "may take; save it to a file first");
     }
     FilledPipe q(std::string(4096, 'A'));
     Inputs in({q.name()}, 4096);  // exactly the limit

@@ -38,4 +38,21 @@ TEST(Sizes, SizesInTheirForms) {
     }
 }
 
+TEST(Sizes, ShownInTheUnitThatTheyReach) {
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {{0, "0 bytes"},
+                 {700, "700 bytes"},
+                 {1023, "1023 bytes"},
+                 {1024, "1 KiB"},
+                 {4095, "3.9 KiB"},  // rounded down: "more than 4 KiB" would be false
+                 {524288, "512 KiB"},
+                 {(1u << 20) - 1, "1023.9 KiB"},
+                 {3u << 19, "1.5 MiB"},
+                 {4ull << 30, "4 GiB"},
+                 {5000ull << 30, "5000 GiB"}};
+    for (const auto& c : cases) EXPECT_EQ(sizeText(c.bytes), c.text) << c.bytes;
+}
+
 }  // namespace
