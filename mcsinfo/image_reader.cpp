@@ -179,8 +179,8 @@ public:
     bool finish() {
         if (!placement_.ended()) defects_.add(0, "no end-of-file record");
         rep_.lineEnds = crlf_ && lf_ ? LineEnds::Mixed : crlf_ ? LineEnds::CrLf : lf_ ? LineEnds::Lf : LineEnds::None;
-        rep_.ranges = held_.ranges();
-        rep_.dataBytes = held_.bytes();
+        rep_.ranges = held_.take();
+        rep_.dataBytes = rep_.ranges.bytes();
         rep_.highest = rep_.ranges.empty() ? 0 : rep_.ranges.back().end - 1;
         if (inOrder_) runs_.flush();
         return inOrder_;

@@ -98,7 +98,7 @@ int run(mcsinfo::Options o) {
         else if (r.verification.asked)
             checkLine(r, r.verification.message);
         else
-            say("%s", mcsinfo::textReport(r).c_str());
+            mcsinfo::writeTextReport(r, [](const std::string& piece) { say("%s", piece.c_str()); });
     }
     bool holds = !r.verification.asked || r.verification.holds;
     return sound && holds ? 0 : 1;

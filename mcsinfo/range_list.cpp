@@ -1,0 +1,117 @@
+#include "mcsinfo/range_list.h"
+
+#include <algorithm>
+
+namespace mcsinfo {
+
+namespace {
+
+// Seven bits a byte, the lowest first; a set top bit: more follow.
+void putNumber(std::string& code, std::uint64_t v) {
+    while (v >= 0x80) {
+        code += static_cast<char>((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    code += static_cast<char>(v);
+}
+
+std::uint64_t getNumber(const std::string& code, std::size_t& pos) {
+    std::uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(code[pos++]);
+        v |= std::uint64_t{b & 0x7Fu} << shift;
+        if (b < 0x80) return v;
+    }
+}
+
+}  // namespace
+
+RangeList::RangeList(const std::vector<Range>& ranges) {
+    for (const Range& r : ranges) push_back(r);
+}
+
+RangeList::RangeList(std::initializer_list<Range> ranges) {
+    for (const Range& r : ranges) push_back(r);
+}
+
+void RangeList::push_back(const Range& r) {
+    const std::uint64_t prevEnd = n_ ? last_.end : 0;
+    if (n_ % kIndexStep == 0) marks_.push_back(Mark{prevEnd, bytes_, code_.size()});
+    lastPos_ = code_.size();
+    lastPrevEnd_ = prevEnd;
+    putNumber(code_, r.start - prevEnd);
+    putNumber(code_, r.end - r.start);
+    if (n_ == 0) first_ = r;
+    last_ = r;
+    bytes_ += r.end - r.start;
+    ++n_;
+    seen_.list_ = nullptr;
+}
+
+void RangeList::extendBack(std::uint64_t end) {
+    code_.resize(lastPos_);
+    putNumber(code_, last_.start - lastPrevEnd_);
+    putNumber(code_, end - last_.start);
+    bytes_ += end - last_.end;
+    last_.end = end;
+    if (n_ == 1) first_ = last_;
+    seen_.list_ = nullptr;
+}
+
+void RangeList::decode(const_iterator& it) const {
+    const std::uint64_t prevEnd = it.r_.end;
+    it.r_.start = prevEnd + getNumber(code_, it.pos_);
+    it.r_.end = it.r_.start + getNumber(code_, it.pos_);
+}
+
+RangeList::const_iterator& RangeList::const_iterator::operator++() {
+    before_ += r_.end - r_.start;
+    prevEnd_ = r_.end;
+    if (++i_ < list_->n_) list_->decode(*this);
+    return *this;
+}
+
+RangeList::const_iterator RangeList::end() const {
+    const_iterator it;
+    it.list_ = this;
+    it.i_ = n_;
+    it.pos_ = code_.size();
+    it.before_ = bytes_;
+    it.prevEnd_ = last_.end;
+    return it;
+}
+
+RangeList::const_iterator RangeList::at(std::size_t i) const {
+    if (i >= n_) return end();
+    const Mark& m = marks_[i / kIndexStep];
+    const_iterator it;
+    it.list_ = this;
+    it.i_ = i - i % kIndexStep;
+    it.pos_ = m.pos;
+    it.r_ = Range{m.prevEnd, m.prevEnd};
+    it.before_ = m.before;
+    it.prevEnd_ = m.prevEnd;
+    decode(it);
+    while (it.i_ < i) ++it;
+    return it;
+}
+
+Range RangeList::operator[](std::size_t i) const {
+    if (seen_.list_ != this || seen_.i_ > i || i - seen_.i_ > kIndexStep) seen_ = at(i);
+    while (seen_.i_ < i) ++seen_;
+    return *seen_;
+}
+
+RangeList::const_iterator RangeList::endingAfter(std::uint64_t a) const {
+    if (n_ == 0 || last_.end <= a) return end();
+    // The last mark whose range ends at or before a, if any: the range
+    // sought lies in its step or the next.
+    auto m = std::upper_bound(marks_.begin(), marks_.end(), a,
+                              [](std::uint64_t v, const Mark& k) { return v < k.prevEnd; });
+    std::size_t step = m == marks_.begin() ? 0 : static_cast<std::size_t>(m - marks_.begin()) - 1;
+    const_iterator it = at(step * kIndexStep);
+    while (it.r_.end <= a) ++it;
+    return it;
+}
+
+}  // namespace mcsinfo
