@@ -97,9 +97,22 @@ RangeList::const_iterator RangeList::at(std::size_t i) const {
 }
 
 Range RangeList::operator[](std::size_t i) const {
-    if (seen_.list_ != this || seen_.i_ > i || i - seen_.i_ > kIndexStep) seen_ = at(i);
-    while (seen_.i_ < i) ++seen_;
+    if (seen_.list_ == this && beforeKnown_ && i + 1 == seen_.i_) return seenBefore_;  // a loop that looks back one
+    if (seen_.list_ != this || seen_.i_ > i || i - seen_.i_ > kIndexStep) {
+        seen_ = at(i ? i - 1 : 0);
+        beforeKnown_ = false;
+    }
+    while (seen_.i_ < i) {
+        seenBefore_ = *seen_;
+        beforeKnown_ = true;
+        ++seen_;
+    }
     return *seen_;
+}
+
+void RangeList::reserve(std::size_t n, std::size_t codeBytes) {
+    code_.reserve(codeBytes);
+    marks_.reserve((n + kIndexStep - 1) / kIndexStep);
 }
 
 RangeList::const_iterator RangeList::endingAfter(std::uint64_t a) const {

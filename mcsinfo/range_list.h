@@ -72,6 +72,10 @@ public:
     Range front() const { return first_; }
     Range back() const { return last_; }
     Range operator[](std::size_t i) const;
+    // Room for n ranges in about codeBytes bytes of code, so that a list
+    // built at once does not grow by copying.
+    void reserve(std::size_t n, std::size_t codeBytes);
+    std::size_t codeBytes() const { return code_.size(); }
     std::uint64_t bytes() const { return bytes_; }
 
     const_iterator begin() const { return at(0); }
@@ -80,7 +84,7 @@ public:
     const_iterator endingAfter(std::uint64_t a) const;
 
 private:
-    static constexpr std::size_t kIndexStep = 16;
+    static constexpr std::size_t kIndexStep = 32;
     struct Mark {               // where range k * kIndexStep begins
         std::uint64_t prevEnd;  // end of the range before it (0 for the first)
         std::uint64_t before;   // bytes of the ranges before it
@@ -97,6 +101,8 @@ private:
     std::uint64_t lastPrevEnd_ = 0;  // end of the range before the last
     std::uint64_t bytes_ = 0;
     mutable const_iterator seen_;  // where operator[] last stood
+    mutable Range seenBefore_;     // and the range in front of it, when known
+    mutable bool beforeKnown_ = false;
 };
 
 }  // namespace mcsinfo

@@ -101,6 +101,9 @@ RangeList RangeSet::ranges() const {
 
 RangeList RangeSet::take() {
     RangeList all;
+    std::size_t n = 0, code = 0;
+    for (const auto& c : chunks_) n += c.second.size(), code += c.second.codeBytes();
+    all.reserve(n, code + code / 8);  // the first range of a chunk may take a few bytes more
     for (auto c = chunks_.begin(); c != chunks_.end(); c = chunks_.erase(c))
         for (const Range& r : c->second) all.push_back(r);
     hot_ = chunks_.end();

@@ -38,7 +38,7 @@ public:
 
 private:
     using Chunks = std::map<std::uint64_t, RangeList>;  // by the first address of each chunk
-    static constexpr std::size_t kChunk = 128, kSmall = kChunk / 4;
+    static constexpr std::size_t kChunk = 256, kSmall = kChunk / 4;
     std::uint64_t addElsewhere(std::uint64_t a, std::uint64_t b);
     // Puts [from, to) into chunks in front of before; returns the one that
     // holds address a, or end().
