@@ -94,7 +94,7 @@ int run(mcsinfo::Options o) {
         return sound ? 0 : 1;
     }
     if (!quiet) {
-        if (o.json) say("%s", mcsinfo::jsonReport(r).c_str());
+        if (o.json) mcsinfo::writeJsonReport(r, [](const std::string& piece) { say("%s", piece.c_str()); });
         else if (r.verification.asked)
             checkLine(r, r.verification.message);
         else

@@ -110,6 +110,11 @@ Range RangeList::operator[](std::size_t i) const {
     return *seen_;
 }
 
+void RangeList::shrink() {
+    code_.shrink_to_fit();
+    marks_.shrink_to_fit();
+}
+
 void RangeList::reserve(std::size_t n, std::size_t codeBytes) {
     code_.reserve(codeBytes);
     marks_.reserve((n + kIndexStep - 1) / kIndexStep);

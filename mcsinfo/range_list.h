@@ -76,6 +76,8 @@ public:
     // built at once does not grow by copying.
     void reserve(std::size_t n, std::size_t codeBytes);
     std::size_t codeBytes() const { return code_.size(); }
+    // Gives back the room that growing left over.
+    void shrink();
     std::uint64_t bytes() const { return bytes_; }
 
     const_iterator begin() const { return at(0); }

@@ -41,9 +41,12 @@ void RangeSet::aim(Chunks::iterator hot) {
 std::uint64_t RangeSet::addElsewhere(std::uint64_t a, std::uint64_t b) {
     if (hot_ != chunks_.end() && a > hot_->second.back().end && b < hotLimit_) {  // behind the chunk last written
         lastEnd_ = b;
-        if (hot_->second.size() < kChunk) hot_->second.push_back({a, b});
-        else
+        if (hot_->second.size() < kChunk) {
+            hot_->second.push_back({a, b});
+        } else {  // full: written no more, but for records out of order
+            hot_->second.shrink();
             hot_ = chunks_.emplace_hint(std::next(hot_), a, RangeList{{a, b}});
+        }
         return b;
     }
     // The chunks that [a, b) may touch, from the last that starts at or
@@ -86,6 +89,7 @@ RangeSet::Chunks::iterator RangeSet::writeBack(std::vector<Range>::const_iterato
     for (auto at = from; at != to;) {
         auto stop = at + static_cast<std::ptrdiff_t>(std::min<std::size_t>(per, static_cast<std::size_t>(to - at)));
         auto it = chunks_.emplace_hint(before, at->start, RangeList(std::vector<Range>(at, stop)));
+        it->second.shrink();
         if (at->start <= a && a < (stop - 1)->end) holding = it;
         at = stop;
     }
