@@ -215,7 +215,9 @@ int main(int argc, char** argv) {
              (std::string(argv[3]) == "in" || std::string(argv[3]) == "reversed" || std::string(argv[3]) == "shuffled"))
         sparse(static_cast<unsigned>(std::atoi(argv[2])), argv[3], argv[4]);
     else {
-        std::fprintf(stderr, "usage: gen image MIB FILE | gen mem FILE BIN | gen user FILE BIN | gen sparse WINDOWS in|reversed|shuffled FILE\n");
+        std::fprintf(stderr,
+                     "usage: gen image MIB FILE | gen mem FILE BIN | gen user FILE BIN | gen sparse WINDOWS "
+                     "in|reversed|shuffled FILE\n");
         return 2;
     }
     return 0;
