@@ -6,13 +6,22 @@ namespace mcsinfo {
 
 namespace {
 
-// Seven bits a byte, the lowest first; a set top bit: more follow.
-void putNumber(std::string& code, std::uint64_t v) {
+// Seven bits a byte, the lowest first; a set top bit: more follow. Writes
+// at p, returns the end.
+char* putNumber(char* p, std::uint64_t v) {
     while (v >= 0x80) {
-        code += static_cast<char>((v & 0x7F) | 0x80);
+        *p++ = static_cast<char>((v & 0x7F) | 0x80);
         v >>= 7;
     }
-    code += static_cast<char>(v);
+    *p++ = static_cast<char>(v);
+    return p;
+}
+
+// A range as the gap from prevEnd and its length.
+void putRange(std::string& code, std::uint64_t prevEnd, const Range& r) {
+    char buf[20];
+    char* p = putNumber(putNumber(buf, r.start - prevEnd), r.end - r.start);
+    code.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 std::uint64_t getNumber(const std::string& code, std::size_t& pos) {
@@ -39,8 +48,7 @@ void RangeList::push_back(const Range& r) {
     if (n_ % kIndexStep == 0) marks_.push_back(Mark{prevEnd, bytes_, code_.size()});
     lastPos_ = code_.size();
     lastPrevEnd_ = prevEnd;
-    putNumber(code_, r.start - prevEnd);
-    putNumber(code_, r.end - r.start);
+    putRange(code_, prevEnd, r);
     if (n_ == 0) first_ = r;
     last_ = r;
     bytes_ += r.end - r.start;
@@ -48,10 +56,33 @@ void RangeList::push_back(const Range& r) {
     seen_.list_ = nullptr;
 }
 
+void RangeList::truncate(std::size_t k) {
+    if (k >= n_) return;
+    seen_.list_ = nullptr;
+    if (k == 0) {
+        code_.clear();
+        marks_.clear();
+        n_ = 0;
+        bytes_ = 0;
+        first_ = last_ = Range{};
+        return;
+    }
+    const const_iterator it = at(k - 1);
+    char buf[20];
+    const auto size = static_cast<std::size_t>(
+        putNumber(putNumber(buf, it->start - it.prevEnd()), it->end - it->start) - buf);
+    code_.resize(it.pos_);
+    marks_.resize((k + kIndexStep - 1) / kIndexStep);
+    n_ = k;
+    last_ = *it;
+    lastPos_ = it.pos_ - size;
+    lastPrevEnd_ = it.prevEnd();
+    bytes_ = it.bytesBefore() + (it->end - it->start);
+}
+
 void RangeList::extendBack(std::uint64_t end) {
     code_.resize(lastPos_);
-    putNumber(code_, last_.start - lastPrevEnd_);
-    putNumber(code_, end - last_.start);
+    putRange(code_, lastPrevEnd_, Range{last_.start, end});
     bytes_ += end - last_.end;
     last_.end = end;
     if (n_ == 1) first_ = last_;

@@ -66,6 +66,8 @@ public:
     void push_back(const Range& r);
     // Moves the end of the last range on to end (> back().end).
     void extendBack(std::uint64_t end);
+    // Keeps the first k ranges alone.
+    void truncate(std::size_t k);
 
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }

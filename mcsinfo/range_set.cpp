@@ -9,11 +9,13 @@ namespace {
 
 // Adds [a, b) to ranges (ascending, merged); returns the first address of
 // it that was held already, or b.
-std::uint64_t merge(std::vector<Range>& r, std::uint64_t a, std::uint64_t b) {
+// unchanged: the number of ranges in front that stay as they were.
+std::uint64_t merge(std::vector<Range>& r, std::uint64_t a, std::uint64_t b, std::size_t& unchanged) {
     // The ranges that [a, b) overlaps or touches: from the first that ends
     // at or after a to the last that starts at or before b.
     auto first = std::lower_bound(r.begin(), r.end(), a, [](const Range& g, std::uint64_t v) { return g.end < v; });
     auto last = std::upper_bound(first, r.end(), b, [](std::uint64_t v, const Range& g) { return v < g.start; });
+    unchanged = static_cast<std::size_t>(first - r.begin());
     std::uint64_t held = b;
     for (auto it = first; it != last; ++it)
         if (it->start < b && a < it->end) {
@@ -39,8 +41,9 @@ void RangeSet::aim(Chunks::iterator hot) {
 }
 
 std::uint64_t RangeSet::addElsewhere(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t lastEnd = lastEnd_;
+    lastEnd_ = b;
     if (hot_ != chunks_.end() && a > hot_->second.back().end && b < hotLimit_) {  // behind the chunk last written
-        lastEnd_ = b;
         if (hot_->second.size() < kChunk) {
             hot_->second.push_back({a, b});
         } else {  // full: written no more, but for records out of order
@@ -57,24 +60,40 @@ std::uint64_t RangeSet::addElsewhere(std::uint64_t a, std::uint64_t b) {
     if (from != chunks_.begin()) --from;
     if (from != chunks_.begin() && std::prev(from)->second.size() < kSmall) --from;
     auto to = from;
-    std::vector<Range> near;
-    const auto take = [&] { near.insert(near.end(), to->second.begin(), to->second.end()), ++to; };
+    std::vector<Range>& near = near_;
+    near.clear();
+    std::size_t taken = 0;
+    const auto take = [&] {
+        for (const Range& g : to->second) near.push_back(g);
+        ++to, ++taken;
+    };
     while (to != chunks_.end() && to->first <= b) take();
     if (to != chunks_.end() && (near.empty() ? to->second.size() < kChunk : to->second.size() < kSmall)) take();
-    const std::uint64_t held = merge(near, a, b);
-    chunks_.erase(from, to);
-    // Written back in equal chunks of at most kChunk ranges. A record that
-    // goes on upwards from the one before ends the chunk last written, the
-    // ranges behind it going to chunks of their own, so that the records
-    // after it take the quick way.
+    std::size_t unchanged = 0;
+    const std::uint64_t held = merge(near, a, b, unchanged);
+    // A record that goes on upwards from the one before ends the chunk
+    // last written, the ranges behind it going to chunks of their own, so
+    // that the records after it take the quick way.
     auto split = near.end();
-    if (a >= lastEnd_ && lastEnd_ >= near.front().start)
+    if (a >= lastEnd && lastEnd >= near.front().start)
         split = std::upper_bound(near.begin(), near.end(), a,
                                  [](std::uint64_t v, const Range& g) { return v < g.end; }) +
                 1;
+    if (taken == 1 && split == near.end() && near.size() <= kChunk) {  // one chunk, rewritten where it stands
+        from->second.truncate(unchanged);                              // what stands in front of [a, b) stays as it is
+        for (std::size_t i = from->second.size(); i < near.size(); ++i) from->second.push_back(near[i]);
+        if (from->first != near.front().start) {
+            auto node = chunks_.extract(from);
+            node.key() = near.front().start;
+            from = chunks_.insert(to, std::move(node));
+        }
+        aim(from);
+        return held;
+    }
+    chunks_.erase(from, to);
+    // Written back in equal chunks of at most kChunk ranges.
     Chunks::iterator hot = writeBack(near.begin(), split, to, a);
     if (split != near.end()) writeBack(split, near.end(), to, a);
-    lastEnd_ = b;
     aim(hot);
     return held;
 }

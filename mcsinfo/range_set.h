@@ -38,7 +38,7 @@ public:
 
 private:
     using Chunks = std::map<std::uint64_t, RangeList>;  // by the first address of each chunk
-    static constexpr std::size_t kChunk = 256, kSmall = kChunk / 4;
+    static constexpr std::size_t kChunk = 128, kSmall = kChunk / 4;
     std::uint64_t addElsewhere(std::uint64_t a, std::uint64_t b);
     // Puts [from, to) into chunks in front of before; returns the one that
     // holds address a, or end().
@@ -49,7 +49,9 @@ private:
     Chunks chunks_;
     Chunks::iterator hot_ = chunks_.end();  // the chunk last written
     std::uint64_t hotLimit_ = 0;            // the first address of the chunk behind it
-    std::uint64_t lastEnd_ = 0;             // the end of the record before
+    std::uint64_t lastEnd_ = 0;
+    std::vector<Range>
+        near_;  // the ranges being rewritten, kept for its room             // the end of the record before
 };
 
 // The first address of [a, b) that none of ranges holds, or b.
