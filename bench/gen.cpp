@@ -9,11 +9,18 @@
 //                             reversed), zero-filled to a whole record.
 //   gen user FILE BIN         a user data file of 1 MiB of data as hex text,
 //                             with comment lines; BIN gets its bytes.
+//   gen sparse WINDOWS ORDER FILE
+//                             a PROM image of WINDOWS windows of 64 KiB with a
+//                             16-byte record at every other 16 bytes (2048
+//                             separate ranges a window), the windows in
+//                             ORDER: in (ascending), reversed, or shuffled
+//                             (the same shuffle on every run).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,6 +155,27 @@ void mem(const char* path, const char* binPath) {
     if (streamBytes % 16) bin.put(zeros, 16 - streamBytes % 16);  // the last record's fill
 }
 
+void sparse(unsigned windows, const std::string& order, const char* path) {
+    state = 0x5BA25Eull + windows;
+    std::vector<unsigned> seq(windows);
+    for (unsigned w = 0; w < windows; ++w) seq[w] = order == "reversed" ? windows - 1 - w : w;
+    if (order == "shuffled")
+        for (unsigned w = windows; w > 1; --w) std::swap(seq[w - 1], seq[next() % w]);  // Fisher-Yates
+    Out out(path);
+    for (unsigned seg : seq) {
+        unsigned char ela[2] = {static_cast<unsigned char>(seg >> 8), static_cast<unsigned char>(seg)};
+        record(out, 2, 0, 4, ela);
+        for (unsigned off = 0; off < 0x10000; off += 32) {
+            unsigned char data[16];
+            std::uint64_t a = next(), b = next();
+            std::memcpy(data, &a, 8);
+            std::memcpy(data + 8, &b, 8);
+            record(out, 16, off, 0, data);
+        }
+    }
+    out.put(":00000001FF\r\n");
+}
+
 void user(const char* path, const char* binPath) {
     state = 0x05E4;
     Out out(path);
@@ -183,8 +211,13 @@ int main(int argc, char** argv) {
         mem(argv[2], argv[3]);
     else if (what == "user" && argc == 4)
         user(argv[2], argv[3]);
+    else if (what == "sparse" && argc == 5 &&
+             (std::string(argv[3]) == "in" || std::string(argv[3]) == "reversed" || std::string(argv[3]) == "shuffled"))
+        sparse(static_cast<unsigned>(std::atoi(argv[2])), argv[3], argv[4]);
     else {
-        std::fprintf(stderr, "usage: gen image MIB FILE | gen mem FILE BIN | gen user FILE BIN\n");
+        std::fprintf(stderr,
+                     "usage: gen image MIB FILE | gen mem FILE BIN | gen user FILE BIN | gen sparse WINDOWS "
+                     "in|reversed|shuffled FILE\n");
         return 2;
     }
     return 0;

@@ -3,9 +3,14 @@
 # general tool that reports the ranges of an image (srec_info IMAGE -Intel)
 # and with `cat IMAGE > /dev/null`, on the PROM images of 16 MiB and 128 MiB
 # of data that bench/run.sh generates (made here when they are missing), with
-# the peak resident memory of each. Appends its section to the results file.
+# the peak resident memory of each. Then mcsinfo on images of many separate
+# ranges (a 16-byte record at every other 16 bytes) whose 64 KiB windows come
+# in address order, reversed and shuffled: 256 windows (524,288 ranges) and
+# 2048 windows (4,194,304 ranges), times and peak memory. Appends its
+# sections to the results file.
 #   bench/mcsinfo.sh BUILD_DIR   (BENCH_RUNS=N, default 5; BENCH_RESULTS=FILE,
-#                                 default bench/RESULTS.md)
+#                                 default bench/RESULTS.md; BENCH_PART=layouts:
+#                                 the second section alone)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,11 +27,74 @@ done
 
 mkdir -p "$work/in" "$work/json"
 cd "$work"
+[[ -x gen && gen -nt "$here/gen.cpp" ]] || c++ -O2 -std=c++17 -o gen "$here/gen.cpp"
+layouts="in reversed shuffled"
+
+# mcsinfo alone on the layouts of many ranges: a hyperfine run per size with
+# the three orders side by side, peak RSS from GNU time. The report of a
+# layout holds the same ranges whatever the order of its windows: its line
+# "Data: ..." is checked against the one of the ascending layout.
+layout_section() {
+    local windows order img ranges
+    declare -A lmed lrss
+    for windows in 256 2048; do
+        local cmds=()
+        for order in $layouts; do
+            img=in/sparse$windows-$order.mcs
+            [[ -f $img ]] || ./gen sparse $windows $order "$img"
+            /usr/bin/time -f '%M' -o "json/sparse$windows-$order.rss" "$mcsinfo" "$img" >"json/sparse$windows-$order.txt"
+            lrss[$windows$order]=$(tail -n 1 "json/sparse$windows-$order.rss")
+            if [[ $order != in ]] && ! cmp -s <(grep '^Data:' "json/sparse$windows-in.txt") <(grep '^Data:' "json/sparse$windows-$order.txt"); then
+                echo "bench: mcsinfo reports sparse$windows-$order otherwise than sparse$windows-in" >&2
+                exit 1
+            fi
+            cmds+=(-n "$order" "$mcsinfo $img")
+        done
+        hyperfine --style basic --runs "$runs" --warmup 1 --export-json "json/sparse$windows.json" "${cmds[@]}" >&2
+        local i=0
+        for order in $layouts; do
+            lmed[$windows$order]=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' \
+                "json/sparse$windows.json" "$i")
+            i=$((i + 1))
+        done
+    done
+    echo
+    echo "## mcsinfo on images of many ranges"
+    echo
+    echo "bench/mcsinfo.sh: \`mcsinfo IMAGE\` on images of a 16-byte record at every other 16 bytes (bench/gen.cpp"
+    echo "\`sparse\`), the 64 KiB windows in address order, reversed, and shuffled; each size one hyperfine run,"
+    echo "medians of $runs runs after a warm-up, output to /dev/null; peak RSS from GNU time. Targets: any order"
+    echo "within 3x the time in address order; under 64 MiB for 4 million ranges."
+    echo
+    echo "| Image | Order | mcsinfo (ms) | Time / in order | Peak RSS (MiB) |"
+    echo "|---|---|---|---|---|"
+    for windows in 256 2048; do
+        local bytes
+        bytes=$(stat -c %s "in/sparse$windows-in.mcs")
+        for order in $layouts; do
+            local rel
+            rel=$(ratio "${lmed[$windows$order]}" "${lmed[${windows}in]}")
+            echo "| $windows windows, $((windows * 2048)) ranges, $((bytes / 1000000)) MB | $order | $(ms "${lmed[$windows$order]}")" \
+                "| ${rel}x ($(verdict "$rel" le 3)) | $(mib "${lrss[$windows$order]}")$([[ $windows == 2048 ]] && echo " ($(verdict "$(mib "${lrss[$windows$order]}")" le 64))") |"
+        done
+    done
+}
+
+ms() { python3 -c 'import sys; print("%.0f" % (float(sys.argv[1]) * 1000))' "$1"; }
+ratio() { python3 -c 'import sys; print("%.1f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+mib() { python3 -c 'import sys; print("%.1f" % (int(sys.argv[1]) / 1024))' "$1"; }
+verdict() { python3 -c 'import sys; v, op, l = float(sys.argv[1]), sys.argv[2], float(sys.argv[3]); print("met" if (v >= l if op == "ge" else v <= l) else "not met")' "$@"; }
+
+if [[ ${BENCH_PART:-} == layouts ]]; then
+    section=$(layout_section)
+    echo "$section" >>"$results"
+    echo "== appended to $results:"
+    echo "$section"
+    exit 0
+fi
+
 for size in 16 128; do
-    if [[ ! -f in/image$size.mcs ]]; then
-        [[ -x gen ]] || c++ -O2 -std=c++17 -o gen "$here/gen.cpp"
-        ./gen image $size in/image$size.mcs
-    fi
+    [[ -f in/image$size.mcs ]] || ./gen image $size in/image$size.mcs
 done
 
 declare -A median rss
@@ -49,11 +117,6 @@ for size in 16 128; do
     done
 done
 
-ms() { python3 -c 'import sys; print("%.0f" % (float(sys.argv[1]) * 1000))' "$1"; }
-ratio() { python3 -c 'import sys; print("%.1f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
-mib() { python3 -c 'import sys; print("%.1f" % (int(sys.argv[1]) / 1024))' "$1"; }
-verdict() { python3 -c 'import sys; v, op, l = float(sys.argv[1]), sys.argv[2], float(sys.argv[3]); print("met" if (v >= l if op == "ge" else v <= l) else "not met")' "$@"; }
-
 section=$(
     echo
     echo "## mcsinfo"
@@ -70,6 +133,7 @@ section=$(
         echo "| $size MiB | $(ms "${median[mcsinfo$size]}") | $(ms "${median[srec_info$size]}") | ${fast}x ($(verdict "$fast" ge 20))" \
             "| $(ms "${median[cat$size]}") | ${floor}x ($(verdict "$floor" le 3)) | $(mib "${rss[mcsinfo$size]}") | $(mib "${rss[srec_info$size]}") |"
     done
+    layout_section
 )
 echo "$section" >>"$results"
 echo "== appended to $results:"

@@ -19,7 +19,6 @@ using RunSink = std::function<void(std::uint64_t address, const std::uint8_t* p,
 // hold data (from a first pass). Reads the image once for every 16 MiB of
 // such data, whatever the order of its records. A byte that two records
 // write has the later one's value.
-void forEachDataRun(const std::string& path, const std::vector<Range>& held, const std::vector<Range>& wanted,
-                    const RunSink& use);
+void forEachDataRun(const std::string& path, const RangeList& held, const RangeList& wanted, const RunSink& use);
 
 }  // namespace mcsinfo

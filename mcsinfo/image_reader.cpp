@@ -15,6 +15,7 @@
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/line_blocks.h"
 #include "mcsinfo/range_set.h"
+#include "memory.h"
 #include "text_rules.h"
 
 namespace mcsinfo {
@@ -179,8 +180,8 @@ public:
     bool finish() {
         if (!placement_.ended()) defects_.add(0, "no end-of-file record");
         rep_.lineEnds = crlf_ && lf_ ? LineEnds::Mixed : crlf_ ? LineEnds::CrLf : lf_ ? LineEnds::Lf : LineEnds::None;
-        rep_.ranges = held_.ranges();
-        rep_.dataBytes = held_.bytes();
+        rep_.ranges = held_.take();
+        rep_.dataBytes = rep_.ranges.bytes();
         rep_.highest = rep_.ranges.empty() ? 0 : rep_.ranges.back().end - 1;
         if (inOrder_) runs_.flush();
         return inOrder_;
@@ -322,7 +323,9 @@ Report readImage(const std::string& path, const Options& options, unsigned worke
         takeSearch(rep, scan);
     } else {
         // Records out of address order: the search starts again on the data
-        // in address order, read window by window.
+        // in address order, read window by window. The memory that
+        // collecting the ranges took is free by now: given back first.
+        giveBackFreedMemory();
         BootScan ordered(pattern, kMaxListed);
         forEachDataRun(path, rep.ranges, rep.ranges,
                        [&](std::uint64_t addr, const std::uint8_t* p, std::size_t n) { ordered.feed(addr, p, n); });

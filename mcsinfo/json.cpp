@@ -150,7 +150,20 @@ Json& Json::null() {
     return *this;
 }
 
+std::string Json::drain() {
+    std::string piece;
+    piece.swap(out_);
+    return piece;
+}
+
 std::string jsonReport(const Report& r) {
+    std::string all;
+    writeJsonReport(r, [&](const std::string& piece) { all += piece; });
+    return all;
+}
+
+void writeJsonReport(const Report& r, const std::function<void(const std::string&)>& put) {
+    constexpr std::size_t kPiece = 1 << 16;  // text handed on at once, about
     Json j;
     j.beginObject();
     j.key("file").value(r.file);
@@ -158,7 +171,10 @@ std::string jsonReport(const Report& r) {
     j.key("line_ends").value(lineEndsName(r.lineEnds));
     j.key("data_bytes").value(r.dataBytes);
     j.key("ranges").beginArray();
-    for (const Range& g : r.ranges) j.beginObject().key("start").value(g.start).key("end").value(g.end).endObject();
+    for (const Range& g : r.ranges) {
+        if (j.text().size() >= kPiece) put(j.drain());
+        j.beginObject().key("start").value(g.start).key("end").value(g.end).endObject();
+    }
     j.endArray();
     j.key("highest").value(r.highest);
     if (r.promSize) j.key("prom_size").value(r.promSize);
@@ -205,7 +221,7 @@ std::string jsonReport(const Report& r) {
         j.endObject();
     }
     j.endObject();
-    return j.text() + "\n";
+    put(j.drain() + "\n");
 }
 
 }  // namespace mcsinfo

@@ -2,6 +2,7 @@
 // and booleans, written compactly into a string.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     Json& value(bool b);
     Json& null();
     const std::string& text() const { return out_; }
+    // What is written so far, handed over: the writer goes on behind it.
+    std::string drain();
 
 private:
     void separate();
@@ -37,5 +40,8 @@ std::string jsonString(const std::string& s);
 
 // The summary as one JSON object (keys as documented in mcsinfo(1)).
 std::string jsonReport(const Report& r);
+// The same, handed to put a piece at a time (the ranges of a large image
+// run to hundreds of megabytes).
+void writeJsonReport(const Report& r, const std::function<void(const std::string&)>& put);
 
 }  // namespace mcsinfo

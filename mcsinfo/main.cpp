@@ -94,11 +94,11 @@ int run(mcsinfo::Options o) {
         return sound ? 0 : 1;
     }
     if (!quiet) {
-        if (o.json) say("%s", mcsinfo::jsonReport(r).c_str());
+        if (o.json) mcsinfo::writeJsonReport(r, [](const std::string& piece) { say("%s", piece.c_str()); });
         else if (r.verification.asked)
             checkLine(r, r.verification.message);
         else
-            say("%s", mcsinfo::textReport(r).c_str());
+            mcsinfo::writeTextReport(r, [](const std::string& piece) { say("%s", piece.c_str()); });
     }
     bool holds = !r.verification.asked || r.verification.holds;
     return sound && holds ? 0 : 1;

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace mcsinfo {
+#include "mcsinfo/range_list.h"
 
-struct Range {
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;  // exclusive
-};
+namespace mcsinfo {
 
 struct Defect {
     std::uint64_t line = 0;  // 1-based line of the image; 0 for the file as a whole
@@ -54,7 +51,7 @@ struct Report {
     std::uint64_t records = 0;  // lines read as records
     LineEnds lineEnds = LineEnds::None;
     std::uint64_t dataBytes = 0;
-    std::vector<Range> ranges;  // ascending, merged, non-empty
+    RangeList ranges;           // ascending, merged, non-empty
     std::uint64_t highest = 0;  // highest address that holds data (inclusive); 0 without data
     std::vector<Defect> defects;
     std::string syncWord;                      // as given (default 9F8FAFBF)

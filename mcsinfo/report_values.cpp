@@ -12,7 +12,7 @@ std::uint64_t powerOfTwoAtLeast(std::uint64_t n) {
     return p;
 }
 
-std::uint64_t bytesPast(const std::vector<Range>& ranges, std::uint64_t end) {
+std::uint64_t bytesPast(const RangeList& ranges, std::uint64_t end) {
     std::uint64_t n = 0;
     for (const Range& g : ranges)
         if (g.end > end) n += g.end - std::max(g.start, end);

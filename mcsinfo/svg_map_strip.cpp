@@ -15,11 +15,9 @@ struct Cluster {
     std::uint64_t start = 0, end = 0, bytes = 0, count = 0;
 };
 
-std::vector<Cluster> clusters(const std::vector<Range>& ranges, std::uint64_t lo, std::uint64_t hi,
-                              std::uint64_t join) {
+std::vector<Cluster> clusters(const RangeList& ranges, std::uint64_t lo, std::uint64_t hi, std::uint64_t join) {
     std::vector<Cluster> out;
-    auto it = std::upper_bound(ranges.begin(), ranges.end(), lo,
-                               [](std::uint64_t a, const Range& g) { return a < g.end; });
+    auto it = ranges.endingAfter(lo);
     for (; it != ranges.end() && it->start < hi; ++it) {
         std::uint64_t start = std::max(it->start, lo), end = std::min(it->end, hi);
         if (end <= start) continue;

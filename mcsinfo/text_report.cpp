@@ -23,9 +23,15 @@ std::string promForm(const std::string& sync) {
     return s;
 }
 
-void ranges(const Report& r, std::string& t) {
+constexpr std::size_t kPiece = 1 << 16;  // text handed on at once, about
+
+void ranges(const Report& r, std::string& t, const std::function<void(const std::string&)>& put) {
     t += "Data: " + byteCount(r.dataBytes) + " in " + counted(r.ranges.size(), "range", "ranges") + "\n";
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
+        if (t.size() >= kPiece) {
+            put(t);
+            t.clear();
+        }
         const Range& g = r.ranges[i];
         if (i > 0)
             t += "  gap      " + hex8(r.ranges[i - 1].end) + "-" + hex8(g.start - 1) + "  " +
@@ -89,16 +95,22 @@ std::string behind(const Report& r, const BootImage& b) {
     auto it = std::find_if(r.ranges.begin(), r.ranges.end(), [&](const Range& g) { return g.end >= b.paddingEnd; });
     if (it == r.ranges.end()) return t + "the end of the data";
     if (it->start <= b.paddingEnd && b.paddingEnd < it->end) return t + "more data at " + hex8(b.paddingEnd);
-    if (it + 1 == r.ranges.end()) return t + "the end of the data";
-    return t + "a gap up to " + hex8((it + 1)->start);
+    if (++it == r.ranges.end()) return t + "the end of the data";
+    return t + "a gap up to " + hex8(it->start);
 }
 
 std::string textReport(const Report& r) {
+    std::string all;
+    writeTextReport(r, [&](const std::string& piece) { all += piece; });
+    return all;
+}
+
+void writeTextReport(const Report& r, const std::function<void(const std::string&)>& put) {
     const ReportValues v = reportValues(r);
     std::string t = "File: " + r.file + "\n";
     t += "Records: " + std::to_string(r.records) + " in " + counted(r.lines, "line", "lines") + ", line ends " +
          lineEndsName(r.lineEnds) + "\n";
-    ranges(r, t);
+    ranges(r, t, put);
     promUse(r, v, t);
 
     t += "Sync word " + r.syncWord + " (in the PROM " + promForm(r.syncWord) +
@@ -119,7 +131,7 @@ std::string textReport(const Report& r) {
             t += (d.line ? "  line " + std::to_string(d.line) + ": " : std::string("  ")) + d.message + "\n";
         if (r.defectsNotListed) t += "  ... and " + std::to_string(r.defectsNotListed) + " more, not listed\n";
     }
-    return t;
+    put(t);
 }
 
 }  // namespace mcsinfo
