@@ -56,13 +56,12 @@ std::string framed(std::uint64_t sync, std::size_t syncLen, const std::vector<Me
     std::uint64_t at = sync + syncLen;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         std::uint64_t n = blocks[i].bytes.size();
-        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(blocks[i].address) + ", " +
-             std::to_string(n) + (n == 1 ? " byte" : " bytes");
-        if (n) t += ", data at " + hex8(at + 8) + "-" + hex8(at + 8 + n - 1);
-        t += "\n";
+        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(blocks[i].address) + ", ";
+        if (n) t += "data " + hex8(at + 8) + "-" + hex8(at + 8 + n - 1) + ", ";
+        t += std::to_string(n) + (n == 1 ? " byte\n" : " bytes\n");
         at += 8 + n;
     }
-    t += "    terminator at " + hex8(at) + "; the image ends at " + hex8(at + 8) + ";";
+    t += "    terminator at " + hex8(at) + ", last byte of the image at " + hex8(at + 7) + ";";
     return crlf(t);
 }
 
@@ -190,9 +189,10 @@ TEST(McsinfoRoundTrip, FindsTheBlocksAsFramedAndVerifiesThem) {
         for (const MemBlock& b : s.blocks) data += b.bytes.size();
         std::uint64_t end = sync + streamLength(syncLen, s.blocks);
         EXPECT_EQ(v.status, 0) << s.name << v.output;
-        EXPECT_EQ(v.output, crlf("the boot image of boot.mem stands at " + hex8(sync) + "-" + hex8(end - 1) + ": " +
-                                 std::to_string(s.blocks.size()) + (s.blocks.size() == 1 ? " block, " : " blocks, ") +
-                                 std::to_string(data) + " bytes of data\n"))
+        EXPECT_EQ(v.output,
+                  crlf("the boot image of boot.mem stands at " + hex8(sync) + "-" + hex8(end - 1) + ", " +
+                       std::to_string(end - sync) + " bytes: " + std::to_string(s.blocks.size()) +
+                       (s.blocks.size() == 1 ? " block, " : " blocks, ") + std::to_string(data) + " bytes of data\n"))
             << s.name;
     }
 }
@@ -269,7 +269,8 @@ TEST(McsinfoRoundTrip, ASyncWordInTheConfigurationDataIsFoundFirstAndWarnedAbout
     make(m, s, input);
     Result info = runMcsinfo(m.dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find(crlf("): 2 instances\n  00000012: does not decode as a boot image: the data end at ")),
+    EXPECT_NE(info.output.find(crlf("): 2 instances\n  00000012: does not decode as a boot image: the data end, last "
+                                    "byte at 0000007F, inside block 1")),
               std::string::npos)
         << info.output;
     EXPECT_NE(info.output.find(crlf("    Warning: a boot loader that searches for the sync word from the start of the "
@@ -305,7 +306,9 @@ TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
     dir.write("boot.mem", memFile(blocks));
     Result info = runMcsinfo(dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find(crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024;")),
+    EXPECT_NE(info.output.find(
+                  crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024, last byte of the image "
+                       "at 0000002B;")),
               std::string::npos)
         << info.output;
     EXPECT_NE(info.output.find("Note: an empty block at load address 0 reads as the terminator at 00000024, and a "
@@ -335,8 +338,8 @@ TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {
         if (noswap) check.push_back("--noswap");
         Result v = runMcsinfo(dir, check);
         EXPECT_EQ(v.status, 0) << v.output;
-        EXPECT_EQ(v.output, crlf(std::string("the data end with the 40 bytes of user data of user.txt (") +
-                                 (noswap ? "as they stand" : "bit-reversed") + "), at 00000030-00000057\n"));
+        EXPECT_EQ(v.output, crlf(std::string("the data end with the user data of user.txt (") +
+                                 (noswap ? "as they stand" : "bit-reversed") + "): 00000030-00000057, 40 bytes\n"));
         // The other reading, and a changed byte, are differences.
         Names wrong{"--verify-data", "user.txt", "new.mcs"};
         if (!noswap) wrong.push_back("--noswap");
