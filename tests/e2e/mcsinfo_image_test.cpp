@@ -154,6 +154,10 @@ TEST(McsinfoImage, TheCommandLine) {
             << bits << "\n"
             << m.output;
     }
+    dir.write("empty.mcs", kEnd);
+    EXPECT_NE(runMcsinfo(dir, {"empty.mcs", "--prom-size=1Kbit"})
+                  .output.find("\r\nPROM size: 128 bytes (1 Kbit); no data, all of it free\r\n"),
+              std::string::npos);
 
     Result help = runMcsinfo(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
