@@ -1,7 +1,6 @@
 #include "mcsinfo/html_page.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
@@ -84,7 +83,7 @@ std::string status(const Report& r, const ReportValues& v) {
         if (inFront)
             w += "; a boot loader that searches for the sync word from the start of the PROM finds " +
                  (inFront == warnings ? std::string(warnings == 1 ? "it" : "them") : std::to_string(inFront)) +
-                 " before " + (v.lastBoot ? "the boot image" : "anything else");
+                 (v.lastBoot ? " before the boot image" : ", and no complete boot image");
         o += "<p class=\"caution\">" + esc(w) + ".</p>\n";
     }
     return o;

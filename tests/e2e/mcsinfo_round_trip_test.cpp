@@ -359,6 +359,44 @@ TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {
     }
 }
 
+// User data longer than all the image's data: their last byte, or that
+// there are none, and status 1.
+TEST(McsinfoRoundTrip, UserDataLongerThanTheDataStandNowhere) {
+    TempDir dir;
+    dir.write("user.txt", crlf(hexOf(pattern(40, 11)) + "\n"));
+    const struct {
+        std::string image;
+        const char* says;
+    } cases[] = {
+        {image(2), "the data's last byte at 0000001F is too low for the 40 bytes of user data of user.txt\n"},
+        {"", "the image holds no data, so not the 40 bytes of user data of user.txt\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("in.mcs", c.image + endOfFileRecord());
+        Result v = runMcsinfo(dir, {"--verify-data", "user.txt", "in.mcs"});
+        EXPECT_EQ(v.status, 1) << c.says;
+        EXPECT_EQ(v.output, crlf(c.says));
+    }
+}
+
+// A gap behind a boot image and its padding: its range, and where the data
+// go on.
+TEST(McsinfoRoundTrip, WhatStandsBehindABootImageIsNamedByItsAddresses) {
+    const Shape s = shapes()[0];
+    Made m;
+    make(m, s, image(2));
+    const std::string eof = endOfFileRecord();
+    m.dir.write("gap.mcs",
+                m.mcs.substr(0, m.mcs.size() - eof.size()) + intelRecord(0, 0x1000, hexOf(pattern(16, 3))) + eof);
+    Result info = runMcsinfo(m.dir, {"gap.mcs"});
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find(framed(0x20, 4, s.blocks) +
+                               " behind it 00000074-0000007F, 12 bytes 00, then a gap 00000080-00000FFF, 3968 bytes, "
+                               "then data at 00001000\r\n"),
+              std::string::npos)
+        << info.output;
+}
+
 TEST(McsinfoRoundTrip, RecordsOutOfAddressOrderGiveTheSameBootImage) {
     const Shape s = shapes()[1];
     Made m;
