@@ -192,8 +192,9 @@ void BootScan::endDecoders(bool gap) {
                                 ? "inside block " + std::to_string(img.blocks.size()) + " (" + std::to_string(d.left) +
                                       " of its bytes missing)"
                                 : "inside the header of block " + std::to_string(img.blocks.size() + 1);
-        img.note = (gap ? "the data break off at " : "the data end at ") + hex8(d.next) + ", " + where +
-                   ": no terminator";
+        img.note = (gap ? "the data break off, a gap at " + hex8(d.next)
+                        : "the data end, last byte at " + hex8(d.next - 1)) +
+                   ", " + where + ": no terminator";
     }
     active_.clear();
 }

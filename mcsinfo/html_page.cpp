@@ -1,12 +1,13 @@
 #include "mcsinfo/html_page.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/report_values.h"
 #include "mcsinfo/svg_map.h"
 #include "mcsinfo/text_report.h"
+#include "sizes.h"
 
 namespace mcsinfo {
 
@@ -16,10 +17,10 @@ namespace {
 // that the dark mode sets anew. The map keeps its white panel in both modes,
 // since its colours are made for white.
 const char* const kStyle = R"(:root { color-scheme: light dark; --bg: #ffffff; --fg: #1f2933; --muted: #52606d;
-  --rule: #d9dee3; --head: #f3f5f7; --warn: #c4002f; --ok: #1b7a4a; }
+  --rule: #d9dee3; --head: #f3f5f7; --warn: #c4002f; --caution: #9a5b00; --ok: #1b7a4a; }
 @media (prefers-color-scheme: dark) {
   :root { --bg: #15181c; --fg: #e4e7eb; --muted: #9aa5b1; --rule: #39414a; --head: #22282f;
-    --warn: #ff7088; --ok: #5fd39a; }
+    --warn: #ff7088; --caution: #f0b45a; --ok: #5fd39a; }
 }
 body { margin: 2rem auto; max-width: 1240px; padding: 0 1rem; background: var(--bg); color: var(--fg);
   font: 16px/1.5 system-ui, "Segoe UI", "DejaVu Sans", Arial, sans-serif; }
@@ -32,10 +33,12 @@ table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .
 th, td { padding: .2rem .9rem .2rem 0; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
 th { color: var(--muted); font-weight: 600; }
 td.n, th.n { text-align: right; }
+td code { white-space: nowrap; }
 dl.summary { display: grid; grid-template-columns: max-content 1fr; gap: .15rem 1.5rem; margin: 0; }
 dt { color: var(--muted); }
 dd { margin: 0; }
 .warn { color: var(--warn); }
+.caution { color: var(--caution); }
 .ok { color: var(--ok); }
 .status { font-weight: 600; }
 .swatch { display: inline-block; width: .9em; height: .9em; border-radius: 2px; vertical-align: -.1em;
@@ -44,6 +47,10 @@ dd { margin: 0; }
 .map svg { display: block; max-width: 100%; height: auto; }
 @media print { body { margin: 0; max-width: none; } .map { padding: 0; } h2 { break-after: avoid; } tr { break-inside: avoid; } }
 )";
+
+// In the stream a block's data stand behind its header: the load address
+// and the length, four bytes each.
+constexpr std::uint64_t kBlockHeaderBytes = 8;
 
 std::string esc(const std::string& s) { return escapeText(s); }
 
@@ -55,24 +62,40 @@ std::string mono(const std::string& s) { return "<code>" + esc(s) + "</code>"; }
 
 std::string lineEndsText(LineEnds e) { return e == LineEnds::Mixed ? "mixed (CR LF and LF)" : lineEndsName(e); }
 
+// The headline: what was found, in the colour of the worst of it. Defects
+// and a failed verification are faults (red); sync word instances that do
+// not decode are warnings (amber), each listed below with its note.
 std::string status(const Report& r, const ReportValues& v) {
-    std::vector<std::string> bad;
-    if (v.defects) bad.push_back(counted(v.defects, "defect", "defects"));
-    if (r.verification.asked && !r.verification.holds) bad.push_back("the verification fails");
-    if (bad.empty())
-        return std::string("<p class=\"status ok\">No defect") +
-               (r.verification.asked ? "; the verification holds." : ".") + "</p>\n";
-    std::string s = bad[0];
-    if (bad.size() > 1) s += " and " + bad[1];
-    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    return "<p class=\"status warn\">" + esc(s) + ".</p>\n";
+    const bool fails = r.verification.asked && !r.verification.holds;
+    const std::size_t warnings = v.strays.size();
+    std::string s = v.defects ? counted(v.defects, "defect", "defects") : std::string("No defect");
+    if (r.verification.asked)
+        s += fails ? (v.defects ? " and the verification fails" : "; the verification fails")
+                   : "; the verification holds";
+    if (warnings) s += "; " + counted(warnings, "warning", "warnings");
+    const char* tone = v.defects || fails ? "warn" : warnings ? "caution" : "ok";
+    std::string o = std::string("<p class=\"status ") + tone + "\">" + esc(s) + ".</p>\n";
+    if (warnings) {
+        std::size_t inFront = 0;
+        for (const BootImage* b : v.strays) inFront += strayInFront(v, *b);
+        std::string w = counted(warnings, "instance", "instances") + " of the sync word " +
+                        (warnings == 1 ? "does" : "do") + " not decode as a boot image (see Boot images)";
+        if (inFront)
+            w += "; a boot loader that searches for the sync word from the start of the PROM finds " +
+                 (inFront == warnings ? std::string(warnings == 1 ? "it" : "them") : std::to_string(inFront)) +
+                 (v.lastBoot ? " before the boot image" : ", and no complete boot image");
+        o += "<p class=\"caution\">" + esc(w) + ".</p>\n";
+    }
+    return o;
 }
 
 std::string promSize(const Report& r, const ReportValues& v) {
     if (!v.promGiven)
         return "not given (--prom-size); the map assumes the highest address rounded up to a power of two";
-    std::string s = esc(sizeText(v.promEnd) + " (" + hexShort(v.promEnd) + "), " + percentText(r.dataBytes, v.promEnd) +
-                        " used; ");
+    // "1 MiB (1048576 bytes, 8 Mbit)", or "512 bytes (4 Kbit)" where the two sizes are one.
+    std::string size = sizeText(v.promEnd) + " (";
+    if (size != byteCount(v.promEnd) + " (") size += byteCount(v.promEnd) + ", ";
+    std::string s = esc(size + bitsText(v.promEnd) + "), " + percentText(r.dataBytes, v.promEnd) + " used; ");
     if (v.pastEnd)
         return s + "<span class=\"warn\">the data do not fit: " + esc(byteCount(v.pastEnd)) + " past its end</span>";
     return s + "the data fit, " + esc(byteCount(v.freeBehind)) + " free behind them";
@@ -83,7 +106,8 @@ std::string syncFound(const Report& r, const ReportValues& v) {
     std::string s = counted(v.syncInstances, "instance", "instances") + ", " + std::to_string(complete) +
                     " of them a complete boot image";
     if (r.syncInstancesNotListed) s += " (of the first " + std::to_string(r.syncInstances.size()) + ")";
-    return esc(s) + (strays ? ", <span class=\"warn\">" + esc(std::to_string(strays)) + " that do not decode</span>"
+    return esc(s) + (strays ? ", <span class=\"caution\">" + esc(std::to_string(strays)) +
+                                  (strays == 1 ? " that does not decode</span>" : " that do not decode</span>")
                             : std::string());
 }
 
@@ -96,12 +120,21 @@ std::string summary(const Report& r, const ReportValues& v) {
     item("Records", std::to_string(r.records));
     item("Line ends", esc(lineEndsText(r.lineEnds)));
     item("Data", esc(byteCount(r.dataBytes) + " in " + counted(r.ranges.size(), "range", "ranges")));
-    item("Highest address", r.ranges.empty() ? std::string("none (no data)") : mono(hexAddress(r.highest)));
+    item("Highest address", r.ranges.empty() ? std::string("none (no data)") : mono(hex8(r.highest)));
     item("PROM size", promSize(r, v));
     item("Sync word", mono(r.syncWord));
     item("Sync word found", syncFound(r, v));
     o += "</dl>\n";
     return o;
+}
+
+// What the map's colours of a block stand for, in words: the legend under
+// the map gives them short.
+std::string mapKey(const ReportValues& v) {
+    if (!v.lastBoot || v.lastBoot->blocks.empty()) return std::string();
+    return "<p class=\"key\">In the map each block of the boot image has a colour of its own: the darker part at "
+           "its front is the block's header, its load address and its length (4 bytes each), and the lighter part "
+           "behind it is the block's data. The table of blocks below gives both ranges.</p>\n";
 }
 
 std::string verification(const Report& r) {
@@ -111,7 +144,7 @@ std::string verification(const Report& r) {
     std::string what = v.what == "boot" ? "The boot image (--verify-boot)" : "The user data (--verify-data)";
     o += std::string("<p class=\"") + (v.holds ? "ok" : "warn") + "\">" + esc(what) +
          (v.holds ? ": holds." : ": fails.") + "</p>\n<p>" + esc(v.message) + "</p>\n";
-    if (v.end > v.start) o += "<p>Expected bytes at " + mono(spanText(v.start, v.end)) + ".</p>\n";
+    if (v.end > v.start) o += "<p>Expected bytes at " + mono(rangeText(v.start, v.end)) + ".</p>\n";
     return o;
 }
 
@@ -133,21 +166,21 @@ std::string defects(const Report& r) {
 
 std::string blocks(const BootImage& b, std::size_t index) {
     std::string o = "<h3>Blocks of the boot image " + std::to_string(index) + " (sync word at " +
-                    mono(hexAddress(b.syncAddress)) + ")</h3>\n";
+                    mono(hex8(b.syncAddress)) + ")</h3>\n";
     if (b.blocks.empty()) return o + "<p>No block.</p>\n";
     o += "<table class=\"blocks\">\n<tr><th class=\"n\">Block</th><th>Load address</th><th class=\"n\">Length</th>"
-         "<th>Data in the PROM</th></tr>\n";
+         "<th>Header in the PROM (address, length)</th><th>Data in the PROM</th></tr>\n";
     for (std::size_t i = 0; i < b.blocks.size(); ++i) {
         const Block& k = b.blocks[i];
         o += "<tr>" +
              cell("<span class=\"swatch\" style=\"background:" + blockColour(i) + "\"></span>" + std::to_string(i + 1),
                   true) +
-             cell(mono(hexAddress(k.address))) + cell(esc(byteCount(k.length)), true) +
-             cell(k.length ? mono(hexAddress(k.start) + " to " + hexAddress(blockEnd(k) - 1)) : std::string("none")) +
-             "</tr>\n";
+             cell(mono(hex8(k.address))) + cell(esc(byteCount(k.length)), true) +
+             cell(mono(rangeText(k.start - kBlockHeaderBytes, k.start))) +
+             cell(k.length ? mono(rangeText(k.start, blockEnd(k))) : std::string("none")) + "</tr>\n";
     }
-    o += "</table>\n<p>Terminator at " + mono(hexAddress(b.terminator)) + ", the image ends at " +
-         mono(hexAddress(b.end)) + ".</p>\n";
+    o += "</table>\n<p>Terminator at " + mono(hex8(b.terminator)) + "; the image takes " +
+         mono(rangeText(b.syncAddress, b.end)) + ".</p>\n";
     if (!b.note.empty()) o += "<p>" + esc(b.note) + "</p>\n";
     return o;
 }
@@ -156,17 +189,17 @@ std::string bootImages(const Report& r, const ReportValues& v) {
     std::string o = "<h2>Boot images</h2>\n";
     if (r.bootImages.empty()) return o + "<p>The sync word " + mono(r.syncWord) + " does not occur in the data.</p>\n";
     o += "<table class=\"boot-images\">\n<tr><th class=\"n\">#</th><th>Sync word at</th><th>Decodes</th>"
-         "<th class=\"n\">Blocks</th><th>Ends at</th><th>Note</th></tr>\n";
+         "<th class=\"n\">Blocks</th><th>In the PROM</th><th>Note</th></tr>\n";
     for (std::size_t i = 0; i < r.bootImages.size(); ++i) {
         const BootImage& b = r.bootImages[i];
         std::string note = esc(b.note);
         if (!b.complete && strayInFront(v, b))
-            note += std::string(note.empty() ? "" : " ") +
+            note += std::string(note.empty() ? "" : ". ") +
                     "A boot loader that searches for the sync word from the start of the PROM finds it first.";
-        o += std::string(b.complete ? "<tr>" : "<tr class=\"warn\">") + cell(std::to_string(i + 1), true) +
-             cell(mono(hexAddress(b.syncAddress))) + cell(b.complete ? "yes" : "no") +
-             cell(b.complete ? std::to_string(b.blocks.size()) : std::string(), true) + cell(mono(hexAddress(b.end))) +
-             cell(note) + "</tr>\n";
+        o += std::string(b.complete ? "<tr>" : "<tr class=\"caution\">") + cell(std::to_string(i + 1), true) +
+             cell(mono(hex8(b.syncAddress))) + cell(b.complete ? "yes" : "no") +
+             cell(b.complete ? std::to_string(b.blocks.size()) : std::string(), true) +
+             cell(b.complete ? mono(rangeText(b.syncAddress, b.end)) : std::string()) + cell(note) + "</tr>\n";
     }
     o += "</table>\n";
     for (std::size_t i = 0; i < r.bootImages.size(); ++i)
@@ -177,9 +210,9 @@ std::string bootImages(const Report& r, const ReportValues& v) {
 std::string rangeRow(const Report& r, std::size_t i) {
     const Range& g = r.ranges[i];
     std::uint64_t gap = gapInFront(r, i);
-    return "<tr>" + cell(std::to_string(i + 1), true) + cell(mono(hexAddress(g.start))) +
-           cell(mono(hexAddress(g.end - 1))) + cell(esc(byteCount(g.end - g.start)), true) +
-           cell(gap ? esc(byteCount(gap)) : std::string(), true) + "</tr>\n";
+    return "<tr>" + cell(std::to_string(i + 1), true) + cell(mono(hex8(g.start))) + cell(mono(hex8(g.end - 1))) +
+           cell(esc(byteCount(g.end - g.start)), true) + cell(gap ? esc(byteCount(gap)) : std::string(), true) +
+           "</tr>\n";
 }
 
 std::string ranges(const Report& r) {
@@ -212,7 +245,7 @@ std::string htmlPage(const Report& r) {
     o += "<h1>PROM image " + mono(r.file) + "</h1>\n";
     o += status(r, v);
     o += summary(r, v);
-    o += "<h2>Map</h2>\n<div class=\"map\">\n" + svgElement(r) + "</div>\n";
+    o += "<h2>Map</h2>\n<div class=\"map\">\n" + svgElement(r) + "</div>\n" + mapKey(v);
     o += verification(r);
     o += defects(r);
     o += bootImages(r, v);

@@ -28,14 +28,13 @@ void takeSync(Options& o, const std::string& v) {
 }
 
 void takePromSize(Options& o, const std::string& v) {
-    if (!parseSize(v, o.promSize) || o.promSize == 0)
-        fail("--prom-size " + v + ": not a size (bytes: decimal, 0x hex, or with a K, M or G suffix)");
+    if (!parseSize(v, o.promSize) || o.promSize == 0) fail("--prom-size " + v + ": not a size (" + kSizeForms + ")");
 }
 
 const std::vector<OptionRule>& table() {
     static const std::vector<OptionRule> rules = {
         {"--sync", "WORD", "the sync word of the boot image stream (default 9F8FAFBF)", takeSync},
-        {"--prom-size", "N", "the PROM's size in bytes: decimal, 0x hex, K/M/G suffix", takePromSize},
+        {"--prom-size", "N", "the PROM's size in bytes (16M, 0x1000000) or bits (128Mbit, 128Mb)", takePromSize},
         {"--json", nullptr, "the summary as one JSON object", [](Options& o, const std::string&) { o.json = true; }},
         {"--verify-boot", "MEMFILE", "check that the image holds the boot image framed from MEMFILE",
          [](Options& o, const std::string& v) { o.verifyBoot = v; }},

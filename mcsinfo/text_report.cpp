@@ -8,6 +8,7 @@
 #include "mcsinfo/image_reader.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/report_values.h"
+#include "sizes.h"
 
 namespace mcsinfo {
 
@@ -33,21 +34,27 @@ void ranges(const Report& r, std::string& t, const std::function<void(const std:
             t.clear();
         }
         const Range& g = r.ranges[i];
-        if (i > 0)
-            t += "  gap      " + hex8(r.ranges[i - 1].end) + "-" + hex8(g.start - 1) + "  " +
-                 byteCount(gapInFront(r, i)) + "\n";
-        t += "  data     " + hex8(g.start) + "-" + hex8(g.end - 1) + "  " + byteCount(g.end - g.start) + "\n";
+        if (i > 0) t += "  gap      " + rangeText(r.ranges[i - 1].end, g.start) + "\n";
+        t += "  data     " + rangeText(g.start, g.end) + "\n";
     }
     if (!r.ranges.empty()) t += "Highest address: " + hex8(r.highest) + "\n";
 }
 
 // How far the data reach into the PROM, when its size is given: up to the
-// end of the data, which may lie past the PROM end.
+// last data byte, which may lie past the PROM end.
 void promUse(const Report& r, const ReportValues& v, std::string& t) {
     if (!v.promGiven) return;
+    t += "PROM size: " + byteCount(r.promSize) + " (" + bitsText(r.promSize) + ")";
+    if (!v.dataEnd) {
+        t += "; no data, all of it free\n";
+        return;
+    }
     char pct[32];
-    std::snprintf(pct, sizeof pct, "%.1f%%", 100.0 * static_cast<double>(v.dataEnd) / static_cast<double>(v.promEnd));
-    t += "PROM size: " + byteCount(r.promSize) + "; used up to " + hex8(v.dataEnd) + " (" + pct + "), " +
+    const double share = 100.0 * static_cast<double>(v.dataEnd) / static_cast<double>(v.promEnd);
+    if (share < 0.05) std::snprintf(pct, sizeof pct, "< 0.1%%");
+    else
+        std::snprintf(pct, sizeof pct, "%.1f%%", share);
+    t += "; last data byte at " + hex8(v.dataEnd - 1) + " (" + pct + " of the PROM), " +
          (v.dataEnd <= v.promEnd ? "the data fit\n"
                                  : "the data do not fit: " + byteCount(v.dataEnd - v.promEnd) + " past its end\n");
 }
@@ -64,11 +71,10 @@ void bootImage(const Report& r, const BootImage& b, bool beforeComplete, std::st
     t += "boot image, " + counted(b.blocks.size(), "block", "blocks") + "\n";
     for (std::size_t i = 0; i < b.blocks.size(); ++i) {
         const Block& k = b.blocks[i];
-        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(k.address) + ", " + byteCount(k.length);
-        if (k.length) t += ", data at " + hex8(k.start) + "-" + hex8(blockEnd(k) - 1);
-        t += "\n";
+        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(k.address) + ", " +
+             (k.length ? "data " + rangeText(k.start, blockEnd(k)) : byteCount(0)) + "\n";
     }
-    t += "    terminator at " + hex8(b.terminator) + "; the image ends at " + hex8(b.end) + "; behind it " +
+    t += "    terminator at " + hex8(b.terminator) + ", last byte of the image at " + hex8(b.end - 1) + "; behind it " +
          behind(r, b) + "\n";
     if (!b.note.empty()) t += "    Note: " + b.note + "\n";
 }
@@ -91,12 +97,11 @@ std::string lineEndsName(LineEnds e) {
 
 std::string behind(const Report& r, const BootImage& b) {
     std::string t;
-    if (b.paddingEnd > b.end) t = byteCount(b.paddingEnd - b.end) + " 00, then ";
-    auto it = std::find_if(r.ranges.begin(), r.ranges.end(), [&](const Range& g) { return g.end >= b.paddingEnd; });
+    if (b.paddingEnd > b.end) t = rangeText(b.end, b.paddingEnd) + " 00, then ";
+    auto it = std::find_if(r.ranges.begin(), r.ranges.end(), [&](const Range& g) { return g.end > b.paddingEnd; });
     if (it == r.ranges.end()) return t + "the end of the data";
-    if (it->start <= b.paddingEnd && b.paddingEnd < it->end) return t + "more data at " + hex8(b.paddingEnd);
-    if (++it == r.ranges.end()) return t + "the end of the data";
-    return t + "a gap up to " + hex8(it->start);
+    if (it->start <= b.paddingEnd) return t + "more data at " + hex8(b.paddingEnd);
+    return t + "a gap " + rangeText(b.paddingEnd, it->start) + ", then data at " + hex8(it->start);
 }
 
 std::string textReport(const Report& r) {

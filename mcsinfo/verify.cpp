@@ -119,12 +119,12 @@ void verifyBoot(const Options& o, Report& r) {
     if (best->diff == best->start + len) {
         const std::string fault = decodeFault(r, best->start, x);
         if (!fault.empty()) {
-            v.message = "the boot image of " + o.verifyBoot + " stands at " + hex8(v.start) + "-" + hex8(v.end - 1) +
-                        ", but " + fault;
+            v.message = "the boot image of " + o.verifyBoot + " stands at " + rangeText(v.start, v.end) + ", but " +
+                        fault;
             return;
         }
         v.holds = true;
-        v.message = "the boot image of " + o.verifyBoot + " stands at " + hex8(v.start) + "-" + hex8(v.end - 1) + ": " +
+        v.message = "the boot image of " + o.verifyBoot + " stands at " + rangeText(v.start, v.end) + ": " +
                     std::to_string(x.blocks) + (x.blocks == 1 ? " block, " : " blocks, ") + std::to_string(data) +
                     " bytes of data";
         return;
@@ -149,8 +149,9 @@ void verifyData(const Options& o, Report& r) {
         return;
     }
     if (end < len) {
-        v.message = "the data end at " + hex8(end) + ", too low for the " + std::to_string(len) +
-                    " bytes of user data of " + o.verifyData;
+        const std::string bytes = std::to_string(len) + " bytes of user data of " + o.verifyData;
+        v.message = end ? "the data's last byte at " + hex8(end - 1) + " is too low for the " + bytes
+                        : "the image holds no data, so not the " + bytes;
         return;
     }
     std::vector<Candidate> cands{Candidate{end - len}};
@@ -160,8 +161,8 @@ void verifyData(const Options& o, Report& r) {
     v.end = end;
     if (c.diff == end) {
         v.holds = true;
-        v.message = "the data end with the " + std::to_string(len) + " bytes of user data of " + o.verifyData +
-                    (o.noswap ? " (as they stand)" : " (bit-reversed)") + ", at " + hex8(c.start) + "-" + hex8(end - 1);
+        v.message = "the data end with the user data of " + o.verifyData +
+                    (o.noswap ? " (as they stand): " : " (bit-reversed): ") + rangeText(c.start, end);
         return;
     }
     v.message = "the data do not end with the user data of " + o.verifyData + ": " +

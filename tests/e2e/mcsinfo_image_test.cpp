@@ -64,13 +64,14 @@ TEST(McsinfoImage, TheSummaryOfASoundImage) {
     EXPECT_EQ(r.output, crlf("File: in.mcs\n"
                              "Records: 8 in 8 lines, line ends CR LF\n"
                              "Data: 48 bytes in 3 ranges\n"
-                             "  data     00000000-0000000F  16 bytes\n"
-                             "  gap      00000010-0000FFFF  65520 bytes\n"
-                             "  data     00010000-0001000F  16 bytes\n"
-                             "  gap      00010010-0002000F  65536 bytes\n"
-                             "  data     00020010-0002001F  16 bytes\n"
+                             "  data     00000000-0000000F, 16 bytes\n"
+                             "  gap      00000010-0000FFFF, 65520 bytes\n"
+                             "  data     00010000-0001000F, 16 bytes\n"
+                             "  gap      00010010-0002000F, 65536 bytes\n"
+                             "  data     00020010-0002001F, 16 bytes\n"
                              "Highest address: 0002001F\n"
-                             "PROM size: 1048576 bytes; used up to 00020020 (12.5%), the data fit\n"
+                             "PROM size: 1048576 bytes (8 Mbit); last data byte at 0002001F (12.5% of the PROM), "
+                             "the data fit\n"
                              "Sync word 9F8FAFBF (in the PROM F9F1F5FD): 0 instances\n"
                              "Defects: none\n"));
     EXPECT_EQ(r.err, "");
@@ -143,6 +144,20 @@ TEST(McsinfoImage, TheCommandLine) {
     EXPECT_EQ(a.status, 0);
     EXPECT_NE(a.output.find("Sync word A1B2C3D4 (in the PROM 854DC32B)"), std::string::npos) << a.output;
     EXPECT_EQ(a.output.substr(0, a.output.find("Sync word")), b.output.substr(0, b.output.find("Sync word")));
+    // A PROM size in bits, as flash parts are sold, is given back in both.
+    for (const char* bits : {"128Mbit", "128Mb", "0x80Mbit"}) {
+        Result m = runMcsinfo(dir, {"in.mcs", "--prom-size", bits});
+        EXPECT_EQ(m.status, 0) << bits;
+        EXPECT_NE(m.output.find("PROM size: 16777216 bytes (128 Mbit); last data byte at 0000000F (< 0.1% of the "
+                                "PROM), the data fit\r\n"),
+                  std::string::npos)
+            << bits << "\n"
+            << m.output;
+    }
+    dir.write("empty.mcs", kEnd);
+    EXPECT_NE(runMcsinfo(dir, {"empty.mcs", "--prom-size=1Kbit"})
+                  .output.find("\r\nPROM size: 128 bytes (1 Kbit); no data, all of it free\r\n"),
+              std::string::npos);
 
     Result help = runMcsinfo(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
@@ -164,6 +179,10 @@ TEST(McsinfoImage, TheCommandLine) {
          "mcsinfo: --sync 123: the sync word has an odd number of hex digits (3): every later byte would be shifted "
          "by half a byte"},
         {{"in.mcs", "--prom-size=12Q"}, "mcsinfo: --prom-size 12Q: not a size"},
+        // Read as bytes by some and as bits by others: neither.
+        {{"in.mcs", "--prom-size=16MB"},
+         "mcsinfo: --prom-size 16MB: not a size (bytes: decimal or 0x hex, with a K, M or G suffix or none; bits: "
+         "with Kbit, Mbit, Gbit, Kb, Mb or Gb)\r\n"},
         {{"in.mcs", "--json=1"}, "mcsinfo: --json takes no value"},
         {{"in.mcs", "other.mcs"}, "mcsinfo: two images named"},
         {{"in.mcs", "--noswap"}, "mcsinfo: --noswap goes with --verify-data"},

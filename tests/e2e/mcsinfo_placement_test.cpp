@@ -116,8 +116,8 @@ TEST(McsinfoPlacement, VerifyDataFindsTheUserDataWhereMcsdataPutThem) {
         }
 
         Result v = runMcsinfo(dir, {"--verify-data", "user.txt", "--noswap", "out.mcs"});
-        EXPECT_EQ(v.output, crlf("the data end with the 16 bytes of user data of user.txt (as they stand), at " +
-                                 hex8(c.start) + "-" + hex8(c.start + 15) + "\n" + defectLine(c.defects, "out.mcs")))
+        EXPECT_EQ(v.output, crlf("the data end with the user data of user.txt (as they stand): " + hex8(c.start) + "-" +
+                                 hex8(c.start + 15) + ", 16 bytes\n" + defectLine(c.defects, "out.mcs")))
             << c.what;
         EXPECT_EQ(v.status, c.defects.empty() ? 0 : 1) << c.what;
         Result s = runMcsinfo(dir, {"out.mcs"});

@@ -56,13 +56,12 @@ std::string framed(std::uint64_t sync, std::size_t syncLen, const std::vector<Me
     std::uint64_t at = sync + syncLen;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         std::uint64_t n = blocks[i].bytes.size();
-        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(blocks[i].address) + ", " +
-             std::to_string(n) + (n == 1 ? " byte" : " bytes");
-        if (n) t += ", data at " + hex8(at + 8) + "-" + hex8(at + 8 + n - 1);
-        t += "\n";
+        t += "    block " + std::to_string(i + 1) + ": load address " + hex8(blocks[i].address) + ", ";
+        if (n) t += "data " + hex8(at + 8) + "-" + hex8(at + 8 + n - 1) + ", ";
+        t += std::to_string(n) + (n == 1 ? " byte\n" : " bytes\n");
         at += 8 + n;
     }
-    t += "    terminator at " + hex8(at) + "; the image ends at " + hex8(at + 8) + ";";
+    t += "    terminator at " + hex8(at) + ", last byte of the image at " + hex8(at + 7) + ";";
     return crlf(t);
 }
 
@@ -190,9 +189,10 @@ TEST(McsinfoRoundTrip, FindsTheBlocksAsFramedAndVerifiesThem) {
         for (const MemBlock& b : s.blocks) data += b.bytes.size();
         std::uint64_t end = sync + streamLength(syncLen, s.blocks);
         EXPECT_EQ(v.status, 0) << s.name << v.output;
-        EXPECT_EQ(v.output, crlf("the boot image of boot.mem stands at " + hex8(sync) + "-" + hex8(end - 1) + ": " +
-                                 std::to_string(s.blocks.size()) + (s.blocks.size() == 1 ? " block, " : " blocks, ") +
-                                 std::to_string(data) + " bytes of data\n"))
+        EXPECT_EQ(v.output,
+                  crlf("the boot image of boot.mem stands at " + hex8(sync) + "-" + hex8(end - 1) + ", " +
+                       std::to_string(end - sync) + " bytes: " + std::to_string(s.blocks.size()) +
+                       (s.blocks.size() == 1 ? " block, " : " blocks, ") + std::to_string(data) + " bytes of data\n"))
             << s.name;
     }
 }
@@ -269,7 +269,8 @@ TEST(McsinfoRoundTrip, ASyncWordInTheConfigurationDataIsFoundFirstAndWarnedAbout
     make(m, s, input);
     Result info = runMcsinfo(m.dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find(crlf("): 2 instances\n  00000012: does not decode as a boot image: the data end at ")),
+    EXPECT_NE(info.output.find(crlf("): 2 instances\n  00000012: does not decode as a boot image: the data end, last "
+                                    "byte at 0000007F, inside block 1")),
               std::string::npos)
         << info.output;
     EXPECT_NE(info.output.find(crlf("    Warning: a boot loader that searches for the sync word from the start of the "
@@ -305,7 +306,9 @@ TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
     dir.write("boot.mem", memFile(blocks));
     Result info = runMcsinfo(dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find(crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024;")),
+    EXPECT_NE(info.output.find(
+                  crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024, last byte of the image "
+                       "at 0000002B;")),
               std::string::npos)
         << info.output;
     EXPECT_NE(info.output.find("Note: an empty block at load address 0 reads as the terminator at 00000024, and a "
@@ -335,8 +338,8 @@ TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {
         if (noswap) check.push_back("--noswap");
         Result v = runMcsinfo(dir, check);
         EXPECT_EQ(v.status, 0) << v.output;
-        EXPECT_EQ(v.output, crlf(std::string("the data end with the 40 bytes of user data of user.txt (") +
-                                 (noswap ? "as they stand" : "bit-reversed") + "), at 00000030-00000057\n"));
+        EXPECT_EQ(v.output, crlf(std::string("the data end with the user data of user.txt (") +
+                                 (noswap ? "as they stand" : "bit-reversed") + "): 00000030-00000057, 40 bytes\n"));
         // The other reading, and a changed byte, are differences.
         Names wrong{"--verify-data", "user.txt", "new.mcs"};
         if (!noswap) wrong.push_back("--noswap");
@@ -354,6 +357,44 @@ TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {
                       "first difference at 00000057: expected %02X, found %02X (byte 39 of the user data)", e, f);
         EXPECT_NE(v.output.find(want), std::string::npos) << v.output;
     }
+}
+
+// User data longer than all the image's data: their last byte, or that
+// there are none, and status 1.
+TEST(McsinfoRoundTrip, UserDataLongerThanTheDataStandNowhere) {
+    TempDir dir;
+    dir.write("user.txt", crlf(hexOf(pattern(40, 11)) + "\n"));
+    const struct {
+        std::string image;
+        const char* says;
+    } cases[] = {
+        {image(2), "the data's last byte at 0000001F is too low for the 40 bytes of user data of user.txt\n"},
+        {"", "the image holds no data, so not the 40 bytes of user data of user.txt\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("in.mcs", c.image + endOfFileRecord());
+        Result v = runMcsinfo(dir, {"--verify-data", "user.txt", "in.mcs"});
+        EXPECT_EQ(v.status, 1) << c.says;
+        EXPECT_EQ(v.output, crlf(c.says));
+    }
+}
+
+// A gap behind a boot image and its padding: its range, and where the data
+// go on.
+TEST(McsinfoRoundTrip, WhatStandsBehindABootImageIsNamedByItsAddresses) {
+    const Shape s = shapes()[0];
+    Made m;
+    make(m, s, image(2));
+    const std::string eof = endOfFileRecord();
+    m.dir.write("gap.mcs",
+                m.mcs.substr(0, m.mcs.size() - eof.size()) + intelRecord(0, 0x1000, hexOf(pattern(16, 3))) + eof);
+    Result info = runMcsinfo(m.dir, {"gap.mcs"});
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find(framed(0x20, 4, s.blocks) +
+                               " behind it 00000074-0000007F, 12 bytes 00, then a gap 00000080-00000FFF, 3968 bytes, "
+                               "then data at 00001000\r\n"),
+              std::string::npos)
+        << info.output;
 }
 
 TEST(McsinfoRoundTrip, RecordsOutOfAddressOrderGiveTheSameBootImage) {

@@ -135,6 +135,33 @@ def check_page(path, expect):
     for heading in ("Summary", "Map", "Defects", "Boot images", "Ranges"):
         if "<h2>%s</h2>" % heading not in text:
             fail("%s has no section %s" % (path, heading))
+    check_headline(text, expect, path)
+    # Outside the map an address has one form: eight hex digits, no 0x.
+    outside = text[:start] + text[end:]
+    if re.search(r"0x[0-9A-Fa-f]", outside):
+        fail("%s writes an address with 0x outside the map: %s" %
+             (path, re.search(r".{0,60}0x[0-9A-Fa-f].{0,20}", outside).group(0)))
+
+
+def check_headline(text, expect, path):
+    """The headline says what the page finds, in the colour of the worst."""
+    found = re.search(r'<p class="status (\w+)">([^<]*)</p>', text)
+    if not found:
+        fail("%s has no headline" % path)
+    tone, words = found.groups()
+    defects = len(expect["defects"]) + expect.get("defects_not_listed", 0)
+    strays = sum(1 for b in expect["boot_images"] if not b["complete"])
+    fails = "verification" in expect and not expect["verification"]["holds"]
+    want = "warn" if defects or fails else "caution" if strays else "ok"
+    if tone != want:
+        fail("%s: a headline in %s, not %s: %s" % (path, tone, want, words))
+    said = ("%d defect" % defects) if defects else "No defect"
+    if not words.startswith(said):
+        fail("%s: the headline does not open with %r: %s" % (path, said, words))
+    if strays and ("%d warning" % strays) not in words:
+        fail("%s: the headline does not count %d warnings: %s" % (path, strays, words))
+    if not strays and "warning" in words:
+        fail("%s: the headline counts warnings of none: %s" % (path, words))
 
 
 def shapes(program):

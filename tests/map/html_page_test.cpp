@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/html_page.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
@@ -28,12 +29,17 @@ TEST(HtmlPage, StandsAloneWithSummaryMapBlocksAndRanges) {
     EXPECT_NE(page.find("<dt>Line ends</dt><dd>CR LF</dd>"), std::string::npos);
     // A row per block, in the colour the map gives it.
     EXPECT_EQ(count(page, "<span class=\"swatch\""), 3u);
-    EXPECT_NE(page.find("background:" + blockColour(1) +
-                        "\"></span>2</td><td><code>0x00010000</code></td>"
-                        "<td class=\"n\">12 bytes</td><td><code>0x000002D4 to 0x000002DF</code></td>"),
-              std::string::npos);
+    // Its header (the darker part in the map) and its data, as ranges.
     EXPECT_NE(page.find(
-                  "<td><code>0x00000000</code></td><td><code>0x000002FF</code></td><td class=\"n\">768 bytes</td>"),
+                  "background:" + blockColour(1) +
+                  "\"></span>2</td><td><code>00010000</code></td><td class=\"n\">12 bytes</td>"
+                  "<td><code>000002CC-000002D3, 8 bytes</code></td><td><code>000002D4-000002DF, 12 bytes</code></td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("the darker part at its front is the block's header, its load address and its length"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td><code>00000000</code></td><td><code>000002FF</code></td><td class=\"n\">768 bytes</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td>yes</td><td class=\"n\">3</td><td><code>00000280-000002FF, 128 bytes</code></td>"),
               std::string::npos);
     EXPECT_EQ(page.find("<h2>Verification</h2>"), std::string::npos);  // not asked for
 }
@@ -42,11 +48,15 @@ TEST(HtmlPage, DefectsStandWithTheirLineNumbersAndTheStatusSaysSo) {
     Report r = shapes::pastPromEnd();
     r.defects.push_back({0, "no end-of-file record"});
     std::string page = htmlPage(r);
-    EXPECT_NE(page.find("<tr><td class=\"n\">41234</td><td>data past --prom-size 0x100000 at 0x00100000</td></tr>"),
+    EXPECT_NE(page.find(
+                  "<tr><td class=\"n\">41234</td><td>data past the PROM size (1048576 bytes): at 00100000</td></tr>"),
               std::string::npos);
     EXPECT_NE(page.find("<tr><td class=\"n\">file</td><td>no end-of-file record</td></tr>"), std::string::npos);
     EXPECT_NE(page.find("<p class=\"status warn\">2 defects.</p>"), std::string::npos);
     EXPECT_NE(page.find("the data do not fit: 688 bytes past its end"), std::string::npos);
+    EXPECT_NE(page.find("<dt>PROM size</dt><dd>1 MiB (1048576 bytes, 8 Mbit), "), std::string::npos);
+    r.promSize = 512;
+    EXPECT_NE(htmlPage(r).find("<dt>PROM size</dt><dd>512 bytes (4 Kbit), "), std::string::npos);
 }
 
 TEST(HtmlPage, VerificationResultsAreShownWhenAskedFor) {
@@ -59,16 +69,68 @@ TEST(HtmlPage, VerificationResultsAreShownWhenAskedFor) {
     page = htmlPage(r);
     EXPECT_NE(page.find("<p class=\"warn\">The user data (--verify-data): fails.</p>"), std::string::npos);
     EXPECT_NE(page.find("expected 0A, found &lt;0B&gt;"), std::string::npos);
-    EXPECT_NE(page.find("<p class=\"status warn\">The verification fails.</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"status warn\">No defect; the verification fails.</p>"), std::string::npos);
 }
 
 TEST(HtmlPage, UndecodableSyncWordsAreListedWithTheWarning) {
     std::string page = htmlPage(shapes::straySyncWord());
-    EXPECT_NE(page.find("<tr class=\"warn\"><td class=\"n\">1</td><td><code>0x0013A5C0</code></td><td>no</td>"),
+    EXPECT_NE(page.find("<tr class=\"caution\"><td class=\"n\">1</td><td><code>0013A5C0</code></td><td>no</td>"),
               std::string::npos);
     EXPECT_NE(page.find("A boot loader that searches for the sync word from the start of the PROM finds it first."),
               std::string::npos);
-    EXPECT_NE(page.find("<span class=\"warn\">1 that do not decode</span>"), std::string::npos);
+    EXPECT_NE(page.find("<span class=\"caution\">1 that does not decode</span>"), std::string::npos);
+}
+
+// The headline says all that the page finds, in the colour of the worst:
+// never a green "No defect." above instances of the sync word that do not
+// decode, which the page lists in amber.
+TEST(HtmlPage, TheHeadlineNamesDefectsVerificationAndWarnings) {
+    auto failing = [](Report r) {
+        r.verification.asked = true;
+        r.verification.holds = false;
+        return r;
+    };
+    auto withDefects = [](Report r) {
+        r.defects = {{3, "wrong checksum"}, {0, "no end-of-file record"}};
+        return r;
+    };
+    Report twoStrays = shapes::manyStrays(2);
+    const struct {
+        const char* what;
+        Report report;
+        const char* headline;
+    } cases[] = {
+        {"sound", shapes::oneBootImage(), "<p class=\"status ok\">No defect.</p>"},
+        {"a stray", shapes::straySyncWord(), "<p class=\"status caution\">No defect; 1 warning.</p>"},
+        {"two strays", twoStrays, "<p class=\"status caution\">No defect; 2 warnings.</p>"},
+        {"verified", shapes::userData(), "<p class=\"status ok\">No defect; the verification holds.</p>"},
+        {"defects, a failed check and strays", withDefects(failing(twoStrays)),
+         "<p class=\"status warn\">2 defects and the verification fails; 2 warnings.</p>"},
+    };
+    for (const auto& c : cases) {
+        std::string page = htmlPage(c.report);
+        std::size_t at = page.find("<p class=\"status");
+        ASSERT_NE(at, std::string::npos) << c.what;
+        EXPECT_EQ(page.substr(at, page.find('\n', at) - at), c.headline) << c.what;
+    }
+    // What the warnings are, in words, under the headline.
+    EXPECT_NE(htmlPage(twoStrays).find("<p class=\"caution\">2 instances of the sync word do not decode as a boot "
+                                       "image (see Boot images); a boot loader that searches for the sync word from "
+                                       "the start of the PROM finds them before the boot image.</p>"),
+              std::string::npos);
+}
+
+// Outside the map every address is written one way: eight hex digits, no
+// 0x, a range as its first and last address with its size.
+TEST(HtmlPage, AddressesStandWithoutPrefixAndRangesWithTheirSize) {
+    for (const Report& r : {shapes::oneBootImage(), shapes::straySyncWord(), shapes::userData(), shapes::pastPromEnd(),
+                            shapes::manyStrays(3)}) {
+        std::string page = htmlPage(r);
+        page.erase(page.find("<svg"), page.find("</svg>") - page.find("<svg"));
+        EXPECT_EQ(page.find("0x"), std::string::npos) << r.file << ": " << page.substr(page.find("0x") - 80, 160);
+        EXPECT_EQ(page.find(" to 0"), std::string::npos) << r.file;
+        EXPECT_EQ(page.find("ends at"), std::string::npos) << r.file;
+    }
 }
 
 TEST(HtmlPage, LongListsShowTheirEndsAndCountTheRest) {
@@ -80,8 +142,7 @@ TEST(HtmlPage, LongListsShowTheirEndsAndCountTheRest) {
     std::string ranges = page.substr(table, page.find("</table>", table) - table);
     EXPECT_EQ(count(ranges, "<tr>"), 1 + kRangeRowsShown + 1);  // head, rows, the line that counts the rest
     EXPECT_NE(ranges.find("18000 ranges are not listed here"), std::string::npos);
-    EXPECT_NE(ranges.find("<td class=\"n\">20000</td><td><code>" + hexAddress(r.ranges.back().start)),
-              std::string::npos);
+    EXPECT_NE(ranges.find("<td class=\"n\">20000</td><td><code>" + hex8(r.ranges.back().start)), std::string::npos);
     EXPECT_NE(page.find("500 further defects are not listed here."), std::string::npos);
 }
 

@@ -1,11 +1,12 @@
 // Writes the map and the page of each shape of shapes.h into a folder, with
-// what each shows as JSON (the keys of mcsinfo --json that check_map.py
-// reads): map_shapes FOLDER.
+// its summary as mcsinfo --json gives it, which check_map.py holds the map
+// and the page to: map_shapes FOLDER.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "mcsinfo/html_page.h"
+#include "mcsinfo/json.h"
 #include "mcsinfo/svg_map.h"
 #include "shapes.h"
 
@@ -17,25 +18,6 @@ bool save(const std::string& path, const std::string& text) {
     f.close();
     if (!f) std::fprintf(stderr, "map_shapes: cannot write %s\n", path.c_str());
     return bool(f);
-}
-
-std::string expectation(const mcsinfo::Report& r) {
-    std::string j = "{\"ranges\": [";
-    for (std::size_t i = 0; i < r.ranges.size(); ++i)
-        j += (i ? ", " : "") + std::string("{\"start\": ") + std::to_string(r.ranges[i].start) +
-             ", \"end\": " + std::to_string(r.ranges[i].end) + "}";
-    j += "], \"boot_images\": [";
-    for (std::size_t i = 0; i < r.bootImages.size(); ++i) {
-        const mcsinfo::BootImage& b = r.bootImages[i];
-        j += (i ? ", " : "") + std::string("{\"sync_address\": ") + std::to_string(b.syncAddress) +
-             ", \"complete\": " + (b.complete ? "true" : "false") + ", \"blocks\": [";
-        for (std::size_t k = 0; k < b.blocks.size(); ++k)
-            j += (k ? ", " : "") + std::string("{\"address\": ") + std::to_string(b.blocks[k].address) +
-                 ", \"length\": " + std::to_string(b.blocks[k].length) +
-                 ", \"start\": " + std::to_string(b.blocks[k].start) + "}";
-        j += "]}";
-    }
-    return j + "]}\n";
 }
 
 }  // namespace
@@ -57,7 +39,7 @@ int main(int argc, char** argv) {
         const std::string stem = dir + "/" + s.first;
         ok = save(stem + ".svg", mcsinfo::svgMap(s.second)) && ok;
         ok = save(stem + ".html", mcsinfo::htmlPage(s.second)) && ok;
-        ok = save(stem + ".json", expectation(s.second)) && ok;
+        ok = save(stem + ".json", mcsinfo::jsonReport(s.second)) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -40,6 +40,10 @@ blocks="#1b9e77 #7570b3 #66a61e"
 sync="#f2b705"
 warn="#e4003a"
 user="#f07f3c"
+# The page's amber of a warning (mcsinfo/html_page.cpp), light and dark: the
+# headline of an image with a sync word that does not decode.
+caution="#9a5b00"
+caution_dark="#f0b45a"
 
 # Writes an MCS image of 16-byte records: python3 mcs.py NAME ADDRESS:HEX...
 cat > mcs.py <<'EOF'
@@ -129,7 +133,8 @@ $check colours "$(shoot boot.html 1800 dark)" $blocks $sync "#15181c"
 $check colours "$(shoot userdata.svg 700)" $user
 $check colours "$(shoot userdata.html 1800)" $user
 $check colours "$(shoot stray.svg 700)" $blocks $warn
-$check colours "$(shoot stray.html 1800)" $blocks $warn
+$check colours "$(shoot stray.html 1800)" $blocks $warn $caution
+$check colours "$(shoot stray.html 1800 dark)" $blocks $warn "$caution_dark"
 $check colours "$(shoot fragmented.svg 400)"
 $check colours "$(shoot past-end.svg 700)" $blocks $warn
 $check colours "$(shoot past-end.html 1800)" $warn

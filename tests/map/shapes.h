@@ -62,7 +62,9 @@ inline Report oneBootImage() {
 // --verify-data matched behind them.
 inline Report userData() {
     Report r = base("data-swapped.mcs", {{0, 0x290}});
-    r.verification = {true, true, "data", "user data match at 0x00000280 to 0x0000028F (16 bytes)", 0x280, 0x290};
+    r.verification = {true,   true,
+                      "data", "the data end with the user data of user.txt (bit-reversed): 00000280-0000028F, 16 bytes",
+                      0x280,  0x290};
     return r;
 }
 
@@ -136,7 +138,7 @@ inline Report pastPromEnd() {
     BootImage b = frame(0x100000 - 0x80, {{0x00000000, 0x300}, {0x00010000, 12}});
     Report r = base("too-big.mcs", {{0, recordEnd(b.syncAddress, b.end)}});
     r.promSize = 1 << 20;
-    r.defects.push_back({41234, "data past --prom-size 0x100000 at 0x00100000"});
+    r.defects.push_back({41234, "data past the PROM size (1048576 bytes): at 00100000"});
     addBoot(r, b);
     return r;
 }

@@ -63,7 +63,7 @@ TEST(BootScan, AGapBreaksAnImageOffAndNoInstanceSpansIt) {
     EXPECT_FALSE(scan.images[0].complete);
     EXPECT_EQ(scan.images[0].end, 20u);
     EXPECT_EQ(scan.images[0].note,
-              "the data break off at 00000014, inside block 1 (12 of its bytes missing): no terminator");
+              "the data break off, a gap at 00000014, inside block 1 (12 of its bytes missing): no terminator");
 }
 
 TEST(BootScan, InstancesPastTheListAreCounted) {
