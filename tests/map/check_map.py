@@ -146,7 +146,8 @@ def shapes(program):
         for n in names:
             expect = json.load(open(os.path.join(d, n + ".json")))
             check_map_file(os.path.join(d, n + ".svg"), expect)
-            check_page(os.path.join(d, n + ".html"), expect)
+            if os.path.exists(os.path.join(d, n + ".html")):
+                check_page(os.path.join(d, n + ".html"), expect)
         print("check_map: %d maps and pages hold their structure: %s" % (len(names), " ".join(names)))
 
 

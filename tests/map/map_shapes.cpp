@@ -1,6 +1,7 @@
 // Writes the map and the page of each shape of shapes.h into a folder, with
 // what each shows as JSON (the keys of mcsinfo --json that check_map.py
-// reads): map_shapes FOLDER.
+// reads), and its map with the zoomed strip to scale (NAME-true.svg) and
+// fitted (NAME-fit.svg): map_shapes FOLDER.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         {"stray", shapes::straySyncWord()},        {"fragmented", shapes::fragmented(20000)},
         {"past-end", shapes::pastPromEnd()},       {"many-blocks", shapes::manyBlocks(5000)},
         {"many-strays", shapes::manyStrays(3000)}, {"empty", shapes::base("empty.mcs", {})},
+        {"real", shapes::realLayout(false)},       {"real-verified", shapes::realLayout(true)},
+        {"two-images", shapes::twoImages()},
     };
     bool ok = true;
     for (const auto& s : all) {
@@ -58,6 +61,14 @@ int main(int argc, char** argv) {
         ok = save(stem + ".svg", mcsinfo::svgMap(s.second)) && ok;
         ok = save(stem + ".html", mcsinfo::htmlPage(s.second)) && ok;
         ok = save(stem + ".json", expectation(s.second)) && ok;
+        // The zoomed strip as --zoom-scale asks for it, whichever the map picks.
+        for (const auto& scale :
+             {std::make_pair("-true", mcsinfo::ZoomScale::True), std::make_pair("-fit", mcsinfo::ZoomScale::Fit)}) {
+            mcsinfo::Report r = s.second;
+            r.zoomScale = scale.second;
+            ok = save(stem + scale.first + ".svg", mcsinfo::svgMap(r)) && ok;
+            ok = save(stem + scale.first + ".json", expectation(r)) && ok;
+        }
     }
     return ok ? 0 : 1;
 }
