@@ -93,7 +93,7 @@ void heading(Layout& l, const Report& r, const Plan& p) {
     headingLine(l, promWords(p) + ": " + percentText(r.dataBytes, p.promEnd) + " used.", kText);
     if (p.pastEnd)
         headingLine(l,
-                    "Does not fit: " + byteCount(p.pastEnd) + " of data past the PROM's last byte at " +
+                    "Does not fit: " + byteCount(p.pastEnd) + " of data past the last byte of the PROM, " +
                         hexAt(p.promEnd - 1) + ".",
                     kWarn);
     if (p.lastBoot) headingLine(l, bootLine(*p.lastBoot), kText);

@@ -45,10 +45,10 @@ std::vector<const BootImage*> completeImages(const Report& r) {
 std::string promEndLine(const Scale& sc, double stripTop, double textY, const Plan& p) {
     double x = sc.at(p.promEnd);
     bool rightHalf = x > kWidth / 2;
-    return "<g class=\"prom-end\">" + titled("the PROM's last byte at " + hexAt(p.promEnd - 1)) + "<line" +
+    return "<g class=\"prom-end\">" + titled("the last byte of the PROM at " + hexAt(p.promEnd - 1)) + "<line" +
            attr("x1", x) + attr("y1", stripTop - 10) + attr("x2", x) + attr("y2", textY + 14) + attr("stroke", kWarn) +
            attr("stroke-width", 1.5) + attr("stroke-dasharray", std::string("5 3")) + "/>" +
-           text(x + (rightHalf ? -6 : 6), textY + 16, "PROM's last byte " + hexAt(p.promEnd - 1),
+           text(x + (rightHalf ? -6 : 6), textY + 16, "last byte of the PROM " + hexAt(p.promEnd - 1),
                 attr("fill", kWarn) + attr("font-weight", std::string("bold")) +
                     attr("text-anchor", std::string(rightHalf ? "end" : "start"))) +
            "</g>\n";
