@@ -88,12 +88,29 @@ std::vector<bool> ownBlocks(const BootImage& b, std::size_t most) {
     return own;
 }
 
+// A block whose colour a block in front of it with a label has already
+// shown keeps no label; returns how many.
+int oneLabelPerColour(std::vector<Piece>& pieces) {
+    std::vector<std::string> shown;
+    int leftOut = 0;
+    for (Piece& q : pieces) {
+        if (q.cls != "block" || q.label.row == kLeftOut) continue;
+        if (std::find(shown.begin(), shown.end(), q.fill) != shown.end()) {
+            q.label.row = kLeftOut;
+            ++leftOut;
+        } else {
+            shown.push_back(q.fill);
+        }
+    }
+    return leftOut;
+}
+
 // The labels that do not stand inside their pieces go to the rows: all
 // above, or by turns above and below.
 int placeOutside(std::vector<Piece>& pieces, bool byTurns) {
     std::vector<Label*> rows[2];
     for (Piece& q : pieces) {
-        if (q.cls == "filler" || q.label.row == kInside) continue;
+        if (q.cls == "filler" || q.label.row == kInside || q.label.row == kLeftOut) continue;
         int row = byTurns && rows[kAbove].size() > rows[kBelow].size() ? kBelow : kAbove;
         q.label.row = row;
         rows[row].push_back(&q.label);
@@ -119,7 +136,7 @@ ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
     measure(z.pieces, z.scale);
     for (std::size_t i = 0; i < z.pieces.size(); ++i)
         if (z.pieces[i].cls != "filler") z.pieces[i].label.row = inside[i] ? kInside : kAbove;
-    z.leftOut = placeOutside(z.pieces, false);
+    z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, false);
     return z;
 }
 
@@ -140,24 +157,9 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
         q.label.row = fitsInside(q.label, e.w) ? kInside : kAbove;
     }
     ZoomLayout z{sc, true, std::move(pieces), 0};
-    z.leftOut = placeOutside(z.pieces, true);
+    z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, true);
     if (z.leftOut) clear = false;
     return z;
-}
-
-// A block whose colour a labelled block in front of it has already shown
-// keeps no label.
-void oneLabelPerColour(ZoomLayout& z) {
-    std::vector<std::string> shown;
-    for (Piece& q : z.pieces) {
-        if (q.cls != "block" || q.label.row == kLeftOut) continue;
-        if (std::find(shown.begin(), shown.end(), q.fill) != shown.end()) {
-            q.label.row = kLeftOut;
-            ++z.leftOut;
-        } else {
-            shown.push_back(q.fill);
-        }
-    }
 }
 
 }  // namespace
@@ -168,7 +170,6 @@ ZoomLayout zoomLayout(const Report& r, const Plan& p) {
     bool clear = false;
     if (r.zoomScale != ZoomScale::Fit) z = atScale(pieces, p, clear);
     if (r.zoomScale == ZoomScale::Fit || (r.zoomScale == ZoomScale::Auto && !clear)) z = fitted(pieces, p);
-    oneLabelPerColour(z);
     return z;
 }
 

@@ -182,7 +182,8 @@ void notes(Layout& l, const std::vector<Piece>& pieces) {
         for (std::size_t i = 0; i < u.others.size(); ++i)
             names += (i ? (i + 1 == u.others.size() ? " and " : ", ") : "") + u.others[i];
         l.y += 18;
-        o += noteLine(l.y, "No room for the label of " + names + ": the tooltip names it.");
+        o += noteLine(l.y, u.others.size() == 1 ? "No room for the label of " + names + ": its tooltip names it."
+                                                : "No room for the labels of " + names + ": their tooltips name them.");
     }
     if (!o.empty()) l.body += "<g class=\"zoom-notes\">\n" + o + "</g>\n";
 }

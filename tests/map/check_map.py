@@ -27,7 +27,11 @@ import zlib
 import xml.etree.ElementTree as ET
 
 SVG = "{http://www.w3.org/2000/svg}"
-ADDRESS = re.compile(r"0x[0-9A-F]{8}")
+ADDRESS = re.compile(r"\b[0-9A-F]{8}\b")
+HEX = re.compile(r"0x[0-9A-Fa-f]")
+# Text widths as DejaVu Sans sets them, on the generous side: digits and
+# capitals are about 0.6 em wide.
+EM = 0.62
 
 
 def fail(message):
@@ -93,7 +97,7 @@ def check_svg(root, expect, name):
     if complete and zoom is None:
         fail("%s: a boot image and no zoomed strip" % name)
     if complete:
-        blocks = elements(zoom, "block")
+        blocks = [e for e in zoom.iter() if classes(e)[:1] in (["block"], ["blocks"])]
         for e in blocks:
             titled(e, "a block")
         n = sum(int(e.get("data-blocks")) for e in blocks)
@@ -106,7 +110,145 @@ def check_svg(root, expect, name):
         for cls in ("sync-word", "terminator"):
             if len(elements(zoom, cls)) != 1:
                 fail("%s: not one %s in the zoomed strip" % (name, cls))
+        check_zoom_layout(root, zoom, expect, name)
+    check_addresses(root, name)
     return root
+
+
+def box_of_text(t, size):
+    """The box of a <text>: its x and its anchor, its baseline y."""
+    x, y = float(t.get("x")), float(t.get("y"))
+    w = len("".join(t.itertext()).replace(title_text(t), "")) * size * EM
+    anchor = t.get("text-anchor") or "start"
+    left = x - w / 2 if anchor == "middle" else x - w if anchor == "end" else x
+    return (left, y - size * 0.8, left + w, y + size * 0.25)
+
+
+def title_text(e):
+    t = e.find(SVG + "title")
+    return (t.text or "") if t is not None else ""
+
+
+def overlap(a, b, slack=0.5):
+    return a[0] < b[2] - slack and b[0] < a[2] - slack and a[1] < b[3] - slack and b[1] < a[3] - slack
+
+
+def segments_cross(p, q):
+    """True when the segments p and q cross at a point inside both."""
+    (x1, y1, x2, y2), (x3, y3, x4, y4) = p, q
+    d = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3)
+    if abs(d) < 1e-9:
+        return False
+    t = ((x3 - x1) * (y4 - y3) - (y3 - y1) * (x4 - x3)) / d
+    u = ((x3 - x1) * (y2 - y1) - (y3 - y1) * (x2 - x1)) / d
+    return 1e-6 < t < 1 - 1e-6 and 1e-6 < u < 1 - 1e-6
+
+
+def segment_hits_box(seg, box, slack=0.5):
+    """True when the segment runs through the inside of the box."""
+    x1, y1, x2, y2 = seg
+    left, top, right, bottom = box[0] + slack, box[1] + slack, box[2] - slack, box[3] - slack
+    steps = 200
+    for i in range(steps + 1):
+        x = x1 + (x2 - x1) * i / steps
+        y = y1 + (y2 - y1) * i / steps
+        if left < x < right and top < y < bottom:
+            return True
+    return False
+
+
+def following(root, element, cls):
+    """The first element of class cls behind element among root's children."""
+    kids = list(root)
+    for e in kids[kids.index(element) + 1:]:
+        if cls in classes(e):
+            return e
+    return None
+
+
+def check_zoom_layout(root, zoom, expect, name):
+    pieces = {}
+    for e in zoom:
+        if e.tag == SVG + "g" and e.get("data-from") and classes(e)[0] in (
+                "sync-word", "block", "blocks", "terminator", "padding", "behind", "user-data"):
+            pieces[e.get("data-from")] = e
+    boxes, leaders, rows = [], [], {}
+    for g in elements(zoom, "label"):
+        row, at = g.get("data-row"), g.get("data-from")
+        piece = pieces.get(at)
+        if piece is None:
+            fail("%s: a label of no piece (%s)" % (name, at))
+        texts = g.findall(SVG + "text")
+        if row == "inside":
+            box = None
+            for t in texts:
+                b = box_of_text(t, float(t.get("font-size")))
+                box = b if box is None else (min(box[0], b[0]), min(box[1], b[1]), max(box[2], b[2]), max(box[3], b[3]))
+            rect = piece.findall(SVG + "rect")[-1]
+            x, w = float(rect.get("x")), float(rect.get("width"))
+            if box[0] < x - 0.5 or box[2] > x + w + 0.5:
+                fail("%s: the label %r does not fit inside its piece at %s" %
+                     (name, [t.text for t in texts], at))
+        else:
+            r = g.find(SVG + "rect")
+            box = (float(r.get("x")), float(r.get("y")), float(r.get("x")) + float(r.get("width")),
+                   float(r.get("y")) + float(r.get("height")))
+            line = piece.find(SVG + "line")
+            if line is None or "leader" not in classes(line):
+                fail("%s: the label of %s stands in a row without a leader line" % (name, at))
+            leaders.append((at, tuple(float(line.get(k)) for k in ("x1", "y1", "x2", "y2"))))
+        boxes.append((at, box, [t.text for t in texts]))
+        rows.setdefault(row, []).append((int(at, 16), (box[0] + box[2]) / 2))
+    ticks = following(root, zoom, "tick-labels")
+    tick_boxes = [(t.text, box_of_text(t, 12.0)) for t in ticks.findall(SVG + "text")] if ticks is not None else []
+    everything = boxes + [("tick", b, [text]) for text, b in tick_boxes]
+    for i, (a, ba, ta) in enumerate(everything):
+        for b, bb, tb in everything[i + 1:]:
+            if overlap(ba, bb):
+                fail("%s: the label %r stands over %r" % (name, ta, tb))
+    for i, (a, la) in enumerate(leaders):
+        for b, lb in leaders[i + 1:]:
+            if segments_cross(la, lb):
+                fail("%s: the leader lines of %s and %s cross" % (name, a, b))
+        for b, box, texts in everything:
+            if b != a and segment_hits_box(la, box):
+                fail("%s: the leader line of %s runs through %r" % (name, a, texts))
+    for row, items in rows.items():
+        xs = [x for _, x in sorted(items)]
+        if xs != sorted(xs):
+            fail("%s: the labels %s the strip are not in address order" % (name, row))
+    # Blocks without a label of their own, counted truly.
+    labelled = {at for at, _, _ in boxes}
+    bare = sum(int(e.get("data-blocks")) for at, e in pieces.items()
+               if classes(e)[0] in ("block", "blocks") and at not in labelled)
+    note = re.search(r"(\d+) blocks? without a label", "".join(root.itertext()))
+    if (int(note.group(1)) if note else 0) != bare:
+        fail("%s: %d blocks without a label, the note says %s" % (name, bare, note.group(0) if note else "none"))
+    fills = [e.findall(SVG + "rect")[-1].get("fill") for at, e in pieces.items()
+             if classes(e)[0] == "block" and at in labelled]
+    if len(fills) != len(set(fills)):
+        fail("%s: labelled blocks share a colour: %s" % (name, fills))
+    # Whatever stands behind the boot image is drawn.
+    complete = [b for b in expect["boot_images"] if b["complete"]]
+    if complete and expect["ranges"]:
+        boot_last = max(int(e.get("data-last"), 16) for e in pieces.values()
+                        if classes(e)[0] in ("terminator", "padding"))
+        data_end = expect["ranges"][-1]["end"]
+        if data_end > boot_last + 1 and not any(classes(e)[0] in ("behind", "user-data") for e in pieces.values()):
+            fail("%s: the data behind the boot image (%X to %X) are not drawn" % (name, boot_last + 1, data_end - 1))
+
+
+def check_addresses(root, name):
+    for which in ("whole", "zoom"):
+        g = strip(root, which)
+        if g is None:
+            continue
+        parts = [g] + [e for e in (following(root, g, "tick-labels"),) if e is not None]
+        for part in parts:
+            for e in part.iter():
+                for text in (e.text, e.get("data-from"), e.get("data-last")):
+                    if text and (HEX.search(text) or "ends at" in text):
+                        fail("%s: an address not as the map writes them: %r" % (name, text))
 
 
 def check_map_file(path, expect):

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         {"past-end", shapes::pastPromEnd()},       {"many-blocks", shapes::manyBlocks(5000)},
         {"many-strays", shapes::manyStrays(3000)}, {"empty", shapes::base("empty.mcs", {})},
         {"real", shapes::realLayout(false)},       {"real-verified", shapes::realLayout(true)},
-        {"two-images", shapes::twoImages()},
+        {"two-images", shapes::twoImages()},       {"crowded", shapes::crowded()},
     };
     bool ok = true;
     for (const auto& s : all) {

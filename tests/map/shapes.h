@@ -184,4 +184,15 @@ inline Report twoImages() {
     return r;
 }
 
+// 60 blocks of 40 to 64 bytes: to scale every one a dozen pixels wide, far
+// too many for their labels to stand beside them.
+inline Report crowded() {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+    for (std::size_t i = 0; i < 60; ++i) blocks.push_back({0x100 * i, 40 + 8 * (i % 4)});
+    BootImage b = frame(0x8000, blocks);
+    Report r = base("crowded.mcs", {{0, b.paddingEnd}});
+    addBoot(r, b);
+    return r;
+}
+
 }  // namespace shapes
