@@ -14,6 +14,10 @@
   check_map.py shapes MAP_SHAPES
       runs the map_shapes program into a temporary folder and checks the
       structure of every map and page it writes.
+  check_map.py browser FOLDER
+      draws every map in FOLDER in headless chromium and measures there what
+      the layout checks above estimate: the boxes of the labels and tick
+      labels as the browser sets their text, and the leader lines.
   check_map.py colours SHOT.png COLOUR...
       the screenshot is not blank and shows every colour given (#rrggbb).
 """
@@ -293,6 +297,87 @@ def shapes(program):
         print("check_map: %d maps and pages hold their structure: %s" % (len(names), " ".join(names)))
 
 
+# Runs in the page that holds the maps: the layout of each zoomed strip as
+# the browser draws it, one line per fault, then "checked N".
+MEASURE = r"""
+const out = [];
+const box = e => { const b = e.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; };
+const join = (a, b) => a ? [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])] : b;
+const over = (a, b) => a[0] < b[2] - 0.5 && b[0] < a[2] - 0.5 && a[1] < b[3] - 0.5 && b[1] < a[3] - 0.5;
+const hits = (s, b) => { for (let i = 0; i <= 200; ++i) { const x = s[0] + (s[2] - s[0]) * i / 200, y = s[1] + (s[3] - s[1]) * i / 200;
+  if (x > b[0] + 0.5 && x < b[2] - 0.5 && y > b[1] + 0.5 && y < b[3] - 0.5) return true; } return false; };
+const cross = (p, q) => { const d = (p[2] - p[0]) * (q[3] - q[1]) - (p[3] - p[1]) * (q[2] - q[0]); if (Math.abs(d) < 1e-9) return false;
+  const t = ((q[0] - p[0]) * (q[3] - q[1]) - (q[1] - p[1]) * (q[2] - q[0])) / d, u = ((q[0] - p[0]) * (p[3] - p[1]) - (q[1] - p[1]) * (p[2] - p[0])) / d;
+  return t > 1e-6 && t < 1 - 1e-6 && u > 1e-6 && u < 1 - 1e-6; };
+let checked = 0;
+for (const holder of document.querySelectorAll('div[data-name]')) {
+  const name = holder.dataset.name, zoom = holder.querySelector('g.strip.zoom');
+  if (!zoom) continue;
+  ++checked;
+  const items = [], leaders = [];
+  for (const g of zoom.querySelectorAll('g.label')) {
+    let t = null;
+    for (const e of g.querySelectorAll('text')) t = join(t, box(e));
+    const r = g.querySelector('rect.label-box'), what = g.textContent.replace(g.querySelector('title').textContent, '');
+    if (g.dataset.row === 'inside') {
+      const piece = zoom.querySelector('g[data-from="' + g.dataset.from + '"]:not(.label)');
+      const rects = piece.querySelectorAll('rect'), p = box(rects[rects.length - 1]);
+      if (t[0] < p[0] - 0.5 || t[2] > p[2] + 0.5) out.push(name + ': the label ' + what + ' does not fit inside its piece');
+    } else if (t[0] < box(r)[0] - 0.5 || t[2] > box(r)[2] + 0.5) {
+      out.push(name + ': the text of the label ' + what + ' runs out of its box');
+    }
+    items.push([g.dataset.from, r ? box(r) : t, what]);
+  }
+  let tl = zoom.nextElementSibling;
+  while (tl && !tl.classList.contains('tick-labels')) tl = tl.nextElementSibling;
+  for (const e of tl.querySelectorAll('text')) items.push(['tick', box(e), 'tick ' + e.lastChild.textContent]);
+  for (const l of zoom.querySelectorAll('line.leader'))
+    leaders.push([l.parentNode.dataset.from, ['x1', 'y1', 'x2', 'y2'].map(k => +l.getAttribute(k))]);
+  for (let i = 0; i < items.length; ++i)
+    for (let j = i + 1; j < items.length; ++j)
+      if (over(items[i][1], items[j][1])) out.push(name + ': ' + items[i][2] + ' stands over ' + items[j][2]);
+  for (let i = 0; i < leaders.length; ++i) {
+    for (let j = i + 1; j < leaders.length; ++j)
+      if (cross(leaders[i][1], leaders[j][1])) out.push(name + ': the leader lines of ' + leaders[i][0] + ' and ' + leaders[j][0] + ' cross');
+    for (const it of items)
+      if (it[0] !== leaders[i][0] && hits(leaders[i][1], it[1])) out.push(name + ': the leader line of ' + leaders[i][0] + ' runs through ' + it[2]);
+  }
+}
+out.push('checked ' + checked);
+const pre = document.createElement('pre');
+pre.id = 'result';
+pre.textContent = out.join('\n');
+document.body.appendChild(pre);
+"""
+
+
+def browser(folder):
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".svg"))
+    page = ["<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"]
+    for n in names:
+        svg = open(os.path.join(folder, n), encoding="utf-8").read()
+        svg = svg[svg.find("<svg"):]
+        page.append('<div data-name="%s">%s</div>' % (n, svg))
+    page.append("<script>%s</script></body></html>" % MEASURE)
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "maps.html")
+        open(path, "w", encoding="utf-8").write("".join(page))
+        run = subprocess.run(["timeout", "300", "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                              "--no-first-run", "--user-data-dir=" + os.path.join(d, "profile"),
+                              "--virtual-time-budget=60000", "--dump-dom", "file://" + path],
+                             capture_output=True, text=True)
+    m = re.search(r'<pre id="result">(.*?)</pre>', run.stdout, re.S)
+    if not m:
+        fail("chromium did not measure the maps: %s" % run.stderr[-500:])
+    lines = m.group(1).replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&").split("\n")
+    faults = [l for l in lines if not l.startswith("checked ")]
+    if faults:
+        fail("in chromium:\n  " + "\n  ".join(faults))
+    print("check_map: chromium draws the zoomed strips of %s maps (%s) with no label over another, "
+          "over a tick label or over a leader line, and no leader lines crossing" %
+          (lines[-1].split()[1], " ".join(n[:-4] for n in names)))
+
+
 def png_pixels(path):
     """The RGB pixels of an 8-bit PNG (colour types 2 and 6), as rows of bytes."""
     data = open(path, "rb").read()
@@ -363,6 +448,8 @@ def main(argv):
         colours(argv[2], argv[3:])
     elif len(argv) == 3 and argv[1] == "shapes":
         shapes(argv[2])
+    elif len(argv) == 3 and argv[1] == "browser":
+        browser(argv[2])
     elif len(argv) == 4 and argv[1] in ("structure", "page"):
         expect = json.load(open(argv[3]))
         (check_map_file if argv[1] == "structure" else check_page)(argv[2], expect)

@@ -164,13 +164,9 @@ TEST(SvgMap, RunsOfBlocksWithoutRoomAreOnePieceEachAndCountedInANote) {
 }
 
 TEST(SvgMap, NoTwoLabelledBlocksShareAColour) {
-    // 30 blocks of one size side by side: to scale all wide enough for a
-    // label in a row, but blocks 1 and 25 have one colour.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
-    for (std::size_t i = 0; i < 30; ++i) blocks.push_back({0x1000 * i, 24});
-    BootImage b = shapes::frame(0x1000, blocks);
-    Report r = shapes::base("colours.mcs", {{0, b.paddingEnd}});
-    shapes::addBoot(r, b);
+    // 60 blocks, 24 colours: to scale far more of them would find room
+    // for a label in a row than there are colours.
+    Report r = shapes::crowded();
     for (ZoomScale scale : {ZoomScale::True, ZoomScale::Fit}) {
         r.zoomScale = scale;
         std::string zoom = strip(svgMap(r), "zoom");
@@ -178,7 +174,7 @@ TEST(SvgMap, NoTwoLabelledBlocksShareAColour) {
         for (const std::string& t : tags(zoom, "block")) {
             if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0) continue;
             std::string e = element(zoom, "block", "data-block=\"" + attribute(t, "data-block") + "\"");
-            std::string fill = e.substr(e.rfind("fill=\""));
+            std::string fill = e.substr(e.rfind("fill=\"") + 6, 7);
             EXPECT_EQ(std::count(shown.begin(), shown.end(), fill), 0) << "block " << attribute(t, "data-block");
             shown.push_back(fill);
         }
