@@ -13,6 +13,8 @@ namespace {
 
 // A run's tooltip names this many of its blocks, and counts the rest.
 constexpr std::size_t kBlocksNamed = 24;
+// The data behind the boot image get a piece for each of this many ranges.
+constexpr std::size_t kBehindPieces = 8;
 
 std::string textOn(const std::string& fill) { return isDark(fill) ? "#ffffff" : kText; }
 
@@ -139,15 +141,31 @@ void addBootPieces(std::vector<Piece>& pieces, const Report& r, const Plan& p) {
     if (paddingEnd > b.end) pieces.push_back(paddingPiece(b, paddingEnd));
 }
 
+// The data in [start, end): a piece for each range, the gaps left to show
+// as gaps; past the first few ranges, one piece for the rest.
+void addDataBehind(std::vector<Piece>& pieces, const Report& r, std::uint64_t start, std::uint64_t end) {
+    std::size_t added = 0;
+    for (const Range& g : r.ranges) {
+        if (g.end <= start || g.start >= end) continue;
+        std::uint64_t from = std::max(g.start, start);
+        if (added == kBehindPieces) {
+            pieces.back() = behindPiece(r, pieces.back().from, end);
+            return;
+        }
+        pieces.push_back(behindPiece(r, from, std::min(g.end, end)));
+        ++added;
+    }
+}
+
 // The data behind the boot image, and the user data among them.
 void addBehind(std::vector<Piece>& pieces, const Report& r, const Plan& p, std::uint64_t from) {
     std::uint64_t at = from;
     if (p.userData && p.userStart >= from) {
-        if (p.userStart > at && dataIn(r, at, p.userStart)) pieces.push_back(behindPiece(r, at, p.userStart));
+        addDataBehind(pieces, r, at, p.userStart);
         pieces.push_back(userDataPiece(r, p));
         at = p.userEnd;
     }
-    if (p.dataEnd > at && dataIn(r, at, p.dataEnd)) pieces.push_back(behindPiece(r, at, p.dataEnd));
+    addDataBehind(pieces, r, at, p.dataEnd);
 }
 
 // Fillers wherever the pieces leave a part of [zoomStart, dataEnd) out;

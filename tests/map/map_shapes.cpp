@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         {"many-strays", shapes::manyStrays(3000)}, {"empty", shapes::base("empty.mcs", {})},
         {"real", shapes::realLayout(false)},       {"real-verified", shapes::realLayout(true)},
         {"two-images", shapes::twoImages()},       {"crowded", shapes::crowded()},
+        {"data-first", shapes::userDataInFront()},
     };
     bool ok = true;
     for (const auto& s : all) {

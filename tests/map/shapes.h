@@ -195,4 +195,16 @@ inline Report crowded() {
     return r;
 }
 
+// User data that --verify-data matched in front of a boot image, a block
+// without data in it, and more data behind it after a gap.
+inline Report userDataInFront() {
+    BootImage b = frame(0x1100, {{0x00000000, 0x200}, {0x00008000, 0}, {0x00010000, 6}});
+    Report r = base("data-first.mcs", {{0, b.paddingEnd}, {0x2000, 0x2040}});
+    r.verification = {true,   true,
+                      "data", "the data end with the 16 bytes of user data of u.txt, at 00001000-0000100F",
+                      0x1000, 0x1010};
+    addBoot(r, b);
+    return r;
+}
+
 }  // namespace shapes
