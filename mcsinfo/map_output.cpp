@@ -50,8 +50,11 @@ void checkMapOutputs(const Options& o) {
 bool mapOnConsole(const Options& o) { return o.map == "-" || o.html == "-"; }
 
 void writeMapOutputs(const Options& o, const Report& r) {
-    if (!o.map.empty()) write(o.map, svgMap(r));
-    if (!o.html.empty()) write(o.html, htmlPage(r));
+    if (o.map.empty() && o.html.empty()) return;
+    Report shown = r;
+    shown.zoomScale = o.zoomScale == "true" ? ZoomScale::True : o.zoomScale == "fit" ? ZoomScale::Fit : ZoomScale::Auto;
+    if (!o.map.empty()) write(o.map, svgMap(shown));
+    if (!o.html.empty()) write(o.html, htmlPage(shown));
 }
 
 }  // namespace mcsinfo

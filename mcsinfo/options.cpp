@@ -48,6 +48,11 @@ const std::vector<OptionRule>& table() {
          [](Options& o, const std::string& v) { o.map = v; }},
         {"--html", "OUT.html", "also write the report as one HTML page with the map (- likewise)",
          [](Options& o, const std::string& v) { o.html = v; }},
+        {"--zoom-scale", "auto|true|fit", "the map's zoomed strip to scale (true) or fitted to its labels",
+         [](Options& o, const std::string& v) {
+             if (v != "auto" && v != "true" && v != "fit") fail("--zoom-scale " + v + ": auto, true or fit");
+             o.zoomScale = v;
+         }},
         {"--help", nullptr, "print this text", [](Options& o, const std::string&) { o.help = true; }},
         {"--version", nullptr, "print the program's name and version",
          [](Options& o, const std::string&) { o.version = true; }},
@@ -127,6 +132,7 @@ std::string helpText() {
         "  mcsinfo --verify-data USERDATA [--noswap] IMAGE.mcs\n"
         "  mcsinfo --extract-boot OUT.mem [--sync WORD] IMAGE.mcs\n"
         "  mcsinfo --map OUT.svg | --html OUT.html [--sync WORD] [--prom-size N]\n"
+        "          [--zoom-scale auto|true|fit]\n"
         "          [--verify-data USERDATA [--noswap]] IMAGE.mcs\n"
         "  mcsinfo --help | --version\n"
         "\n"

@@ -16,9 +16,10 @@ struct Options {
     std::string verifyBoot;  // memory file, or ""
     std::string verifyData;  // user data file, or ""
     bool noswap = false;
-    std::string extractBoot;  // memory file to write, or ""
-    std::string map;          // SVG map to write, "-" for standard output, or ""
-    std::string html;         // HTML page to write, "-" for standard output, or ""
+    std::string extractBoot;         // memory file to write, or ""
+    std::string map;                 // SVG map to write, "-" for standard output, or ""
+    std::string html;                // HTML page to write, "-" for standard output, or ""
+    std::string zoomScale = "auto";  // the map's zoomed strip: "auto", "true" (to scale) or "fit"
     bool help = false;
     bool version = false;
 

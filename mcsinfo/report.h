@@ -46,6 +46,10 @@ struct Verification {
     std::uint64_t end = 0;
 };
 
+// How the map draws its zoomed strip (--zoom-scale): to scale where that
+// shows every piece with its label, or as asked.
+enum class ZoomScale { Auto, True, Fit };
+
 struct Report {
     std::string file;           // as named on the command line
     std::uint64_t records = 0;  // lines read as records
@@ -61,6 +65,7 @@ struct Report {
     std::uint64_t defectsNotListed = 0;        // defects past the listed ones, counted only
     std::uint64_t lines = 0;                   // lines read, records or not
     std::uint64_t promSize = 0;                // 0: not given
+    ZoomScale zoomScale = ZoomScale::Auto;     // for the map only
     Verification verification;
 };
 

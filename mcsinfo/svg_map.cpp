@@ -15,7 +15,8 @@ namespace {
 using namespace svg;
 
 // Eight block colours, apart from the data blue, the sync word amber and the
-// warning red; the next eight are lighter tints of them.
+// warning red; the next eight are lighter tints of them, the eight after
+// those darker ones.
 const char* const kBlockColours[8] = {"#1b9e77", "#7570b3", "#66a61e", "#a6761d",
                                       "#c2589b", "#17becf", "#bcbd22", "#5e3c99"};
 
@@ -59,20 +60,20 @@ void headingLine(Layout& l, const std::string& line, const char* colour) {
 
 std::string dataLine(const Report& r, const Plan& p) {
     std::string s = bytesAndSize(r.dataBytes) + " of data in " + counted(r.ranges.size(), "range", "ranges");
-    if (p.dataEnd) s += ", highest address " + hexAddress(p.dataEnd - 1);
+    if (p.dataEnd) s += ", highest address " + hexAt(p.dataEnd - 1);
     return s + ".";
 }
 
 std::string bootLine(const BootImage& b) {
-    return "Boot image at " + hexAddress(b.syncAddress) + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
-           byteCount(softwareBytes(b)) + " of software, ends at " + hexAddress(b.end) + ".";
+    return "Boot image at " + hexAt(b.syncAddress) + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
+           byteCount(softwareBytes(b)) + " of software, its last byte at " + hexAt(b.end - 1) + ".";
 }
 
 std::string straysLine(const Report& r, const Plan& p) {
     std::string s = std::to_string(p.strays.size()) +
                     (p.strays.size() == 1 ? " instance of the sync word does not decode"
                                           : " instances of the sync word do not decode") +
-                    " (sync word " + r.syncWord + "); first at " + hexAddress(p.strays.front()->syncAddress);
+                    " (sync word " + r.syncWord + "); first at " + hexAt(p.strays.front()->syncAddress);
     if (r.syncInstancesNotListed)
         s += "; " + std::to_string(r.syncInstancesNotListed) + " more instances only counted, not shown";
     return s + ".";
@@ -92,8 +93,8 @@ void heading(Layout& l, const Report& r, const Plan& p) {
     headingLine(l, promWords(p) + ": " + percentText(r.dataBytes, p.promEnd) + " used.", kText);
     if (p.pastEnd)
         headingLine(l,
-                    "Does not fit: " + byteCount(p.pastEnd) + " of data past the PROM end " + hexAddress(p.promEnd) +
-                        ".",
+                    "Does not fit: " + byteCount(p.pastEnd) + " of data past the last byte of the PROM, " +
+                        hexAt(p.promEnd - 1) + ".",
                     kWarn);
     if (p.lastBoot) headingLine(l, bootLine(*p.lastBoot), kText);
     if (!p.strays.empty()) headingLine(l, straysLine(r, p), kWarn);
@@ -120,10 +121,12 @@ std::vector<Swatch> swatches(const Layout& l, const Plan& p) {
         std::size_t n = std::min<std::size_t>(p.lastBoot->blocks.size(), 8);
         for (std::size_t i = 0; i < n; ++i)
             items.push_back({blockColour(i), i + 1 == n ? "blocks (darker: address and length)" : ""});
+        if (l.runs) items.push_back({kRunPaint, "run of blocks drawn as one piece"});
         items.push_back({kTerminator, "terminator"});
         if (l.padding) items.push_back({kPadding, "padding"});
     }
-    if (p.userData) items.push_back({kUserData, "user data"});
+    if (l.behind) items.push_back({kBehind, "data behind the boot image"});
+    if (l.userData) items.push_back({kUserData, "user data"});
     if (!p.strays.empty()) items.push_back({kWarn, "sync word that does not decode", true});
     return items;
 }
@@ -173,7 +176,14 @@ std::string element(const Report& r) {
 
 std::string blockColour(std::size_t i) {
     const char* base = kBlockColours[i % 8];
-    return (i / 8) % 2 ? svg::tint(base, 4) : std::string(base);
+    switch ((i / 8) % 3) {
+    case 1:
+        return svg::tint(base, 4);
+    case 2:
+        return svg::tint(base, -3);
+    default:
+        return base;
+    }
 }
 
 std::string svgElement(const Report& r) { return element(r); }

@@ -18,7 +18,8 @@ std::string svgMap(const Report& r);
 std::string svgElement(const Report& r);
 
 // The colour of the block with index i (from 0) of a boot image, as the map
-// draws it: eight colours, then eight lighter tints of them, and again.
+// draws it: eight colours, then eight lighter and eight darker tints of
+// them, and again.
 std::string blockColour(std::size_t i);
 
 }  // namespace mcsinfo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 
 namespace mcsinfo::svg {
@@ -76,16 +77,43 @@ std::string rect(double x, double y, double w, double h, const std::string& extr
 std::string hatchDefs() {
     return "<defs><pattern id=\"mcsmap-past-end\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
            "patternTransform=\"rotate(45)\"><rect width=\"3\" height=\"8\"" +
-           attr("fill", kWarn) + "/></pattern></defs>\n";
+           attr("fill", kWarn) +
+           "/></pattern><pattern id=\"mcsmap-run\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+           "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"#e6e9ed\"/><rect width=\"2\" "
+           "height=\"6\" fill=\"#b4bcc6\"/></pattern></defs>\n";
 }
+
+std::string hexAt(std::uint64_t a) { return hex8(a); }
+
+std::string rangeText(std::uint64_t start, std::uint64_t end) {
+    if (end <= start) return hex8(start) + ", 0 bytes";
+    return hex8(start) + "-" + hex8(end - 1) + ", " + byteCount(end - start);
+}
+
+Scale::Scale(std::uint64_t lo_, std::uint64_t hi_, double x0_, double x1_) : lo(lo_), hi(hi_), x0(x0_), x1(x1_) {}
+
+Scale::Scale(std::vector<Knot> k)
+    : lo(k.front().address), hi(k.back().address), x0(k.front().x), x1(k.back().x), knots(std::move(k)) {}
 
 double Scale::at(std::uint64_t a) const {
     if (a <= lo) return x0;
     if (a >= hi) return x1;
-    return x0 + double(a - lo) * (x1 - x0) / double(hi - lo);
+    if (knots.empty()) return x0 + double(a - lo) * (x1 - x0) / double(hi - lo);
+    auto it = std::upper_bound(knots.begin(), knots.end(), a,
+                               [](std::uint64_t v, const Knot& k) { return v < k.address; });
+    const Knot& left = *(it - 1);
+    const Knot& right = *it;
+    return left.x + double(a - left.address) * (right.x - left.x) / double(right.address - left.address);
 }
 
-double Scale::bytesPerPixel() const { return double(hi - lo) / (x1 - x0); }
+double Scale::bytesPerPixel() const {
+    if (knots.empty()) return double(hi - lo) / (x1 - x0);
+    double fewest = double(hi - lo) / (x1 - x0);
+    for (std::size_t i = 1; i < knots.size(); ++i)
+        if (knots[i].x > knots[i - 1].x)
+            fewest = std::min(fewest, double(knots[i].address - knots[i - 1].address) / (knots[i].x - knots[i - 1].x));
+    return fewest;
+}
 
 Extent extent(const Scale& sc, std::uint64_t start, std::uint64_t end, double minWidth) {
     double x = sc.at(start);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mcsinfo::svg {
 
@@ -31,7 +32,9 @@ constexpr const char* kSync = "#f2b705";
 constexpr const char* kTerminator = "#374151";
 constexpr const char* kPadding = "#cdbfa6";
 constexpr const char* kUserData = "#f07f3c";
+constexpr const char* kBehind = "#f6b98e";
 constexpr const char* kPastEndPaint = "url(#mcsmap-past-end)";
+constexpr const char* kRunPaint = "url(#mcsmap-run)";
 
 // The colour moved toward white by tenths/10 (negative: toward black).
 std::string tint(const std::string& colour, int tenths);
@@ -58,14 +61,34 @@ std::string text(double x, double y, const std::string& s, const std::string& ex
 // The opening of a <rect>, left open for its closing or its tooltip.
 std::string rect(double x, double y, double w, double h, const std::string& extra);
 
-// The red stripes over what lies past the PROM end (kPastEndPaint).
+// The red stripes over what lies past the PROM end (kPastEndPaint), and
+// the grey ones of a run of blocks drawn as one piece (kRunPaint).
 std::string hatchDefs();
 
-// Addresses [lo, hi) laid over the pixels [x0, x1].
+// An address as the map writes it, in its text and its attributes alike:
+// eight hex digits without 0x, as the summary prints them.
+std::string hexAt(std::uint64_t a);
+
+// [start, end) as the map names it: its first and last byte and its size,
+// "00000000-0000032B, 812 bytes".
+std::string rangeText(std::uint64_t start, std::uint64_t end);
+
+// An address at a pixel of a strip.
+struct Knot {
+    std::uint64_t address;
+    double x;
+};
+
+// Addresses [lo, hi) laid over the pixels [x0, x1]: evenly (to scale), or
+// piece by piece through knots in ascending order, from (lo, x0) to (hi, x1).
 struct Scale {
+    Scale(std::uint64_t lo, std::uint64_t hi, double x0, double x1);
+    explicit Scale(std::vector<Knot> knots);
     std::uint64_t lo, hi;
     double x0, x1;
+    std::vector<Knot> knots;  // empty when to scale
     double at(std::uint64_t a) const;
+    // The fewest bytes that one pixel shows anywhere on the strip.
     double bytesPerPixel() const;
 };
 

@@ -10,39 +10,62 @@ namespace {
 
 constexpr double kLineHeight = 15;
 constexpr double kLabelFontSize = 12;
-
-double pitch(bool above) { return above ? kPitchAbove : kPitchBelow; }
+// Between the strip and the boxes of a row: room for the leader lines (and
+// below, for the tick labels).
+constexpr double kRiseAbove = 22;
+constexpr double kDropBelow = 40;
 
 // Where a label in a row stands: the top of its box and its height.
 struct Box {
     double top, height;
 };
 
-Box labelBox(const Label& label, double stripTop, bool above) {
-    const double rowPitch = pitch(above);
+Box labelBox(const Label& label, double stripTop) {
     double h = double(label.lines.size()) * kLineHeight + 4;
-    return {above ? stripTop - 16 - (label.row + 1) * rowPitch + (rowPitch - h)
-                  : stripTop + kStripHeight + 30 + label.row * rowPitch,
-            h};
+    if (label.row == kAbove) return {stripTop - kRiseAbove - h, h};
+    return {stripTop + kStripHeight + kDropBelow, h};
 }
 
-// The label placed in the first row that has room for it near `want`.
-void placeOne(Label& label, std::vector<double>& rowEnds, double want, double stripRight) {
-    label.row = kLeftOut;
-    for (int row = 0; row < int(rowEnds.size()); ++row) {
-        double at = std::max(want, rowEnds[row] + kLabelSpacing);
-        if (at - want <= kLabelShift && at + label.width <= stripRight) {
-            label.row = row;
-            label.left = at;
-            rowEnds[row] = at + label.width;
-            return;
+// Labels standing side by side without room between them: where the first
+// one's left edge goes, and what the run takes.
+struct Run {
+    std::size_t first, count;
+    double width;  // of the boxes and the spacing between them
+    double sum;    // of the left edges each label wants, less its offset in the run
+    double left() const { return sum / double(count); }
+};
+
+// The least squared shift that keeps the labels in order and apart: runs
+// that collide are joined and stand at the mean of what their labels want.
+void placeInOrder(const std::vector<Label*>& labels, double stripLeft, double stripRight) {
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Label& l = *labels[i];
+        runs.push_back({i, 1, l.width, l.centre - l.width / 2});
+        for (;;) {
+            Run& last = runs.back();
+            double at = std::clamp(last.left(), stripLeft, stripRight - last.width);
+            if (runs.size() < 2) break;
+            const Run& before = runs[runs.size() - 2];
+            double beforeAt = std::clamp(before.left(), stripLeft, stripRight - before.width);
+            if (beforeAt + before.width + kLabelSpacing <= at) break;
+            Run joined{before.first, before.count + last.count, before.width + kLabelSpacing + last.width,
+                       before.sum + last.sum - double(last.count) * (before.width + kLabelSpacing)};
+            runs.pop_back();
+            runs.back() = joined;
+        }
+    }
+    for (const Run& run : runs) {
+        double x = std::clamp(run.left(), stripLeft, stripRight - run.width);
+        for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+            labels[i]->left = x;
+            x += labels[i]->width + kLabelSpacing;
         }
     }
 }
 
-std::string insideText(const Label& label, double stripTop, const std::string& style, const std::string& fill) {
+std::string insideText(const Label& label, double stripTop, const std::string& style, const std::string& colour) {
     std::string o;
-    const std::string colour = isDark(fill) ? std::string("#ffffff") : std::string(kText);
     double y = stripTop + kStripHeight / 2 - (double(label.lines.size()) - 1) * kLineHeight / 2 + 4;
     for (const std::string& s : label.lines) {
         o += text(label.centre, y, s, style + attr("fill", colour));
@@ -51,11 +74,11 @@ std::string insideText(const Label& label, double stripTop, const std::string& s
     return o;
 }
 
-std::string boxedText(const Label& label, double stripTop, bool above, const std::string& style,
-                      const std::string& fill) {
-    Box b = labelBox(label, stripTop, above);
+std::string boxedText(const Label& label, double stripTop, const std::string& style, const std::string& fill) {
+    Box b = labelBox(label, stripTop);
     std::string o = rect(label.left, b.top, label.width, b.height,
-                         attr("fill", "#ffffff") + attr("stroke", fill) + attr("stroke-width", 1.5) + attr("rx", 3.0)) +
+                         " class=\"label-box\"" + attr("fill", "#ffffff") + attr("stroke", fill) +
+                             attr("stroke-width", 1.5) + attr("rx", 3.0)) +
                     "/>";
     double y = b.top + kLineHeight - 1;
     for (const std::string& s : label.lines) {
@@ -73,32 +96,42 @@ double labelWidth(const std::vector<std::string>& lines) {
     return w + 8;
 }
 
-bool fitsInside(const Label& label, double pieceWidth) { return label.width + 4 <= pieceWidth; }
+bool fitsInside(const Label& label, double pieceWidth) {
+    return label.width + 4 <= pieceWidth && double(label.lines.size()) * kLineHeight <= kStripHeight;
+}
 
-int placeInRows(std::vector<Label*>& labels, int rows, double stripLeft, double stripRight) {
-    std::vector<double> rowEnds(rows, -1e9);
-    std::sort(labels.begin(), labels.end(), [](const Label* a, const Label* b) { return a->centre < b->centre; });
+int placeRow(const std::vector<Label*>& labels, double stripLeft, double stripRight) {
+    std::vector<Label*> kept = labels;
+    std::stable_sort(kept.begin(), kept.end(), [](const Label* a, const Label* b) { return a->centre < b->centre; });
     int leftOut = 0;
-    for (Label* label : labels) {
-        double want = std::clamp(label->centre - label->width / 2, stripLeft, stripRight - label->width);
-        placeOne(*label, rowEnds, want, stripRight);
-        if (label->row == kLeftOut) ++leftOut;
+    for (;;) {
+        double need = 0;
+        for (const Label* l : kept) need += l->width + kLabelSpacing;
+        if (kept.empty() || need - kLabelSpacing <= stripRight - stripLeft) break;
+        auto lightest = kept.begin();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if ((*it)->weight <= (*lightest)->weight) lightest = it;
+        (*lightest)->row = kLeftOut;
+        kept.erase(lightest);
+        ++leftOut;
     }
+    placeInOrder(kept, stripLeft, stripRight);
     return leftOut;
 }
 
-std::string leaderLine(const Label& label, double stripTop, bool above) {
-    if (label.row < 0) return std::string();
-    Box b = labelBox(label, stripTop, above);
-    return "<line" + attr("x1", label.centre) + attr("y1", above ? stripTop : stripTop + kStripHeight) +
-           attr("x2", label.left + label.width / 2) + attr("y2", above ? b.top + b.height : b.top) +
-           attr("stroke", kMuted) + attr("stroke-width", 1.0) + "/>";
+std::string leaderLine(const Label& label, double stripTop) {
+    if (label.row != kAbove && label.row != kBelow) return std::string();
+    Box b = labelBox(label, stripTop);
+    bool above = label.row == kAbove;
+    return "<line class=\"leader\"" + attr("x1", label.centre) +
+           attr("y1", above ? stripTop : stripTop + kStripHeight) + attr("x2", label.left + label.width / 2) +
+           attr("y2", above ? b.top + b.height : b.top) + attr("stroke", kMuted) + attr("stroke-width", 1.0) + "/>";
 }
 
-std::string labelText(const Label& label, double stripTop, bool above, const std::string& fill) {
+std::string labelText(const Label& label, double stripTop, const std::string& fill, const std::string& insideColour) {
     const std::string style = attr("text-anchor", std::string("middle")) + attr("font-size", kLabelFontSize);
-    if (label.row == kInside) return insideText(label, stripTop, style, fill);
-    return boxedText(label, stripTop, above, style, fill);
+    if (label.row == kInside) return insideText(label, stripTop, style, insideColour);
+    return boxedText(label, stripTop, style, fill);
 }
 
 }  // namespace mcsinfo::svg

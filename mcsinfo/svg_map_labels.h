@@ -1,8 +1,11 @@
 // The labels of the pieces of the zoomed strip: inside their piece where
-// they fit, else beside it in a row above or below the strip, joined to it
-// by a leader line; where no row has room near the piece, left out (the
-// piece's tooltip still tells).
+// they fit, else in the row above or the row below the strip, joined to
+// their piece by a leader line. A row holds its labels in address order,
+// none over another, so that no two leader lines cross; where a row has no
+// room for all of them, the labels of the smallest pieces are left out
+// (their pieces' tooltips still tell).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,12 +13,15 @@ namespace mcsinfo::svg {
 
 constexpr int kInside = -1;   // Label::row of a label inside its piece
 constexpr int kLeftOut = -2;  // Label::row of a label not drawn
+constexpr int kAbove = 0;     // Label::row of a label in the row above the strip
+constexpr int kBelow = 1;     // Label::row of a label in the row below the strip
 
 struct Label {
     double centre = 0;  // x of the centre of its piece
     double left = 0;    // x of its left edge, once placed in a row
     double width = 0;   // of its box, from labelWidth
-    int row = kInside;  // 0, 1, ...: the row counted away from the strip
+    int row = kInside;
+    std::uint64_t weight = 0;  // the size of its piece: the lightest are left out first
     std::vector<std::string> lines;
 };
 
@@ -25,24 +31,26 @@ double labelWidth(const std::vector<std::string>& lines);
 // True when the label fits inside a piece of the given width.
 bool fitsInside(const Label& label, double pieceWidth);
 
-// Places the labels in the first of `rows` rows where each stands within
-// kLabelShift pixels of the place centred on its piece, kept between the
-// strip's ends [stripLeft, stripRight] and clear of the labels placed
-// before it (from left to right). Sets row and left of each; returns how
-// many are left out.
-constexpr double kLabelShift = 120;
+// Places the labels of one row from left to right in the order of their
+// pieces, each as near to the place centred over its piece as the others
+// leave it (the least squared shift), kLabelSpacing apart and between the
+// strip's ends [stripLeft, stripRight]. While they do not all fit, the
+// lightest (the later of equals) is left out. Sets left of each, and row to
+// kLeftOut for those left out; returns how many are left out.
 constexpr double kLabelSpacing = 6;
-int placeInRows(std::vector<Label*>& labels, int rows, double stripLeft, double stripRight);
+int placeRow(const std::vector<Label*>& labels, double stripLeft, double stripRight);
 
-// The space between rows of labels above and below the strip.
-constexpr double kPitchAbove = 24;
-constexpr double kPitchBelow = 40;
+// The room that the row above takes over the strip's top, and the row below
+// under the strip's bottom (with the tick labels between), for labels of at
+// most two lines.
+constexpr double kRowAboveHeight = 56;
+constexpr double kRowBelowHeight = 76;
 
 // The line from a piece to its label in a row (none for other labels).
-std::string leaderLine(const Label& label, double stripTop, bool above);
+std::string leaderLine(const Label& label, double stripTop);
 
 // The label's text, inside its piece or in a box in its row; `fill` is the
-// piece's colour.
-std::string labelText(const Label& label, double stripTop, bool above, const std::string& fill);
+// piece's colour, `insideColour` that of text inside it.
+std::string labelText(const Label& label, double stripTop, const std::string& fill, const std::string& insideColour);
 
 }  // namespace mcsinfo::svg

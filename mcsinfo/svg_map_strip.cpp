@@ -33,26 +33,26 @@ std::vector<Cluster> clusters(const RangeList& ranges, std::uint64_t lo, std::ui
 }
 
 std::uint64_t joinBytes(const Scale& sc) {
-    double b = sc.bytesPerPixel() * kJoinPixels;
+    double b = sc.bytesPerPixel() * kJoinPixels;  // where the scale shows the most
     return b < 1 ? 1 : static_cast<std::uint64_t>(b) + 1;
 }
 
 std::string rangeTip(const Cluster& c) {
-    if (c.count == 1) return "data " + spanText(c.start, c.end);
-    return std::to_string(c.count) + " ranges, " + spanText(c.start, c.end) + ": " + byteCount(c.bytes) +
+    if (c.count == 1) return "data " + rangeText(c.start, c.end);
+    return std::to_string(c.count) + " ranges, " + rangeText(c.start, c.end) + ": " + byteCount(c.bytes) +
            " of data; ranges this close are drawn as one";
 }
 
 std::string clusterData(const Cluster& c) {
-    return attr("data-start", hexAddress(c.start)) + attr("data-end", hexAddress(c.end)) +
+    return attr("data-from", hexAt(c.start)) + attr("data-last", hexAt(c.end - 1)) +
            attr("data-ranges", std::to_string(c.count));
 }
 
 std::string gapRect(const Scale& sc, double y, std::uint64_t start, std::uint64_t end) {
     Extent e = extent(sc, start, end, 1);
     return rect(e.x, y, e.w, kStripHeight,
-                " class=\"gap\"" + attr("data-start", hexAddress(start)) + attr("data-end", hexAddress(end))) +
-           ">" + titled("gap, no data: " + spanText(start, end)) + "</rect>\n";
+                " class=\"gap\"" + attr("data-from", hexAt(start)) + attr("data-last", hexAt(end - 1))) +
+           ">" + titled("gap, no data: " + rangeText(start, end)) + "</rect>\n";
 }
 
 // A cluster of ranges is the paler the less of it holds data.
@@ -72,9 +72,8 @@ std::string marker(const Scale& sc, double y, const char* cls, const char* colou
                    const std::vector<const BootImage*>& group, const std::string& tip) {
     std::uint64_t first = group.front()->syncAddress, last = group.back()->syncAddress;
     double x = sc.at(first);
-    std::string o = "<g" + attr("class", cls) + attr("data-start", hexAddress(first)) +
-                    attr("data-end", hexAddress(last)) + attr("data-count", std::to_string(group.size())) + ">" +
-                    titled(tip);
+    std::string o = "<g" + attr("class", cls) + attr("data-from", hexAt(first)) + attr("data-last", hexAt(last)) +
+                    attr("data-count", std::to_string(group.size())) + ">" + titled(tip);
     o += "<path" + attr("d", "M" + num(x) + "," + num(y - 1) + " l-6,-11 h12 z") + attr("fill", colour) +
          attr("stroke", "#ffffff") + attr("stroke-width", 0.8) + "/>";
     o += "<line" + attr("x1", x) + attr("y1", y) + attr("x2", x) + attr("y2", y + kStripHeight) +
@@ -86,8 +85,8 @@ std::string bootTip(const std::vector<const BootImage*>& group) {
     std::string s;
     for (const BootImage* b : group) {
         if (!s.empty()) s += "; ";
-        s += "boot image: sync word at " + hexAddress(b->syncAddress) + ", " +
-             counted(b->blocks.size(), "block", "blocks") + ", ends at " + hexAddress(b->end);
+        s += "boot image: sync word at " + hexAt(b->syncAddress) + ", " + counted(b->blocks.size(), "block", "blocks") +
+             ", its last byte at " + hexAt(b->end - 1);
     }
     return s;
 }
@@ -117,10 +116,10 @@ std::string strayTip(const std::vector<const BootImage*>& group, const Plan& p) 
     const BootImage& first = *group.front();
     std::string s;
     if (group.size() == 1) {
-        s = "sync word at " + hexAddress(first.syncAddress) + " that does not decode";
+        s = "sync word at " + hexAt(first.syncAddress) + " that does not decode";
     } else {
-        s = std::to_string(group.size()) + " sync word instances from " + hexAddress(first.syncAddress) + " to " +
-            hexAddress(group.back()->syncAddress) + " that do not decode";
+        s = std::to_string(group.size()) + " sync word instances from " + hexAt(first.syncAddress) + " to " +
+            hexAt(group.back()->syncAddress) + " that do not decode";
     }
     if (!first.note.empty()) s += ": " + first.note;
     if (strayInFront(p, first))
@@ -143,19 +142,39 @@ std::string markers(const Scale& sc, double y, const std::vector<const BootImage
     return o;
 }
 
-std::string ticks(const Scale& sc, double y, double avoid) {
+std::vector<Tick> roundTicks(const Scale& sc) {
     std::uint64_t span = sc.hi - sc.lo, step = 1;
     while (span / step > std::uint64_t(kMaxTicks)) step <<= 1;
+    std::vector<Tick> out;
+    for (std::uint64_t t = (sc.lo + step - 1) / step * step; t < sc.hi; t += step)
+        out.push_back({sc.at(t), hexAt(t), "middle", ""});
+    // The strip's end: its last byte, under the end of the strip.
+    if (!out.empty() && sc.x1 - out.back().x < 70) out.pop_back();
+    out.push_back({sc.x1, hexAt(sc.hi - 1), "end", "last byte at "});
+    return out;
+}
+
+std::string tickMarks(const std::vector<Tick>& ticks, double y) {
     std::string o = "<g class=\"ticks\"" + attr("stroke", kMuted) + ">\n";
     std::string labels;
-    for (std::uint64_t t = (sc.lo + step - 1) / step * step; t <= sc.hi; t += step) {
-        double x = sc.at(t);
-        if (std::fabs(x - avoid) < 50) continue;
-        o += "<line" + attr("x1", x) + attr("y1", y) + attr("x2", x) + attr("y2", y + 6) + "/>\n";
-        labels += text(x, y + 19, hexShort(t), attr("text-anchor", std::string("middle")));
+    for (const Tick& t : ticks) {
+        o += "<line" + attr("x1", t.x) + attr("y1", y) + attr("x2", t.x) + attr("y2", y + 6) + "/>\n";
+        labels += "<text" +
+                  attr("x", t.x + (t.anchor == "start" ? 1
+                                   : t.anchor == "end" ? -1
+                                                       : 0)) +
+                  attr("y", y + 19) + attr("text-anchor", t.anchor) + ">" +
+                  (t.tip.empty() ? std::string() : titled(t.tip + t.text)) + escapeText(t.text) + "</text>\n";
     }
     o += "</g>\n<g class=\"tick-labels\"" + attr("fill", kMuted) + attr("font-size", 12.0) + ">\n" + labels + "</g>\n";
     return o;
+}
+
+std::string ticks(const Scale& sc, double y, double avoid) {
+    std::vector<Tick> kept;
+    for (const Tick& t : roundTicks(sc))
+        if (std::fabs(t.x - avoid) >= 50) kept.push_back(t);
+    return tickMarks(kept, y);
 }
 
 }  // namespace mcsinfo::svg

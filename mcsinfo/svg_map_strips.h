@@ -30,8 +30,11 @@ struct Layout {
     double y = 0;  // the next free line
     // The mark of the zoomed part on the whole strip: its ends and its foot.
     double markLeft = 0, markRight = 0, markFoot = 0;
-    bool pale = false;     // some ranges are drawn paler for the gaps among them
-    bool padding = false;  // the zoomed strip shows padding behind the terminator
+    bool pale = false;      // some ranges are drawn paler for the gaps among them
+    bool padding = false;   // the zoomed strip shows padding behind the terminator
+    bool behind = false;    // ... data behind the boot image
+    bool runs = false;      // ... runs of blocks drawn as one piece
+    bool userData = false;  // ... the user data
 };
 
 // The data ranges and the gaps between them within the scale, as far as
@@ -47,8 +50,23 @@ std::string markers(const Scale& sc, double y, const std::vector<const BootImage
 // The tooltip of a marker of instances that do not decode.
 std::string strayTip(const std::vector<const BootImage*>& group, const Plan& p);
 
-// Hex ticks under a strip at multiples of a power of two, none within 50
-// pixels of `avoid` (where the PROM end is marked).
+// A tick under a strip and its label: an address, anchored at the tick by
+// its "start", "middle" or "end"; `tip` (if any) tells what the address is.
+struct Tick {
+    double x;
+    std::string text;
+    std::string anchor;
+    std::string tip;
+};
+
+// Ticks at multiples of a power of two, eight steps at most.
+std::vector<Tick> roundTicks(const Scale& sc);
+
+// The ticks and their labels under a strip whose bottom is at y.
+std::string tickMarks(const std::vector<Tick>& ticks, double y);
+
+// Round ticks under a strip, none within 50 pixels of `avoid` (where the
+// PROM end is marked).
 std::string ticks(const Scale& sc, double y, double avoid = -1000);
 
 void wholeStrip(Layout& l, const Report& r, const Plan& p);

@@ -8,29 +8,28 @@ namespace mcsinfo::svg {
 namespace {
 
 std::string stripTitle(const Plan& p) {
-    if (p.pastEnd)
-        return "Address space 0x00000000 to " + hexAddress(p.axisEnd - 1) + ": the PROM and the data past its end";
-    return "Whole PROM: 0x00000000 to " + hexAddress(p.axisEnd - 1) + " (" + sizeText(p.axisEnd) + ")";
+    if (p.pastEnd) return "Address space " + rangeText(0, p.axisEnd) + ": the PROM and the data past its end";
+    return "Whole PROM: " + rangeText(0, p.axisEnd) + " (" + sizeText(p.axisEnd) + ")";
 }
 
 std::string unusedEnd(const Scale& sc, double y, const Plan& p) {
     Extent e = extent(sc, p.dataEnd, p.promEnd, 1);
     return rect(e.x, y, e.w, kStripHeight,
                 " class=\"unused\"" + attr("fill", kUnused) + attr("stroke", kUnusedEdge) +
-                    attr("stroke-dasharray", std::string("4 3")) + attr("data-start", hexAddress(p.dataEnd)) +
-                    attr("data-end", hexAddress(p.promEnd))) +
-           ">" + titled("unused up to the PROM end: " + spanText(p.dataEnd, p.promEnd)) + "</rect>\n";
+                    attr("stroke-dasharray", std::string("4 3")) + attr("data-from", hexAt(p.dataEnd)) +
+                    attr("data-last", hexAt(p.promEnd - 1))) +
+           ">" + titled("unused up to the PROM end: " + rangeText(p.dataEnd, p.promEnd)) + "</rect>\n";
 }
 
 std::string pastEndBand(const Scale& sc, double y, const Plan& p) {
     Extent e = extent(sc, p.promEnd, p.dataEnd, 4);
     return rect(e.x, y - 4, e.w, kStripHeight + 8,
                 " class=\"past-end\" fill=\"url(#mcsmap-past-end)\"" + attr("stroke", kWarn) +
-                    attr("stroke-width", 1.5) + attr("data-start", hexAddress(p.promEnd)) +
-                    attr("data-end", hexAddress(p.dataEnd))) +
+                    attr("stroke-width", 1.5) + attr("data-from", hexAt(p.promEnd)) +
+                    attr("data-last", hexAt(p.dataEnd - 1))) +
            ">" +
-           titled("past the PROM end (" + hexAddress(p.promEnd) + "): " + byteCount(p.pastEnd) + " of data, up to " +
-                  hexAddress(p.dataEnd - 1)) +
+           titled("past the PROM end (its last byte at " + hexAt(p.promEnd - 1) + "): " + byteCount(p.pastEnd) +
+                  " of data, " + rangeText(p.promEnd, p.dataEnd)) +
            "</rect>\n";
 }
 
@@ -46,10 +45,10 @@ std::vector<const BootImage*> completeImages(const Report& r) {
 std::string promEndLine(const Scale& sc, double stripTop, double textY, const Plan& p) {
     double x = sc.at(p.promEnd);
     bool rightHalf = x > kWidth / 2;
-    return "<g class=\"prom-end\">" + titled("the PROM ends at " + hexAddress(p.promEnd - 1)) + "<line" +
+    return "<g class=\"prom-end\">" + titled("the last byte of the PROM at " + hexAt(p.promEnd - 1)) + "<line" +
            attr("x1", x) + attr("y1", stripTop - 10) + attr("x2", x) + attr("y2", textY + 14) + attr("stroke", kWarn) +
            attr("stroke-width", 1.5) + attr("stroke-dasharray", std::string("5 3")) + "/>" +
-           text(x + (rightHalf ? -6 : 6), textY + 16, "PROM end " + hexShort(p.promEnd),
+           text(x + (rightHalf ? -6 : 6), textY + 16, "last byte of the PROM " + hexAt(p.promEnd - 1),
                 attr("fill", kWarn) + attr("font-weight", std::string("bold")) +
                     attr("text-anchor", std::string(rightHalf ? "end" : "start"))) +
            "</g>\n";
@@ -64,7 +63,7 @@ std::string zoomMark(Layout& l, const Scale& sc, double stripTop, const Plan& p)
     l.markFoot = stripTop + kStripHeight + 3;
     return rect(e.x - 1, stripTop - 3, e.w + 2, kStripHeight + 6,
                 " class=\"zoom-mark\" fill=\"none\"" + attr("stroke", kText) + attr("stroke-width", 1.5)) +
-           ">" + titled("the appended part, zoomed below: " + spanText(p.zoomStart, p.dataEnd)) + "</rect>\n";
+           ">" + titled("the appended part, zoomed below: " + rangeText(p.zoomStart, p.dataEnd)) + "</rect>\n";
 }
 
 }  // namespace

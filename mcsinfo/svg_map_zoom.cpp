@@ -1,195 +1,26 @@
 // The zoomed strip of the appended part, from the sync word of the last
 // boot image (or the user data) to the end of the data: the pieces of the
-// boot image and the user data, each with its label, over the ranges.
+// boot image, the data behind it and the user data, each with its label,
+// over the ranges.
 #include <algorithm>
 
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
-#include "mcsinfo/svg_map_labels.h"
-#include "mcsinfo/svg_map_strips.h"
+#include "mcsinfo/svg_map_zoom.h"
 
 namespace mcsinfo::svg {
 
 namespace {
 
-constexpr int kRowsBelow = 5;
-constexpr int kRowsAbove = 3;
 constexpr double kPieceMinWidth = 2;
+constexpr double kTickFontSize = 12;
 
-// One piece of the zoomed strip: a rectangle (or two, for a block and its
-// header), with its tooltip and its label.
-struct Piece {
-    std::string cls;
-    std::string fill;
-    std::string headerFill;  // blocks: the colour of the address and length in front of the data
-    std::uint64_t headerStart = 0;
-    std::uint64_t start = 0, end = 0;
-    std::string data;  // data- attributes
-    std::string tip;
-    Label label;
-    bool above = false;            // its label goes in the rows above the strip
-    bool labelInsideOnly = false;  // blocks drawn as one: no label beside them, their tooltip tells
-};
-
-Piece userDataPiece(const Report& r, const Plan& p) {
-    Piece u;
-    u.cls = "user-data";
-    u.fill = kUserData;
-    u.start = p.userStart;
-    u.end = p.userEnd;
-    bool holds = r.verification.holds;
-    u.tip = std::string(holds ? "user data matched by --verify-data: "
-                              : "user data expected by --verify-data (they differ): ") +
-            spanText(u.start, u.end);
-    u.label.lines = {holds ? "user data" : "user data (differ)", byteCount(u.end - u.start)};
-    return u;
-}
-
-// Where the address and length in front of a block's data start.
-std::uint64_t headerStart(const Block& k) { return k.start >= 8 ? k.start - 8 : k.start; }
-
-// The last of the blocks from `first` on that stand, with it, within a
-// pixel or two: they are drawn as one piece.
-std::size_t lastBlockDrawnWith(const BootImage& b, std::size_t first, const Scale& sc) {
-    const double left = sc.at(headerStart(b.blocks[first]));
-    std::size_t last = first;
-    while (last + 1 < b.blocks.size() && sc.at(blockEnd(b.blocks[last + 1])) - left < kJoinPixels) ++last;
-    return last;
-}
-
-std::string blockNumbers(std::size_t first, std::size_t last) {
-    return "blocks " + std::to_string(first + 1) + " to " + std::to_string(last + 1);
-}
-
-Piece blockPiece(const BootImage& b, std::size_t first, std::size_t last) {
-    const Block& k = b.blocks[first];
-    Piece q;
-    q.cls = "block";
-    q.fill = blockColour(first);
-    q.headerFill = tint(q.fill, -4);
-    q.headerStart = headerStart(k);
-    q.start = k.start;
-    q.end = blockEnd(b.blocks[last]);
-    q.data = attr("data-block", std::to_string(first + 1)) + attr("data-blocks", std::to_string(last - first + 1)) +
-             attr("data-address", hexAddress(k.address)) + attr("data-length", std::to_string(k.length)) +
-             attr("data-start", hexAddress(k.start));
-    if (first == last) {
-        q.tip = "block " + std::to_string(first + 1) + ": load address " + hexAddress(k.address) + ", " +
-                byteCount(k.length) + " (" + hexShort(k.length) + "); its address and length at " +
-                spanText(q.headerStart, k.start) + ", its data at " + spanText(k.start, q.end);
-        q.label.lines = {"@" + hexAddress(k.address).substr(2), byteCount(k.length)};
-        return q;
-    }
-    std::uint64_t bytes = blockBytes(b, first, last);
-    q.tip = blockNumbers(first, last) + ", too close to draw apart: " + byteCount(bytes) +
-            " of data with their addresses and lengths at " + spanText(q.headerStart, q.end) +
-            "; the first at load address " + hexAddress(k.address);
-    q.label.lines = {blockNumbers(first, last), byteCount(bytes)};
-    q.labelInsideOnly = true;
-    return q;
-}
-
-Piece paddingPiece(const BootImage& b, std::uint64_t end) {
-    Piece q;
-    q.cls = "padding";
-    q.fill = kPadding;
-    q.start = b.end;
-    q.end = end;
-    q.tip = "padding to the end of the last record: " + spanText(q.start, q.end);
-    q.label.lines = {"padding " + byteCount(q.end - q.start)};
-    q.above = true;
-    return q;
-}
-
-Piece terminatorPiece(const BootImage& b) {
-    Piece t;
-    t.cls = "terminator";
-    t.fill = kTerminator;
-    t.start = b.terminator;
-    t.end = b.end > b.terminator ? b.end : b.terminator + 8;
-    t.tip = "terminator (an address and a length of zero): " + spanText(t.start, t.end);
-    t.label.lines = {"terminator"};
-    t.above = true;
-    return t;
-}
-
-Piece syncPiece(const Report& r, const Plan& p) {
-    Piece s;
-    s.cls = "sync-word";
-    s.fill = kSync;
-    s.start = p.lastBoot->syncAddress;
-    s.end = s.start + p.syncBytes;
-    s.tip = "sync word " + r.syncWord + " (stored bit-reversed): " + spanText(s.start, s.end);
-    s.label.lines = {"sync " + r.syncWord};
-    s.above = true;
-    return s;
-}
-
-// The blocks, the padding, the terminator and the sync word of the last
-// boot image.
-void addBootPieces(std::vector<Piece>& pieces, const Report& r, const Plan& p, const Scale& sc) {
-    const BootImage& b = *p.lastBoot;
-    for (std::size_t first = 0; first < b.blocks.size();) {
-        std::size_t last = lastBlockDrawnWith(b, first, sc);
-        pieces.push_back(blockPiece(b, first, last));
-        first = last + 1;
-    }
-    std::uint64_t paddingEnd = std::min(b.paddingEnd, p.dataEnd);
-    if (paddingEnd > b.end) pieces.push_back(paddingPiece(b, paddingEnd));
-    pieces.push_back(terminatorPiece(b));
-    pieces.push_back(syncPiece(r, p));
-}
-
-std::vector<Piece> zoomPieces(const Report& r, const Plan& p, const Scale& sc) {
-    std::vector<Piece> pieces;
-    if (p.userData) pieces.push_back(userDataPiece(r, p));
-    if (p.lastBoot && p.lastBoot->syncAddress >= p.zoomStart) addBootPieces(pieces, r, p, sc);
-    return pieces;
-}
-
-// How many rows of labels stand above and below the strip, and how many
-// labels are left out.
-struct LabelRows {
-    int above = 0, below = 0, leftOut = 0;
-};
-
-int rowsUsed(const std::vector<Label*>& labels) {
-    int rows = 0;
-    for (const Label* label : labels) rows = std::max(rows, label->row + 1);
-    return rows;
-}
-
-// Which labels fit inside their piece, and rows for the others.
-LabelRows placeLabels(std::vector<Piece>& pieces, const Scale& sc) {
-    std::vector<Label*> below, above;
-    int insideOnlyLeftOut = 0;
-    for (Piece& q : pieces) {
-        Extent e = extent(sc, q.start, q.end, kPieceMinWidth);
-        q.label.centre = e.x + e.w / 2;
-        q.label.width = labelWidth(q.label.lines);
-        q.label.row = kInside;
-        if (fitsInside(q.label, e.w)) continue;
-        if (q.labelInsideOnly) {
-            q.label.row = kLeftOut;
-            ++insideOnlyLeftOut;
-        } else {
-            (q.above ? above : below).push_back(&q.label);
-        }
-    }
-    LabelRows rows;
-    rows.leftOut = insideOnlyLeftOut + placeInRows(below, kRowsBelow, kLeft, kRight) +
-                   placeInRows(above, kRowsAbove, kLeft, kRight);
-    rows.above = rowsUsed(above);
-    rows.below = rowsUsed(below);
-    return rows;
-}
-
-std::string zoomTitle(const Plan& p) {
+std::string zoomTitle(const Plan& p, bool toScale) {
     std::string what = p.lastBoot && p.zoomStart == p.lastBoot->syncAddress
-                           ? "Appended part, zoomed: from the sync word of the last boot image to the end of the data, "
-                           : "Appended part, zoomed: from the user data to the end of the data, ";
-    return what + hexAddress(p.zoomStart) + " to " + hexAddress(p.dataEnd - 1) + ", " +
-           bytesAndSize(p.dataEnd - p.zoomStart);
+                           ? "from the sync word of the last boot image to the end of the data"
+                           : "from the user data to the end of the data";
+    return std::string(toScale ? "Appended part, zoomed to scale: " : "Appended part, zoomed, not to scale: ") + what +
+           ", " + rangeText(p.zoomStart, p.dataEnd);
 }
 
 // The line under the title that warns of strays in front of the zoomed part.
@@ -198,7 +29,7 @@ std::string straysInFrontLine(double y, const std::vector<const BootImage*>& bef
                                            : " sync word instances in front of this part do not decode (the first at ";
     return "<g class=\"sync-stray-before\"" + attr("data-count", std::to_string(before.size())) + ">" +
            titled(strayTip(before, p)) +
-           text(kLeft + 16, y, std::to_string(before.size()) + words + hexAddress(before.front()->syncAddress) + ")",
+           text(kLeft + 16, y, std::to_string(before.size()) + words + hexAt(before.front()->syncAddress) + ")",
                 attr("fill", kWarn)) +
            "<path" + attr("d", "M" + num(kLeft) + "," + num(y - 5) + " l10,-6 v12 z") + attr("fill", kWarn) +
            "/></g>\n";
@@ -210,34 +41,44 @@ std::string funnel(const Layout& l, double top, const Plan& p) {
            attr("points", num(l.markLeft) + "," + num(l.markFoot) + " " + num(l.markRight) + "," + num(l.markFoot) +
                               " " + num(kRight) + "," + num(top) + " " + num(kLeft) + "," + num(top)) +
            attr("fill", kUnusedEdge) + attr("fill-opacity", 0.15) + ">" +
-           titled("the appended part: " + spanText(p.zoomStart, p.dataEnd)) + "</polygon>\n";
+           titled("the appended part: " + rangeText(p.zoomStart, p.dataEnd)) + "</polygon>\n";
 }
 
-// A piece's rectangles (the header in front of a block's data, then the
-// data) and the leader line to its label.
+std::string rowName(int row) {
+    return row == kInside ? "inside" : row == kAbove ? "above" : row == kBelow ? "below" : "none";
+}
+
+// A piece's rectangles (a block's address and length in front of its
+// data, then the data) and the leader line to its label.
 std::string pieceShapes(const Piece& q, const Scale& sc, double top) {
-    std::string o = "<g" + attr("class", q.cls) + q.data + ">" + titled(q.tip);
-    if (!q.headerFill.empty() && q.start > q.headerStart) {
-        Extent header = extent(sc, q.headerStart, q.start, kPieceMinWidth);
-        o += rect(header.x, top, header.w, kStripHeight, attr("fill", q.headerFill)) + "/>";
+    std::string o = "<g" + attr("class", q.cls) + q.data + attr("data-from", hexAt(q.from)) +
+                    attr("data-last", hexAt(q.end - 1)) + ">" + titled(q.tip);
+    if (q.header) {
+        Extent header = extent(sc, q.from, q.start, kPieceMinWidth);
+        o += rect(header.x, top, header.w, kStripHeight, attr("fill", tint(q.fill, -4))) + "/>";
     }
-    Extent e = extent(sc, q.start, q.end, kPieceMinWidth);
-    o += rect(e.x, top, e.w, kStripHeight, attr("fill", q.fill)) + "/>";
-    o += leaderLine(q.label, top, q.above);
+    if (q.end > q.start || !q.header) {
+        Extent e = extent(sc, q.header ? q.start : q.from, q.end, kPieceMinWidth);
+        o += rect(e.x, top, e.w, kStripHeight, attr("fill", q.fill)) + "/>";
+    }
+    o += leaderLine(q.label, top);
     return o + "</g>\n";
 }
 
 std::string pieceLabel(const Piece& q, double top) {
-    return "<g class=\"label\">" + titled(q.tip) + labelText(q.label, top, q.above, q.fill) + "</g>\n";
+    return "<g class=\"label\"" + attr("data-from", hexAt(q.from)) + attr("data-row", rowName(q.label.row)) + ">" +
+           titled(q.tip) + labelText(q.label, top, q.cls == "blocks" ? std::string(kMuted) : q.fill, q.textColour) +
+           "</g>\n";
 }
 
 // The PROM end within the zoomed part, and a hatched band over what lies past it.
 std::string pastEndMark(const Scale& sc, double top, const Plan& p) {
     std::uint64_t from = std::max(p.promEnd, p.zoomStart);
     Extent e = extent(sc, from, p.dataEnd, 3);
-    std::string o = "<g class=\"past-end\"" + attr("data-start", hexAddress(from)) +
-                    attr("data-end", hexAddress(p.dataEnd)) + ">" +
-                    titled("past the PROM end (" + hexAddress(p.promEnd) + "): " + spanText(from, p.dataEnd)) +
+    std::string o = "<g class=\"past-end\"" + attr("data-from", hexAt(from)) + attr("data-last", hexAt(p.dataEnd - 1)) +
+                    ">" +
+                    titled("past the PROM end (its last byte at " + hexAt(p.promEnd - 1) +
+                           "): " + rangeText(from, p.dataEnd)) +
                     rect(e.x, top - 11, e.w, 8, " fill=\"url(#mcsmap-past-end)\"" + attr("stroke", kWarn)) + "/>";
     if (p.promEnd > p.zoomStart)
         o += "<line" + attr("x1", e.x) + attr("y1", top - 14) + attr("x2", e.x) + attr("y2", top + kStripHeight + 4) +
@@ -245,48 +86,160 @@ std::string pastEndMark(const Scale& sc, double top, const Plan& p) {
     return o + "</g>\n";
 }
 
-std::string leftOutNote(double y, int leftOut) {
-    return text(kLeft, y,
-                counted(leftOut, "label", "labels") +
-                    " left out where the pieces stand too close; their tooltips give them.",
-                attr("fill", kMuted));
+// The ticks where the pieces meet, each labelled with the address of the
+// first byte behind it; at the strip's end the last byte.
+std::vector<Tick> boundaryTicks(const std::vector<Piece>& pieces, const Scale& sc) {
+    std::vector<Tick> t;
+    for (const Piece& q : pieces) t.push_back({sc.at(q.from), hexAt(q.from), "start", "first byte at "});
+    t.push_back({sc.x1, hexAt(sc.hi - 1), "end", "last byte at "});
+    return t;
+}
+
+double tickLeft(const Tick& t) {
+    double w = textWidth(t.text, kTickFontSize);
+    return t.anchor == std::string("start") ? t.x : t.anchor == std::string("end") ? t.x - w : t.x - w / 2;
+}
+
+// Where the leader lines to the row below cross the line of the tick
+// labels: the spans of x that the labels must leave free.
+std::vector<std::pair<double, double>> leadersBelow(const std::vector<Piece>& pieces) {
+    std::vector<std::pair<double, double>> spans;
+    for (const Piece& q : pieces) {
+        if (q.label.row != kBelow) continue;
+        double x1 = q.label.centre, x2 = q.label.left + q.label.width / 2;
+        // The tick labels stand 9 to 22 pixels below the strip; the line
+        // falls 40 pixels from the strip to the box.
+        double a = x1 + (x2 - x1) * 9 / 40, b = x1 + (x2 - x1) * 22 / 40;
+        spans.push_back({std::min(a, b) - 3, std::max(a, b) + 3});
+    }
+    return spans;
+}
+
+// The ticks whose labels find room: the last one first, then from left to
+// right those that stand clear of the ones kept and of the leader lines.
+std::vector<Tick> clearTicks(const std::vector<Tick>& all, const std::vector<std::pair<double, double>>& leaders,
+                             bool keepLast) {
+    std::vector<std::pair<double, double>> taken = leaders;
+    std::vector<Tick> kept;
+    auto clear = [&](const Tick& t) {
+        double a = tickLeft(t), b = a + textWidth(t.text, kTickFontSize);
+        for (const auto& s : taken)
+            if (a < s.second + 10 && s.first < b + 10) return false;
+        taken.push_back({a, b});
+        return true;
+    };
+    if (keepLast && !all.empty() && clear(all.back())) kept.push_back(all.back());
+    for (std::size_t i = 0; i + (keepLast ? 1 : 0) < all.size(); ++i)
+        if (clear(all[i])) kept.push_back(all[i]);
+    std::sort(kept.begin(), kept.end(), [](const Tick& a, const Tick& b) { return a.x < b.x; });
+    return kept;
+}
+
+struct Unlabelled {
+    std::uint64_t blocks = 0;            // in pieces without a label
+    std::uint64_t runs = 0, inRuns = 0;  // runs of blocks drawn as one piece, with their label
+    std::vector<std::string> others;     // the other pieces without a label
+};
+
+Unlabelled unlabelled(const std::vector<Piece>& pieces) {
+    Unlabelled u;
+    for (const Piece& q : pieces) {
+        if (q.cls == "filler") continue;
+        bool blocks = q.cls == "block" || q.cls == "blocks";
+        if (q.label.row == kLeftOut) {
+            if (blocks) u.blocks += q.last - q.first + 1;
+            else
+                u.others.push_back(q.cls == "sync-word"   ? "the sync word"
+                                   : q.cls == "behind"    ? "the data behind the boot image"
+                                   : q.cls == "user-data" ? "the user data"
+                                                          : "the " + q.cls);
+        } else if (q.cls == "blocks") {
+            ++u.runs;
+            u.inRuns += q.last - q.first + 1;
+        }
+    }
+    return u;
+}
+
+std::string noteLine(double y, const std::string& s) { return text(kLeft, y, s, attr("fill", kMuted)); }
+
+// What the labels do not say, under the strip.
+void notes(Layout& l, const std::vector<Piece>& pieces) {
+    Unlabelled u = unlabelled(pieces);
+    std::string o;
+    if (u.runs) {
+        l.y += 18;
+        o += noteLine(l.y, counted(u.inRuns, "block", "blocks") + " drawn as " + counted(u.runs, "run", "runs") +
+                               " of blocks, each one piece labelled with how many blocks it holds; its tooltip "
+                               "names them.");
+    }
+    if (u.blocks) {
+        l.y += 18;
+        o += noteLine(l.y, counted(u.blocks, "block", "blocks") + " without a label: their tooltips name them.");
+    }
+    if (!u.others.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < u.others.size(); ++i)
+            names += (i ? (i + 1 == u.others.size() ? " and " : ", ") : "") + u.others[i];
+        l.y += 18;
+        o += noteLine(l.y, u.others.size() == 1 ? "No room for the label of " + names + ": its tooltip names it."
+                                                : "No room for the labels of " + names + ": their tooltips name them.");
+    }
+    if (!o.empty()) l.body += "<g class=\"zoom-notes\">\n" + o + "</g>\n";
+}
+
+bool anyIn(const std::vector<Piece>& pieces, int row) {
+    for (const Piece& q : pieces)
+        if (q.label.row == row && q.cls != "filler") return true;
+    return false;
 }
 
 }  // namespace
 
 void zoomStrip(Layout& l, const Report& r, const Plan& p) {
-    Scale sc{p.zoomStart, p.dataEnd, kLeft, kRight};
-    std::vector<Piece> pieces = zoomPieces(r, p, sc);
-    for (const Piece& q : pieces) l.padding = l.padding || q.cls == "padding";
-    LabelRows rows = placeLabels(pieces, sc);
+    ZoomLayout z = zoomLayout(r, p);
+    const Scale& sc = z.scale;
+    for (const Piece& q : z.pieces) {
+        l.padding = l.padding || q.cls == "padding";
+        l.behind = l.behind || q.cls == "behind";
+        l.runs = l.runs || q.cls == "blocks";
+        l.userData = l.userData || q.cls == "user-data";
+    }
 
     std::vector<const BootImage*> before, within;
     for (const BootImage* b : p.strays) (b->syncAddress < p.zoomStart ? before : within).push_back(b);
 
     l.y += 44;
-    l.body += text(kLeft, l.y, zoomTitle(p), attr("font-weight", std::string("bold")));
+    l.body += text(kLeft, l.y, zoomTitle(p, z.toScale), attr("font-weight", std::string("bold")));
+    if (!z.toScale) {
+        l.y += 19;
+        l.body += text(kLeft, l.y,
+                       "Each piece is drawn as wide as its label needs; its true size is in its label and its "
+                       "tooltip, the addresses under the strip stand where the pieces meet.",
+                       attr("fill", kMuted));
+    }
     if (!before.empty()) {
         l.y += 19;
         l.body += straysInFrontLine(l.y, before, p);
     }
-    const double top = l.y + 14 + rows.above * kPitchAbove + (rows.above ? 16 : 0) + 14;
+    const bool above = anyIn(z.pieces, kAbove), below = anyIn(z.pieces, kBelow);
+    const double top = l.y + (above ? 10 + kRowAboveHeight : 28);
     // The funnel goes behind the texts it crosses.
     l.back += funnel(l, top, p);
-    l.body += "<g class=\"strip zoom\">\n";
+    l.body += "<g class=\"strip zoom\"" + attr("data-scale", std::string(z.toScale ? "true" : "fit")) + ">\n";
     l.body += rangesAndGaps(r, sc, top, l.pale);
-    for (const Piece& q : pieces) l.body += pieceShapes(q, sc, top);
+    for (const Piece& q : z.pieces)
+        if (q.cls != "filler") l.body += pieceShapes(q, sc, top);
     // The labels after all pieces and leader lines, so that no line crosses a label.
-    for (const Piece& q : pieces)
-        if (q.label.row != kLeftOut) l.body += pieceLabel(q, top);
+    for (const Piece& q : z.pieces)
+        if (q.cls != "filler" && q.label.row != kLeftOut) l.body += pieceLabel(q, top);
     l.body += markers(sc, top, within, true, p);
     if (p.pastEnd && p.promEnd < p.dataEnd) l.body += pastEndMark(sc, top, p);
     l.body += "</g>\n";
-    l.body += ticks(sc, top + kStripHeight);
-    l.y = top + kStripHeight + 22 + (rows.below ? rows.below * kPitchBelow + 10 : 0);
-    if (rows.leftOut) {
-        l.y += 16;
-        l.body += leftOutNote(l.y, rows.leftOut);
-    }
+    std::vector<Tick> all = z.toScale ? roundTicks(sc) : boundaryTicks(z.pieces, sc);
+    l.body += tickMarks(clearTicks(all, leadersBelow(z.pieces), !z.toScale), top + kStripHeight);
+    l.y = top + kStripHeight + (below ? kRowBelowHeight + 4 : 22);
+    notes(l, z.pieces);
 }
 
 }  // namespace mcsinfo::svg

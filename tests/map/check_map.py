@@ -14,6 +14,10 @@
   check_map.py shapes MAP_SHAPES
       runs the map_shapes program into a temporary folder and checks the
       structure of every map and page it writes.
+  check_map.py browser FOLDER
+      draws every map in FOLDER in headless chromium and measures there what
+      the layout checks above estimate: the boxes of the labels and tick
+      labels as the browser sets their text, and the leader lines.
   check_map.py colours SHOT.png COLOUR...
       the screenshot is not blank and shows every colour given (#rrggbb).
 """
@@ -27,7 +31,11 @@ import zlib
 import xml.etree.ElementTree as ET
 
 SVG = "{http://www.w3.org/2000/svg}"
-ADDRESS = re.compile(r"0x[0-9A-F]{8}")
+ADDRESS = re.compile(r"\b[0-9A-F]{8}\b")
+HEX = re.compile(r"0x[0-9A-Fa-f]")
+# Text widths as DejaVu Sans sets them, on the generous side: digits and
+# capitals are about 0.6 em wide.
+EM = 0.62
 
 
 def fail(message):
@@ -93,7 +101,7 @@ def check_svg(root, expect, name):
     if complete and zoom is None:
         fail("%s: a boot image and no zoomed strip" % name)
     if complete:
-        blocks = elements(zoom, "block")
+        blocks = [e for e in zoom.iter() if classes(e)[:1] in (["block"], ["blocks"])]
         for e in blocks:
             titled(e, "a block")
         n = sum(int(e.get("data-blocks")) for e in blocks)
@@ -106,7 +114,145 @@ def check_svg(root, expect, name):
         for cls in ("sync-word", "terminator"):
             if len(elements(zoom, cls)) != 1:
                 fail("%s: not one %s in the zoomed strip" % (name, cls))
+        check_zoom_layout(root, zoom, expect, name)
+    check_addresses(root, name)
     return root
+
+
+def box_of_text(t, size):
+    """The box of a <text>: its x and its anchor, its baseline y."""
+    x, y = float(t.get("x")), float(t.get("y"))
+    w = len("".join(t.itertext()).replace(title_text(t), "")) * size * EM
+    anchor = t.get("text-anchor") or "start"
+    left = x - w / 2 if anchor == "middle" else x - w if anchor == "end" else x
+    return (left, y - size * 0.8, left + w, y + size * 0.25)
+
+
+def title_text(e):
+    t = e.find(SVG + "title")
+    return (t.text or "") if t is not None else ""
+
+
+def overlap(a, b, slack=0.5):
+    return a[0] < b[2] - slack and b[0] < a[2] - slack and a[1] < b[3] - slack and b[1] < a[3] - slack
+
+
+def segments_cross(p, q):
+    """True when the segments p and q cross at a point inside both."""
+    (x1, y1, x2, y2), (x3, y3, x4, y4) = p, q
+    d = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3)
+    if abs(d) < 1e-9:
+        return False
+    t = ((x3 - x1) * (y4 - y3) - (y3 - y1) * (x4 - x3)) / d
+    u = ((x3 - x1) * (y2 - y1) - (y3 - y1) * (x2 - x1)) / d
+    return 1e-6 < t < 1 - 1e-6 and 1e-6 < u < 1 - 1e-6
+
+
+def segment_hits_box(seg, box, slack=0.5):
+    """True when the segment runs through the inside of the box."""
+    x1, y1, x2, y2 = seg
+    left, top, right, bottom = box[0] + slack, box[1] + slack, box[2] - slack, box[3] - slack
+    steps = 200
+    for i in range(steps + 1):
+        x = x1 + (x2 - x1) * i / steps
+        y = y1 + (y2 - y1) * i / steps
+        if left < x < right and top < y < bottom:
+            return True
+    return False
+
+
+def following(root, element, cls):
+    """The first element of class cls behind element among root's children."""
+    kids = list(root)
+    for e in kids[kids.index(element) + 1:]:
+        if cls in classes(e):
+            return e
+    return None
+
+
+def check_zoom_layout(root, zoom, expect, name):
+    pieces = {}
+    for e in zoom:
+        if e.tag == SVG + "g" and e.get("data-from") and classes(e)[0] in (
+                "sync-word", "block", "blocks", "terminator", "padding", "behind", "user-data"):
+            pieces[e.get("data-from")] = e
+    boxes, leaders, rows = [], [], {}
+    for g in elements(zoom, "label"):
+        row, at = g.get("data-row"), g.get("data-from")
+        piece = pieces.get(at)
+        if piece is None:
+            fail("%s: a label of no piece (%s)" % (name, at))
+        texts = g.findall(SVG + "text")
+        if row == "inside":
+            box = None
+            for t in texts:
+                b = box_of_text(t, float(t.get("font-size")))
+                box = b if box is None else (min(box[0], b[0]), min(box[1], b[1]), max(box[2], b[2]), max(box[3], b[3]))
+            rect = piece.findall(SVG + "rect")[-1]
+            x, w = float(rect.get("x")), float(rect.get("width"))
+            if box[0] < x - 0.5 or box[2] > x + w + 0.5:
+                fail("%s: the label %r does not fit inside its piece at %s" %
+                     (name, [t.text for t in texts], at))
+        else:
+            r = g.find(SVG + "rect")
+            box = (float(r.get("x")), float(r.get("y")), float(r.get("x")) + float(r.get("width")),
+                   float(r.get("y")) + float(r.get("height")))
+            line = piece.find(SVG + "line")
+            if line is None or "leader" not in classes(line):
+                fail("%s: the label of %s stands in a row without a leader line" % (name, at))
+            leaders.append((at, tuple(float(line.get(k)) for k in ("x1", "y1", "x2", "y2"))))
+        boxes.append((at, box, [t.text for t in texts]))
+        rows.setdefault(row, []).append((int(at, 16), (box[0] + box[2]) / 2))
+    ticks = following(root, zoom, "tick-labels")
+    tick_boxes = [(t.text, box_of_text(t, 12.0)) for t in ticks.findall(SVG + "text")] if ticks is not None else []
+    everything = boxes + [("tick", b, [text]) for text, b in tick_boxes]
+    for i, (a, ba, ta) in enumerate(everything):
+        for b, bb, tb in everything[i + 1:]:
+            if overlap(ba, bb):
+                fail("%s: the label %r stands over %r" % (name, ta, tb))
+    for i, (a, la) in enumerate(leaders):
+        for b, lb in leaders[i + 1:]:
+            if segments_cross(la, lb):
+                fail("%s: the leader lines of %s and %s cross" % (name, a, b))
+        for b, box, texts in everything:
+            if b != a and segment_hits_box(la, box):
+                fail("%s: the leader line of %s runs through %r" % (name, a, texts))
+    for row, items in rows.items():
+        xs = [x for _, x in sorted(items)]
+        if xs != sorted(xs):
+            fail("%s: the labels %s the strip are not in address order" % (name, row))
+    # Blocks without a label of their own, counted truly.
+    labelled = {at for at, _, _ in boxes}
+    bare = sum(int(e.get("data-blocks")) for at, e in pieces.items()
+               if classes(e)[0] in ("block", "blocks") and at not in labelled)
+    note = re.search(r"(\d+) blocks? without a label", "".join(root.itertext()))
+    if (int(note.group(1)) if note else 0) != bare:
+        fail("%s: %d blocks without a label, the note says %s" % (name, bare, note.group(0) if note else "none"))
+    fills = [e.findall(SVG + "rect")[-1].get("fill") for at, e in pieces.items()
+             if classes(e)[0] == "block" and at in labelled]
+    if len(fills) != len(set(fills)):
+        fail("%s: labelled blocks share a colour: %s" % (name, fills))
+    # Whatever stands behind the boot image is drawn.
+    complete = [b for b in expect["boot_images"] if b["complete"]]
+    if complete and expect["ranges"]:
+        boot_last = max(int(e.get("data-last"), 16) for e in pieces.values()
+                        if classes(e)[0] in ("terminator", "padding"))
+        data_end = expect["ranges"][-1]["end"]
+        if data_end > boot_last + 1 and not any(classes(e)[0] in ("behind", "user-data") for e in pieces.values()):
+            fail("%s: the data behind the boot image (%X to %X) are not drawn" % (name, boot_last + 1, data_end - 1))
+
+
+def check_addresses(root, name):
+    for which in ("whole", "zoom"):
+        g = strip(root, which)
+        if g is None:
+            continue
+        parts = [g] + [e for e in (following(root, g, "tick-labels"),) if e is not None]
+        for part in parts:
+            for e in part.iter():
+                for text in (e.text, e.get("data-from"), e.get("data-last")):
+                    if text and (HEX.search(text) or "ends at" in text):
+                        fail("%s: an address not as the map writes them: %r" % (name, text))
 
 
 def check_map_file(path, expect):
@@ -173,8 +319,90 @@ def shapes(program):
         for n in names:
             expect = json.load(open(os.path.join(d, n + ".json")))
             check_map_file(os.path.join(d, n + ".svg"), expect)
-            check_page(os.path.join(d, n + ".html"), expect)
+            if os.path.exists(os.path.join(d, n + ".html")):
+                check_page(os.path.join(d, n + ".html"), expect)
         print("check_map: %d maps and pages hold their structure: %s" % (len(names), " ".join(names)))
+
+
+# Runs in the page that holds the maps: the layout of each zoomed strip as
+# the browser draws it, one line per fault, then "checked N".
+MEASURE = r"""
+const out = [];
+const box = e => { const b = e.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; };
+const join = (a, b) => a ? [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])] : b;
+const over = (a, b) => a[0] < b[2] - 0.5 && b[0] < a[2] - 0.5 && a[1] < b[3] - 0.5 && b[1] < a[3] - 0.5;
+const hits = (s, b) => { for (let i = 0; i <= 200; ++i) { const x = s[0] + (s[2] - s[0]) * i / 200, y = s[1] + (s[3] - s[1]) * i / 200;
+  if (x > b[0] + 0.5 && x < b[2] - 0.5 && y > b[1] + 0.5 && y < b[3] - 0.5) return true; } return false; };
+const cross = (p, q) => { const d = (p[2] - p[0]) * (q[3] - q[1]) - (p[3] - p[1]) * (q[2] - q[0]); if (Math.abs(d) < 1e-9) return false;
+  const t = ((q[0] - p[0]) * (q[3] - q[1]) - (q[1] - p[1]) * (q[2] - q[0])) / d, u = ((q[0] - p[0]) * (p[3] - p[1]) - (q[1] - p[1]) * (p[2] - p[0])) / d;
+  return t > 1e-6 && t < 1 - 1e-6 && u > 1e-6 && u < 1 - 1e-6; };
+let checked = 0;
+for (const holder of document.querySelectorAll('div[data-name]')) {
+  const name = holder.dataset.name, zoom = holder.querySelector('g.strip.zoom');
+  if (!zoom) continue;
+  ++checked;
+  const items = [], leaders = [];
+  for (const g of zoom.querySelectorAll('g.label')) {
+    let t = null;
+    for (const e of g.querySelectorAll('text')) t = join(t, box(e));
+    const r = g.querySelector('rect.label-box'), what = g.textContent.replace(g.querySelector('title').textContent, '');
+    if (g.dataset.row === 'inside') {
+      const piece = zoom.querySelector('g[data-from="' + g.dataset.from + '"]:not(.label)');
+      const rects = piece.querySelectorAll('rect'), p = box(rects[rects.length - 1]);
+      if (t[0] < p[0] - 0.5 || t[2] > p[2] + 0.5) out.push(name + ': the label ' + what + ' does not fit inside its piece');
+    } else if (t[0] < box(r)[0] - 0.5 || t[2] > box(r)[2] + 0.5) {
+      out.push(name + ': the text of the label ' + what + ' runs out of its box');
+    }
+    items.push([g.dataset.from, r ? box(r) : t, what]);
+  }
+  let tl = zoom.nextElementSibling;
+  while (tl && !tl.classList.contains('tick-labels')) tl = tl.nextElementSibling;
+  for (const e of tl.querySelectorAll('text')) items.push(['tick', box(e), 'tick ' + e.lastChild.textContent]);
+  for (const l of zoom.querySelectorAll('line.leader'))
+    leaders.push([l.parentNode.dataset.from, ['x1', 'y1', 'x2', 'y2'].map(k => +l.getAttribute(k))]);
+  for (let i = 0; i < items.length; ++i)
+    for (let j = i + 1; j < items.length; ++j)
+      if (over(items[i][1], items[j][1])) out.push(name + ': ' + items[i][2] + ' stands over ' + items[j][2]);
+  for (let i = 0; i < leaders.length; ++i) {
+    for (let j = i + 1; j < leaders.length; ++j)
+      if (cross(leaders[i][1], leaders[j][1])) out.push(name + ': the leader lines of ' + leaders[i][0] + ' and ' + leaders[j][0] + ' cross');
+    for (const it of items)
+      if (it[0] !== leaders[i][0] && hits(leaders[i][1], it[1])) out.push(name + ': the leader line of ' + leaders[i][0] + ' runs through ' + it[2]);
+  }
+}
+out.push('checked ' + checked);
+const pre = document.createElement('pre');
+pre.id = 'result';
+pre.textContent = out.join('\n');
+document.body.appendChild(pre);
+"""
+
+
+def browser(folder):
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".svg"))
+    page = ["<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"]
+    for n in names:
+        svg = open(os.path.join(folder, n), encoding="utf-8").read()
+        svg = svg[svg.find("<svg"):]
+        page.append('<div data-name="%s">%s</div>' % (n, svg))
+    page.append("<script>%s</script></body></html>" % MEASURE)
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "maps.html")
+        open(path, "w", encoding="utf-8").write("".join(page))
+        run = subprocess.run(["timeout", "300", "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                              "--no-first-run", "--user-data-dir=" + os.path.join(d, "profile"),
+                              "--virtual-time-budget=60000", "--dump-dom", "file://" + path],
+                             capture_output=True, text=True)
+    m = re.search(r'<pre id="result">(.*?)</pre>', run.stdout, re.S)
+    if not m:
+        fail("chromium did not measure the maps: %s" % run.stderr[-500:])
+    lines = m.group(1).replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&").split("\n")
+    faults = [l for l in lines if not l.startswith("checked ")]
+    if faults:
+        fail("in chromium:\n  " + "\n  ".join(faults))
+    print("check_map: chromium draws the zoomed strips of %s maps (%s) with no label over another, "
+          "over a tick label or over a leader line, and no leader lines crossing" %
+          (lines[-1].split()[1], " ".join(n[:-4] for n in names)))
 
 
 def png_rows(path):
@@ -254,6 +482,8 @@ def main(argv):
         colours(argv[2], argv[3:])
     elif len(argv) == 3 and argv[1] == "shapes":
         shapes(argv[2])
+    elif len(argv) == 3 and argv[1] == "browser":
+        browser(argv[2])
     elif len(argv) == 4 and argv[1] in ("structure", "page"):
         expect = json.load(open(argv[3]))
         (check_map_file if argv[1] == "structure" else check_page)(argv[2], expect)

@@ -49,7 +49,7 @@ TEST(McsinfoMap, TheMapAndThePageAreWrittenAndTheSummaryStaysAsItWas) {
     for (char c : svg)
         if (c != '\r') lf += c;
     EXPECT_EQ(crlf(lf), svg);
-    EXPECT_TRUE(has(svg, "<title>block 2: load address 0x00010000, 12 bytes (0xC)"));
+    EXPECT_TRUE(has(svg, "<title>block 2: load address 00010000, 12 bytes; its address and length at"));
     EXPECT_TRUE(has(dir.read("p.html"), "<h1>PROM image <code>boot.mcs</code></h1>"));
 }
 
@@ -69,7 +69,7 @@ TEST(McsinfoMap, DataPastThePromSizeGiveStatusOneAndAMapThatShowsThem) {
     EXPECT_EQ(r.status, 1);
     std::string svg = dir.read("m.svg");
     EXPECT_TRUE(has(svg, "class=\"past-end\" fill=\"url(#mcsmap-past-end)\""));
-    EXPECT_TRUE(has(svg, "Does not fit: 272 bytes of data past the PROM end 0x00000200."));
+    EXPECT_TRUE(has(svg, "Does not fit: 272 bytes of data past the last byte of the PROM, 000001FF."));
     EXPECT_TRUE(has(dir.read("p.html"), "the data do not fit: 272 bytes past its end"));
 }
 
@@ -80,7 +80,7 @@ TEST(McsinfoMap, UserDataThatVerifyDataMatchedAreZoomed) {
     Result r = runMcsinfo(dir, {"--verify-data", "userdata.txt", "--map", "m.svg", "data.mcs"});
     EXPECT_EQ(r.status, 0) << r.output;
     std::string svg = dir.read("m.svg");
-    EXPECT_TRUE(has(svg, "<g class=\"user-data\"><title>user data matched by --verify-data: 0x00000280 to"));
+    EXPECT_TRUE(has(svg, "<title>user data matched by --verify-data: 00000280-"));
     EXPECT_TRUE(has(svg, "Verified: the data end with the"));
 }
 
@@ -94,9 +94,27 @@ TEST(McsinfoMap, ASyncWordInTheConfigurationDataIsMarked) {
     runMcsinfo(dir, {"--map", "m.svg", "boot.mcs"});
     std::string svg = dir.read("m.svg");
     EXPECT_TRUE(has(svg,
-                    "<g class=\"sync-stray\" data-start=\"0x00000004\" data-end=\"0x00000004\" data-count=\"1\">"
-                    "<title>sync word at 0x00000004 that does not decode"));
-    EXPECT_TRUE(has(svg, "1 sync word instance in front of this part does not decode (at 0x00000004)"));
+                    "<g class=\"sync-stray\" data-from=\"00000004\" data-last=\"00000004\" data-count=\"1\">"
+                    "<title>sync word at 00000004 that does not decode"));
+    EXPECT_TRUE(has(svg, "1 sync word instance in front of this part does not decode (at 00000004)"));
+}
+
+TEST(McsinfoMap, ZoomScaleAsksForTheZoomedStripToScaleOrFitted) {
+    TempDir dir;
+    sampleBoot(dir);
+    // The sample's pieces all show at scale: the map picks that, unless asked otherwise.
+    const std::pair<const char*, const char*> cases[] = {{"auto", "data-scale=\"true\""},
+                                                         {"true", "data-scale=\"true\""},
+                                                         {"fit", "data-scale=\"fit\""}};
+    for (const auto& c : cases) {
+        Result r = runMcsinfo(dir, {"--zoom-scale", c.first, "--map", "-", "--html", "p.html", "boot.mcs"});
+        EXPECT_EQ(r.status, 0) << c.first;
+        EXPECT_TRUE(has(r.output, c.second)) << c.first;
+        EXPECT_TRUE(has(dir.read("p.html"), c.second)) << c.first;
+    }
+    Result r = runMcsinfo(dir, {"--zoom-scale=linear", "--map", "m.svg", "boot.mcs"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(has(r.err, "--zoom-scale linear: auto, true or fit")) << r.err;
 }
 
 TEST(McsinfoMap, WhatCannotBeWrittenOrWouldOverwriteAnInputIsRefused) {

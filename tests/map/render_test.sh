@@ -2,13 +2,17 @@
 # make test-map: the maps and pages of the built mcsinfo, drawn by a real
 # browser (headless chromium) and by librsvg (rsvg-convert), on images that
 # the built tools make: one boot image, user data, a sync word planted in the
-# configuration data, thousands of ranges, data past --prom-size.
+# configuration data, thousands of ranges, data past --prom-size, a large
+# block beside tiny ones with user data behind them; and on the shapes of
+# tests/map/shapes.h.
 #
 # Each map must be well-formed XML (xmllint) with the structure of mcsinfo(1)
 # (check_map.py, against mcsinfo --json of the same image), render in librsvg
 # without a warning, and give screenshots that are not blank and show the
-# colours of the boot image's blocks and of the planted sync word. The
-# screenshots stay in BUILD/map-shots for looking at.
+# colours of the boot image's blocks and of the planted sync word; chromium
+# also measures each zoomed strip's labels, tick labels and leader lines
+# (check_map.py browser). The screenshots stay in BUILD/map-shots for
+# looking at.
 set -eu
 
 build=${1:-build}
@@ -81,7 +85,28 @@ subprocess.run(["python3", "mcs.py", "fragmented.mcs"] +
                ["%X:%s" % (a, "5A" * 16) for a in range(0, 128 << 20, 8192)], check=True)
 EOF
 
+# A bitstream of 4 MiB; a boot image of a 64 KiB, a 1000-byte and a 4-byte
+# block; 10 bytes of user data.
+python3 - <<'EOF'
+def record(offset, kind, data):
+    body = bytes([len(data), offset >> 8, offset & 0xFF, kind]) + data
+    return ":%s%02X\r\n" % (body.hex().upper(), -sum(body) & 0xFF)
+with open("bitstream.mcs", "w", newline="") as f:
+    for a in range(0, 4 << 20, 16):
+        if a % 0x10000 == 0:
+            f.write(record(0, 4, (a >> 16).to_bytes(2, "big")))
+        f.write(record(a & 0xFFFF, 0, bytes((a // 16 * 7 + k) & 0xFF for k in range(16))))
+    f.write(record(0, 1, b""))
+def block(address, n):
+    digits = bytes((i * 7) & 0xFF for i in range(n)).hex().upper()
+    return "@%08X\r\n" % address + "".join(digits[i:i + 32] + "\r\n" for i in range(0, len(digits), 32))
+open("real.mem", "w", newline="").write(block(0, 0x10000) + block(0x10000, 1000) + block(0xFFFFFFF0, 4))
+open("ten.txt", "w", newline="").write("# ten bytes\r\n00112233445566778899\r\n")
+EOF
+
 "$mcsboot" boot.mem prom.mcs boot.mcs > /dev/null
+"$mcsboot" real.mem bitstream.mcs real-boot.mcs > /dev/null
+"$mcsdata" ten.txt real-boot.mcs real.mcs > /dev/null
 "$mcsdata" userdata.txt prom.mcs data.mcs > /dev/null
 "$mcsboot" boot.mem stray-prom.mcs stray.mcs > /dev/null
 
@@ -124,6 +149,9 @@ shape userdata 0 "--verify-data userdata.txt" data.mcs
 shape stray 0 "" stray.mcs
 shape fragmented 0 "" fragmented.mcs
 shape past-end 1 "--prom-size 0x200" boot.mcs
+shape real 0 "--prom-size 8M" real.mcs
+shape real-verified 0 "--prom-size 8M --verify-data ten.txt" real.mcs
+shape real-true 0 "--prom-size 8M --zoom-scale true" real.mcs
 
 [ "$(wc -c < fragmented.svg)" -lt 1000000 ] || die "the map of 16384 ranges over 128 MiB takes 1 MB or more"
 
@@ -138,6 +166,24 @@ $check colours "$(shoot stray.html 1800 dark)" $blocks $warn "$caution_dark"
 $check colours "$(shoot fragmented.svg 400)"
 $check colours "$(shoot past-end.svg 700)" $blocks $warn
 $check colours "$(shoot past-end.html 1800)" $warn
+$check colours "$(shoot real.svg 700)" $blocks $sync
+$check colours "$(shoot real-verified.svg 700)" $blocks $user
+$check colours "$(shoot real-true.svg 700)" $blocks
+$check browser "$work"
+
+# The shapes that the unit tests draw (tests/map/shapes.h), each also to
+# scale and fitted: laid out as chromium sets their text, and screenshots
+# of each as the map picks it.
+mkdir shapes
+"$build/tests/map/map_shapes" shapes
+$check browser shapes
+for f in shapes/*.svg; do
+    case $f in *-true.svg | *-fit.svg) continue ;; esac
+    cp "$f" "shape-${f#shapes/}"
+    $check colours "$(shoot "shape-${f#shapes/}" 700)" > /dev/null
+done
+say "the maps of the shapes drawn in chromium: $shots/shape-*-svg.png"
+
 for f in "$shots"/*-rsvg.png; do $check colours "$f"; done
 
 say "passed; the screenshots are in $shots"

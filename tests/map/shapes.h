@@ -143,4 +143,70 @@ inline Report pastPromEnd() {
     return r;
 }
 
+// A bitstream of 4 MiB in a PROM of 8 MiB, a boot image of a 64 KiB, a
+// 1000-byte and a 4-byte block behind it, and 10 bytes of user data behind
+// that, at the next record; with `verified`, --verify-data matched them.
+inline Report realLayout(bool verified) {
+    BootImage b = frame(0x400000, {{0x00000000, 0x10000}, {0x00010000, 1000}, {0xFFFFFFF0, 4}});
+    const std::uint64_t user = b.paddingEnd;
+    Report r = base(verified ? "real-verified.mcs" : "real.mcs", {{0, user + 10}});
+    r.promSize = 8 << 20;
+    addBoot(r, b);
+    if (verified)
+        r.verification = {true,
+                          true,
+                          "data",
+                          "the data end with the 10 bytes of user data of ten.txt (bit-reversed), at 00410410-00410419",
+                          user,
+                          user + 10};
+    return r;
+}
+
+// Two boot images behind a bitstream of 2 MiB with two stray sync words in
+// it: one of three blocks at 0x200000, the last of 20 blocks of sizes from 4
+// bytes to 48 KiB at 0x300000.
+inline Report twoImages() {
+    const std::uint64_t sizes[20] = {0xC000, 200, 0x4000, 64, 1000, 12, 8,      4096, 300, 24,
+                                     0x8000, 16,  100,    4,  2048, 40, 0x2000, 500,  20,  256};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+    for (std::size_t i = 0; i < 20; ++i) blocks.push_back({0x10000 * i, sizes[i]});
+    BootImage golden = frame(0x200000, {{0x00000000, 0x3000}, {0x00010000, 300}, {0xFFFFFFF0, 4}});
+    BootImage last = frame(0x300000, blocks);
+    Report r = base("two-images.mcs", {{0, golden.paddingEnd}, {0x300000, last.paddingEnd}});
+    r.promSize = 4 << 20;
+    for (std::uint64_t at : {0x0005A3C0, 0x0013F7A4}) {
+        BootImage stray;
+        stray.syncAddress = at;
+        stray.note = "the bytes behind it are no block";
+        stray.end = at + 12;
+        addBoot(r, stray);
+    }
+    addBoot(r, golden);
+    addBoot(r, last);
+    return r;
+}
+
+// 60 blocks of 40 to 64 bytes: to scale every one a dozen pixels wide, far
+// too many for their labels to stand beside them.
+inline Report crowded() {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+    for (std::size_t i = 0; i < 60; ++i) blocks.push_back({0x100 * i, 40 + 8 * (i % 4)});
+    BootImage b = frame(0x8000, blocks);
+    Report r = base("crowded.mcs", {{0, b.paddingEnd}});
+    addBoot(r, b);
+    return r;
+}
+
+// User data that --verify-data matched in front of a boot image, a block
+// without data in it, and more data behind it after a gap.
+inline Report userDataInFront() {
+    BootImage b = frame(0x1100, {{0x00000000, 0x200}, {0x00008000, 0}, {0x00010000, 6}});
+    Report r = base("data-first.mcs", {{0, b.paddingEnd}, {0x2000, 0x2040}});
+    r.verification = {true,   true,
+                      "data", "the data end with the 16 bytes of user data of u.txt, at 00001000-0000100F",
+                      0x1000, 0x1010};
+    addBoot(r, b);
+    return r;
+}
+
 }  // namespace shapes

@@ -1,5 +1,5 @@
-// The placement of the labels beside the pieces of the zoomed strip, on its
-// own: rows, the shift along a row, the ends of the strip, labels left out.
+// The placement of the labels in a row beside the zoomed strip, on its own:
+// order, the least shift, the ends of the strip, labels left out.
 #include <gtest/gtest.h>
 
 #include "mcsinfo/svg_map_labels.h"
@@ -7,72 +7,67 @@
 namespace {
 
 using mcsinfo::svg::fitsInside;
+using mcsinfo::svg::kAbove;
 using mcsinfo::svg::kLeftOut;
 using mcsinfo::svg::Label;
-using mcsinfo::svg::placeInRows;
+using mcsinfo::svg::placeRow;
 
 // The strip's ends, as the map has them.
 constexpr double kStripLeft = 48;
 constexpr double kStripRight = 1152;
 
-struct Placed {
-    int row;
-    double left;  // only for a placed label
+struct In {
+    double centre, width;
+    std::uint64_t weight;
 };
 
 struct Case {
     const char* what;
-    int rows;
-    std::vector<std::pair<double, double>> labels;  // centre of the piece, width of the label
-    std::vector<Placed> want;                       // in the order of `labels`
+    std::vector<In> labels;
+    std::vector<double> left;  // in the order of `labels`; -1: left out
 };
 
 const Case kCases[] = {
-    {"labels apart stand centred over their pieces", 2, {{200, 60}, {600, 80}}, {{0, 170}, {0, 560}}},
-    {"a label that overlaps the one before moves right, by the spacing behind it",
-     2,
-     {{200, 60}, {220, 60}},
-     {{0, 170}, {0, 236}}},
-    {"the labels are placed from left to right, whatever order they come in",
-     2,
-     {{220, 60}, {200, 60}},
-     {{0, 236}, {0, 170}}},
-    {"a label that would move more than 120 pixels goes to the next row, at its own place",
-     2,
-     {{200, 200}, {210, 60}},
-     {{0, 100}, {1, 180}}},
-    {"a move of 120 pixels still keeps the row", 2, {{200, 200}, {216, 60}}, {{0, 100}, {0, 306}}},
-    {"with no row left the label is left out", 1, {{200, 200}, {210, 60}}, {{0, 100}, {kLeftOut, 0}}},
-    {"a third label that collides in both rows is left out",
-     2,
-     {{200, 200}, {210, 200}, {220, 100}},
-     {{0, 100}, {1, 110}, {kLeftOut, 0}}},
-    {"at the left end a label is kept inside the strip", 1, {{50, 60}}, {{0, kStripLeft}}},
-    {"at the right end a label is kept inside the strip", 1, {{1150, 60}}, {{0, kStripRight - 60}}},
-    {"a label that a move would push past the right end goes to the next row",
-     2,
-     {{1000, 100}, {1060, 100}},
-     {{0, 950}, {1, 1010}}},
-    {"no rows at all: every label is left out", 0, {{200, 60}}, {{kLeftOut, 0}}},
+    {"labels apart stand centred over their pieces", {{200, 60, 1}, {600, 80, 1}}, {170, 560}},
+    {"two that collide share the shift, 6 pixels apart", {{200, 60, 1}, {220, 60, 1}}, {147, 213}},
+    {"they stand in the order of their pieces, whatever order they come in", {{220, 60, 1}, {200, 60, 1}}, {213, 147}},
+    {"three that collide: the middle one stays, the others move apart",
+     {{500, 100, 1}, {510, 100, 1}, {520, 100, 1}},
+     {354, 460, 566}},
+    {"at the left end a label is kept inside the strip", {{50, 60, 1}}, {kStripLeft}},
+    {"at the right end a label is kept inside the strip", {{1150, 60, 1}}, {kStripRight - 60}},
+    {"a run at the right end is pushed left as a whole", {{1140, 60, 1}, {1150, 60, 1}}, {1026, 1092}},
+    {"a run pushed into the left end pushes the next ones right",
+     {{50, 300, 1}, {60, 300, 1}, {900, 60, 1}},
+     {48, 354, 870}},
+    {"where they do not all fit the lightest is left out",
+     {{300, 400, 5}, {600, 400, 1}, {900, 400, 9}},
+     {100, -1, 700}},
+    {"of equals the later is left out", {{300, 400, 1}, {600, 400, 1}, {900, 400, 1}}, {48, 454, -1}},
+    {"exactly the strip's width fits", {{300, 549, 1}, {900, 549, 1}}, {48, 603}},
 };
 
-TEST(SvgMapLabels, PlacedInTheFirstRowWithRoomNearTheirPieceOrLeftOut) {
+TEST(SvgMapLabels, InOrderApartWithTheLeastShiftOrTheLightestLeftOut) {
     for (const Case& c : kCases) {
         std::vector<Label> labels(c.labels.size());
-        std::vector<Label*> order;
+        std::vector<Label*> row;
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            labels[i].centre = c.labels[i].first;
-            labels[i].width = c.labels[i].second;
-            order.push_back(&labels[i]);
+            labels[i].centre = c.labels[i].centre;
+            labels[i].width = c.labels[i].width;
+            labels[i].weight = c.labels[i].weight;
+            labels[i].row = kAbove;
+            row.push_back(&labels[i]);
         }
-        int leftOut = placeInRows(order, c.rows, kStripLeft, kStripRight);
+        int leftOut = placeRow(row, kStripLeft, kStripRight);
         int wantLeftOut = 0;
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const Placed& want = c.want[i];
-            EXPECT_EQ(labels[i].row, want.row) << c.what << ": label " << i;
-            if (want.row == kLeftOut) ++wantLeftOut;
-            else
-                EXPECT_DOUBLE_EQ(labels[i].left, want.left) << c.what << ": label " << i;
+            if (c.left[i] < 0) {
+                ++wantLeftOut;
+                EXPECT_EQ(labels[i].row, kLeftOut) << c.what << ": label " << i;
+            } else {
+                EXPECT_EQ(labels[i].row, kAbove) << c.what << ": label " << i;
+                EXPECT_NEAR(labels[i].left, c.left[i], 1e-9) << c.what << ": label " << i;
+            }
         }
         EXPECT_EQ(leftOut, wantLeftOut) << c.what;
     }
@@ -81,8 +76,11 @@ TEST(SvgMapLabels, PlacedInTheFirstRowWithRoomNearTheirPieceOrLeftOut) {
 TEST(SvgMapLabels, ALabelStandsInsideItsPieceOnlyWithTwoPixelsToSpareOnEachSide) {
     Label label;
     label.width = 50;
+    label.lines = {"a", "b"};
     EXPECT_TRUE(fitsInside(label, 54));
     EXPECT_FALSE(fitsInside(label, 53.9));
+    label.lines = {"a", "b", "c"};  // three lines are taller than the strip
+    EXPECT_FALSE(fitsInside(label, 500));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
+#include "mcsinfo/svg_map_draw.h"
 #include "shapes.h"
 #include "svg_text.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 using namespace mcsinfo;
 using namespace maptest;
+using svg::hexAt;
+using svg::rangeText;
 
 constexpr std::size_t kMegabyte = 1000 * 1000;
 const char* const kWarning = "#e4003a";
@@ -20,77 +23,163 @@ TEST(SvgMap, RangesFarApartAreOneElementEachWithTheirExactAddresses) {
     auto ranges = tags(whole, "range");
     ASSERT_EQ(ranges.size(), 4u);
     for (const Range& g : r.ranges) {
-        std::string e = element(whole, "range", "data-start=\"" + hexAddress(g.start) + "\"");
-        EXPECT_NE(e.find("<title>data " + spanText(g.start, g.end) + "</title>"), std::string::npos) << e;
+        std::string e = element(whole, "range", "data-from=\"" + hexAt(g.start) + "\"");
+        EXPECT_NE(e.find("<title>data " + rangeText(g.start, g.end) + "</title>"), std::string::npos) << e;
     }
+    EXPECT_NE(svg.find("<title>data 00020000-0002000F, 16 bytes</title>"), std::string::npos);
     // Three gaps between them and one in front of none: the first range starts at 0.
     EXPECT_EQ(tags(whole, "gap").size(), 3u);
-    EXPECT_NE(element(whole, "gap", "data-start=\"0x00001000\"").find(spanText(0x1000, 0x20000)), std::string::npos);
+    EXPECT_NE(element(whole, "gap", "data-from=\"00001000\"").find("gap, no data: 00001000-0001FFFF, 126976 bytes"),
+              std::string::npos);
     // The strip ends at the highest address rounded up to a power of two: no unused end here.
-    EXPECT_NE(svg.find("Whole PROM: 0x00000000 to 0x000FFFFF (1 MiB)"), std::string::npos);
+    EXPECT_NE(svg.find("Whole PROM: 00000000-000FFFFF, 1048576 bytes (1 MiB)"), std::string::npos);
     EXPECT_TRUE(tags(whole, "unused").empty());
 }
 
 TEST(SvgMap, TheStripRunsToThePromSizeWithTheUnusedEndAndRoundTicks) {
     Report r = shapes::base("small.mcs", {{0, 0x2F0}});
     std::string svg = svgMap(r);
-    EXPECT_NE(svg.find("Whole PROM: 0x00000000 to 0x000003FF (1 KiB)"), std::string::npos);
-    EXPECT_NE(element(strip(svg, "whole"), "unused").find(spanText(0x2F0, 0x400)), std::string::npos);
-    for (const char* t : {">0x0<", ">0x80<", ">0x200<", ">0x380<", ">0x400<"})
+    EXPECT_NE(svg.find("Whole PROM: 00000000-000003FF, 1024 bytes (1 KiB)"), std::string::npos);
+    EXPECT_NE(element(strip(svg, "whole"), "unused").find("000002F0-000003FF, 272 bytes"), std::string::npos);
+    // Round ticks, and at the strip's end its last byte.
+    for (const char* t :
+         {">00000000<", ">00000080<", ">00000200<", ">00000380<", "last byte at 000003FF</title>000003FF<"})
         EXPECT_NE(svg.find(t), std::string::npos) << t;
+    EXPECT_EQ(svg.find(">00000400<"), std::string::npos);  // past the end
 
     r.promSize = 4 << 20;
     svg = svgMap(r);
-    EXPECT_NE(svg.find("Whole PROM: 0x00000000 to 0x003FFFFF (4 MiB)"), std::string::npos);
-    EXPECT_NE(element(strip(svg, "whole"), "unused").find(spanText(0x2F0, 4 << 20)), std::string::npos);
-    for (const char* t : {">0x80000<", ">0x200000<", ">0x400000<"}) EXPECT_NE(svg.find(t), std::string::npos) << t;
-    EXPECT_EQ(svg.find(">0x40000<"), std::string::npos);  // no more than eight steps
+    EXPECT_NE(svg.find("Whole PROM: 00000000-003FFFFF, 4194304 bytes (4 MiB)"), std::string::npos);
+    EXPECT_NE(element(strip(svg, "whole"), "unused").find(rangeText(0x2F0, 4 << 20)), std::string::npos);
+    for (const char* t : {">00080000<", ">00200000<", ">003FFFFF<"}) EXPECT_NE(svg.find(t), std::string::npos) << t;
+    EXPECT_EQ(svg.find(">00040000<"), std::string::npos);  // no more than eight steps
 }
 
-TEST(SvgMap, EachBlockHasAnElementInItsOwnColourWithLoadAddressAndLength) {
+TEST(SvgMap, EachBlockHasAnElementInItsOwnColourWithItsNumberLoadAddressAndLength) {
     Report r = shapes::oneBootImage();
     std::string svg = svgMap(r);
     EXPECT_EQ(svg, svgMap(r));
     std::string zoom = strip(svg, "zoom");
     auto blocks = tags(zoom, "block");
     ASSERT_EQ(blocks.size(), 3u);
-    const BootImage& b = r.bootImages[0];
+    const char* const tips[] = {
+        "block 1: load address 00000000, 64 bytes; its address and length at 00000284-0000028B, 8 bytes; its data "
+        "at 0000028C-000002CB, 64 bytes",
+        "block 2: load address 00010000, 12 bytes; its address and length at 000002CC-000002D3, 8 bytes; its data "
+        "at 000002D4-000002DF, 12 bytes",
+        "block 3: load address FFFFFFF0, 16 bytes; its address and length at 000002E0-000002E7, 8 bytes; its data "
+        "at 000002E8-000002F7, 16 bytes",
+    };
     for (std::size_t i = 0; i < 3; ++i) {
         std::string e = element(zoom, "block", "data-block=\"" + std::to_string(i + 1) + "\"");
         EXPECT_NE(e.find("fill=\"" + blockColour(i) + "\""), std::string::npos) << e;
-        EXPECT_NE(e.find("load address " + hexAddress(b.blocks[i].address) + ", " + byteCount(b.blocks[i].length)),
-                  std::string::npos)
-            << e;
-        EXPECT_NE(e.find(spanText(b.blocks[i].start, b.blocks[i].start + b.blocks[i].length)), std::string::npos) << e;
+        EXPECT_NE(e.find("<title>" + std::string(tips[i]) + "</title>"), std::string::npos) << e;
     }
-    EXPECT_NE(blockColour(0), blockColour(1));
-    EXPECT_NE(blockColour(0), blockColour(8));  // the second eight are tints
-    EXPECT_EQ(blockColour(0), blockColour(16));
+    for (const char* label : {">1: @00000000<", ">64 bytes<", ">2: @00010000<", ">12 bytes<", ">3: @FFFFFFF0<"})
+        EXPECT_NE(zoom.find(label), std::string::npos) << label;
+    // 24 colours before one comes again.
+    for (std::size_t i = 1; i < 24; ++i) EXPECT_NE(blockColour(0), blockColour(i)) << i;
+    EXPECT_EQ(blockColour(0), blockColour(24));
     // The sync word, the terminator and, behind it, no padding: the stream fills its records.
-    EXPECT_NE(element(zoom, "sync-word").find(spanText(0x280, 0x284)), std::string::npos);
-    EXPECT_NE(element(zoom, "terminator").find(spanText(0x2F8, 0x300)), std::string::npos);
+    EXPECT_NE(element(zoom, "sync-word").find("00000280-00000283, 4 bytes"), std::string::npos);
+    EXPECT_NE(element(zoom, "terminator").find("000002F8-000002FF, 8 bytes"), std::string::npos);
     EXPECT_TRUE(tags(zoom, "padding").empty());
-    // Labels: all three blocks are wide enough for theirs inside.
-    for (const char* label : {">@00000000<", ">64 bytes<", ">@00010000<", ">12 bytes<", ">@FFFFFFF0<"})
-        EXPECT_NE(svg.find(label), std::string::npos) << label;
-    EXPECT_NE(svg.find("Appended part, zoomed: from the sync word of the last boot image"), std::string::npos);
 }
 
-TEST(SvgMap, ABlockTooNarrowForItsLabelGetsItBesideWithALeaderLine) {
-    Report r = shapes::straySyncWord();
-    std::string zoom = strip(svgMap(r), "zoom");
-    std::string wide = element(zoom, "block", "data-block=\"1\"");
-    std::string narrow = element(zoom, "block", "data-block=\"2\"");
-    EXPECT_EQ(wide.find("<line"), std::string::npos) << wide;
-    EXPECT_NE(narrow.find("<line"), std::string::npos) << narrow;
-    // The label stands in a box of the block's colour, below the strip.
-    std::size_t at = zoom.find(">@00010000<");
-    ASSERT_NE(at, std::string::npos);
-    std::string before = zoom.substr(0, at);
-    EXPECT_NE(before.substr(before.rfind("<rect")).find("stroke=\"" + blockColour(1) + "\""), std::string::npos);
-    // Padding behind the terminator, to the end of the record.
-    EXPECT_NE(element(zoom, "padding").find(spanText(r.bootImages[1].end, r.bootImages[1].paddingEnd)),
+// A bitstream of 4 MiB, a boot image of a 64 KiB, a 1000-byte and a 4-byte
+// block, and 10 bytes behind it: not to scale, every piece wide enough for
+// its label, the addresses under the strip where the pieces meet.
+TEST(SvgMap, TinyPiecesBesideALargeBlockEachGetTheWidthOfTheirLabel) {
+    Report r = shapes::realLayout(false);
+    std::string svg = svgMap(r);
+    std::string zoom = strip(svg, "zoom");
+    EXPECT_EQ(attribute(zoom, "data-scale"), "fit");
+    EXPECT_NE(svg.find("Appended part, zoomed, not to scale: from the sync word of the last boot image to the end "
+                       "of the data, 00400000-00410419, 66586 bytes"),
               std::string::npos);
+    // Every label inside its piece, none in a row with a leader line.
+    EXPECT_EQ(count(zoom, "data-row=\"inside\""), 6u);
+    EXPECT_EQ(count(zoom, "class=\"leader\""), 0u);
+    for (const char* label : {">sync 9F8FAFBF<", ">3: @FFFFFFF0<", ">4 bytes<", ">terminator<",
+                              ">data behind the boot image<", ">10 bytes<"})
+        EXPECT_NE(zoom.find(label), std::string::npos) << label;
+    EXPECT_NE(element(zoom, "behind").find("data behind the boot image, 10 bytes: 00410410-00410419, 10 bytes"),
+              std::string::npos);
+    // The ticks stand where the pieces meet: the 4-byte block's header at 004103FC.
+    EXPECT_NE(svg.find("<title>first byte at 004103FC</title>004103FC</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>last byte at 00410419</title>00410419</text>"), std::string::npos);
+
+    // With --verify-data the data behind are the user data.
+    zoom = strip(svgMap(shapes::realLayout(true)), "zoom");
+    EXPECT_TRUE(tags(zoom, "behind").empty());
+    EXPECT_NE(element(zoom, "user-data").find("user data matched by --verify-data: 00410410-00410419, 10 bytes"),
+              std::string::npos);
+
+    // To scale, as asked: the small pieces' labels stand in the rows.
+    r.zoomScale = ZoomScale::True;
+    zoom = strip(svgMap(r), "zoom");
+    EXPECT_EQ(attribute(zoom, "data-scale"), "true");
+    EXPECT_EQ(count(zoom, "data-row=\"inside\""), 1u);
+    EXPECT_EQ(count(zoom, "class=\"leader\""), 5u);
+}
+
+TEST(SvgMap, RunsOfBlocksWithoutRoomAreOnePieceEachAndCountedInANote) {
+    Report r = shapes::twoImages();
+    std::string svg = svgMap(r);
+    std::string zoom = strip(svg, "zoom");
+    auto pieces = tags(zoom, "block");
+    auto runs = tags(zoom, "blocks");
+    EXPECT_EQ(sum(pieces, "data-blocks") + sum(runs, "data-blocks"), 20u);
+    // The largest blocks have pieces of their own, each with its label.
+    for (const char* own : {"1", "3", "8", "11", "17"})
+        EXPECT_FALSE(element(zoom, "block", "data-block=\"" + std::string(own) + "\"").empty()) << own;
+    EXPECT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(count(zoom, "<g class=\"label\""),
+              5u + runs.size() + 3);  // with the sync word, the terminator, the padding
+    // A run says how many blocks it holds, its tooltip names them.
+    std::string run = element(zoom, "blocks", "data-block=\"4\"");
+    EXPECT_EQ(attribute(run, "data-blocks"), "4");
+    EXPECT_NE(run.find("4 blocks drawn as one piece (nos. 4-7), 1084 bytes of data"), std::string::npos) << run;
+    EXPECT_NE(run.find("block 7: load address 00060000, 8 bytes"), std::string::npos) << run;
+    EXPECT_NE(zoom.find(">4 blocks<"), std::string::npos);
+    EXPECT_NE(zoom.find(">nos. 4-7<"), std::string::npos);
+    EXPECT_NE(svg.find("15 blocks drawn as 5 runs of blocks, each one piece labelled with how many blocks it holds"),
+              std::string::npos);
+
+    // To scale: labels left out are counted as what they are.
+    r.zoomScale = ZoomScale::True;
+    svg = svgMap(r);
+    zoom = strip(svg, "zoom");
+    std::uint64_t unlabelled = 0;
+    for (const std::string& t : tags(zoom, "block"))
+        if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0) ++unlabelled;
+    for (const std::string& t : tags(zoom, "blocks"))
+        if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0)
+            unlabelled += std::stoull(attribute(t, "data-blocks"));
+    if (unlabelled)
+        EXPECT_NE(svg.find(std::to_string(unlabelled) + " blocks without a label: their tooltips name them."),
+                  std::string::npos);
+    else
+        EXPECT_EQ(svg.find("without a label"), std::string::npos);
+}
+
+TEST(SvgMap, NoTwoLabelledBlocksShareAColour) {
+    // 60 blocks, 24 colours: to scale far more of them would find room
+    // for a label in a row than there are colours.
+    Report r = shapes::crowded();
+    for (ZoomScale scale : {ZoomScale::True, ZoomScale::Fit}) {
+        r.zoomScale = scale;
+        std::string zoom = strip(svgMap(r), "zoom");
+        std::vector<std::string> shown;
+        for (const std::string& t : tags(zoom, "block")) {
+            if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0) continue;
+            std::string e = element(zoom, "block", "data-block=\"" + attribute(t, "data-block") + "\"");
+            std::string fill = e.substr(e.rfind("fill=\"") + 6, 7);
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), fill), 0) << "block " << attribute(t, "data-block");
+            shown.push_back(fill);
+        }
+        EXPECT_GE(shown.size(), 4u);
+    }
 }
 
 TEST(SvgMap, AnUndecodableSyncWordIsMarkedInTheWarningColourOnBothStrips) {
@@ -99,12 +188,12 @@ TEST(SvgMap, AnUndecodableSyncWordIsMarkedInTheWarningColourOnBothStrips) {
     std::string whole = strip(svg, "whole");
     std::string mark = element(whole, "sync-stray");
     EXPECT_NE(mark.find("fill=\"" + std::string(kWarning) + "\""), std::string::npos) << mark;
-    EXPECT_NE(mark.find("sync word at 0x0013A5C0 that does not decode"), std::string::npos) << mark;
+    EXPECT_NE(mark.find("sync word at 0013A5C0 that does not decode"), std::string::npos) << mark;
     EXPECT_NE(mark.find("finds it first"), std::string::npos) << mark;
     EXPECT_EQ(sum(tags(whole, "sync-stray"), "data-count"), 1u);
     // In front of the zoomed part: told at its head.
     std::string before = element(svg, "sync-stray-before");
-    EXPECT_NE(before.find("1 sync word instance in front of this part does not decode (at 0x0013A5C0)"),
+    EXPECT_NE(before.find("1 sync word instance in front of this part does not decode (at 0013A5C0)"),
               std::string::npos);
 
     // One inside the boot image's data is marked on the zoomed strip itself,
@@ -117,7 +206,7 @@ TEST(SvgMap, AnUndecodableSyncWordIsMarkedInTheWarningColourOnBothStrips) {
               [](const BootImage& a, const BootImage& b) { return a.syncAddress < b.syncAddress; });
     svg = svgMap(r);
     std::string zoomMark = element(strip(svg, "zoom"), "sync-stray");
-    EXPECT_NE(zoomMark.find(hexAddress(inside.syncAddress)), std::string::npos) << zoomMark;
+    EXPECT_NE(zoomMark.find("sync word at 0028010C that does not decode"), std::string::npos) << zoomMark;
     EXPECT_EQ(zoomMark.find("finds it first"), std::string::npos) << zoomMark;
     EXPECT_EQ(sum(tags(strip(svg, "whole"), "sync-stray"), "data-count"), 2u);
 }
@@ -126,12 +215,12 @@ TEST(SvgMap, DataPastThePromSizeAreDrawnOnBothStripsAndTold) {
     Report r = shapes::pastPromEnd();
     std::string svg = svgMap(r);
     std::string past = element(strip(svg, "whole"), "past-end");
-    EXPECT_EQ(attribute(past, "data-start"), "0x00100000");
-    EXPECT_EQ(attribute(past, "data-end"), hexAddress(r.ranges.back().end));
-    EXPECT_NE(past.find("688 bytes of data, up to 0x001002AF"), std::string::npos) << past;
-    EXPECT_NE(svg.find(">PROM end 0x100000<"), std::string::npos);
-    EXPECT_NE(svg.find("Does not fit: 688 bytes of data past the PROM end 0x00100000."), std::string::npos);
-    EXPECT_NE(element(strip(svg, "zoom"), "past-end").find(spanText(0x100000, r.ranges.back().end)), std::string::npos);
+    EXPECT_EQ(attribute(past, "data-from"), "00100000");
+    EXPECT_EQ(attribute(past, "data-last"), "001002AF");
+    EXPECT_NE(past.find("688 bytes of data, 00100000-001002AF, 688 bytes"), std::string::npos) << past;
+    EXPECT_NE(svg.find(">last byte of the PROM 000FFFFF<"), std::string::npos);
+    EXPECT_NE(svg.find("Does not fit: 688 bytes of data past the last byte of the PROM, 000FFFFF."), std::string::npos);
+    EXPECT_NE(element(strip(svg, "zoom"), "past-end").find("00100000-001002AF, 688 bytes"), std::string::npos);
     EXPECT_NE(svg.find("1 defect in the image; the first on line 41234"), std::string::npos);
 
     r.promSize = 2 << 20;  // it fits
@@ -143,7 +232,7 @@ TEST(SvgMap, DataPastThePromSizeAreDrawnOnBothStripsAndTold) {
 TEST(SvgMap, UserDataMatchedByVerifyDataAreZoomed) {
     Report r = shapes::userData();
     std::string zoom = strip(svgMap(r), "zoom");
-    EXPECT_NE(element(zoom, "user-data").find("user data matched by --verify-data: " + spanText(0x280, 0x290)),
+    EXPECT_NE(element(zoom, "user-data").find("user data matched by --verify-data: 00000280-0000028F, 16 bytes"),
               std::string::npos);
     r.verification.holds = false;
     r.verification.message = "the data do not end with the user data of u.txt: first difference at 00000284";
@@ -189,9 +278,14 @@ TEST(SvgMap, ThousandsOfBlocksOrSyncWordsStayBoundedAndCounted) {
     std::string svg = svgMap(blocks);
     EXPECT_LT(svg.size(), kMegabyte);
     std::string zoom = strip(svg, "zoom");
-    EXPECT_EQ(sum(tags(zoom, "block"), "data-blocks"), 5001u);
-    EXPECT_LT(tags(zoom, "block").size(), 1200u);
-    EXPECT_NE(svg.find("labels left out where the pieces stand too close"), std::string::npos);
+    EXPECT_EQ(sum(tags(zoom, "block"), "data-blocks") + sum(tags(zoom, "blocks"), "data-blocks"), 5001u);
+    EXPECT_LT(tags(zoom, "block").size() + tags(zoom, "blocks").size(), 40u);
+    blocks.zoomScale = ZoomScale::True;  // to scale: a piece for each few pixels
+    svg = svgMap(blocks);
+    EXPECT_LT(svg.size(), kMegabyte);
+    zoom = strip(svg, "zoom");
+    EXPECT_EQ(sum(tags(zoom, "block"), "data-blocks") + sum(tags(zoom, "blocks"), "data-blocks"), 5001u);
+    EXPECT_LT(tags(zoom, "block").size() + tags(zoom, "blocks").size(), 1200u);
 
     Report strays = shapes::manyStrays(3000);
     svg = svgMap(strays);
@@ -214,7 +308,7 @@ TEST(SvgMap, FileNamesAndMessagesAreEscaped) {
 TEST(SvgMap, AnImageWithoutDataIsAnUnusedStripAlone) {
     Report r = shapes::base("empty.mcs", {});
     std::string svg = svgMap(r);
-    EXPECT_NE(element(strip(svg, "whole"), "unused").find(spanText(0, 0x10000)), std::string::npos);
+    EXPECT_NE(element(strip(svg, "whole"), "unused").find("00000000-0000FFFF, 65536 bytes"), std::string::npos);
     EXPECT_TRUE(tags(svg, "range").empty());
     EXPECT_TRUE(strip(svg, "zoom").empty());
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);

@@ -11,7 +11,7 @@ namespace maptest {
 // The markup of the strip ("whole" or "zoom"), up to its closing tag: the
 // strip's groups hold groups one level deep at most.
 inline std::string strip(const std::string& svg, const std::string& which) {
-    std::string open = "<g class=\"strip " + which + "\">";
+    std::string open = "<g class=\"strip " + which + "\"";
     std::size_t a = svg.find(open);
     if (a == std::string::npos) return std::string();
     std::size_t e = svg.find("<g class=\"ticks\"", a);
