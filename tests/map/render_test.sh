@@ -2,7 +2,8 @@
 # make test-map: the maps and pages of the built mcsinfo, drawn by a real
 # browser (headless chromium) and by librsvg (rsvg-convert), on images that
 # the built tools make: one boot image, user data, a sync word planted in the
-# configuration data, thousands of ranges, data past --prom-size.
+# configuration data, thousands of ranges, data past --prom-size, a boot
+# image placed a gap behind the data.
 #
 # Each map must be well-formed XML (xmllint) with the structure of mcsinfo(1)
 # (check_map.py, against mcsinfo --json of the same image), render in librsvg
@@ -35,11 +36,12 @@ cd "$work"
 cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" .
 
 # The colours of the map (mcsinfo/svg_map.cpp): the first three block
-# colours, the sync word, the warning colour, the user data.
+# colours, the sync word, the warning colour, the user data, a gap.
 blocks="#1b9e77 #7570b3 #66a61e"
 sync="#f2b705"
 warn="#e4003a"
 user="#f07f3c"
+gap="#bfc5cc"
 
 # Writes an MCS image of 16-byte records: python3 mcs.py NAME ADDRESS:HEX...
 cat > mcs.py <<'EOF'
@@ -80,6 +82,8 @@ EOF
 "$mcsboot" boot.mem prom.mcs boot.mcs > /dev/null
 "$mcsdata" userdata.txt prom.mcs data.mcs > /dev/null
 "$mcsboot" boot.mem stray-prom.mcs stray.mcs > /dev/null
+# The boot image in a 64 KiB sector of its own, a gap in front of it.
+"$mcsboot" --align 64K boot.mem prom.mcs placed.mcs > /dev/null
 
 # shape NAME STATUS "MCSINFO OPTIONS" IMAGE: the map and the page, the status
 # they come with, their structure, and librsvg's rendering of the map.
@@ -120,6 +124,7 @@ shape userdata 0 "--verify-data userdata.txt" data.mcs
 shape stray 0 "" stray.mcs
 shape fragmented 0 "" fragmented.mcs
 shape past-end 1 "--prom-size 0x200" boot.mcs
+shape placed 0 "" placed.mcs
 
 [ "$(wc -c < fragmented.svg)" -lt 1000000 ] || die "the map of 16384 ranges over 128 MiB takes 1 MB or more"
 
@@ -131,6 +136,7 @@ $check colours "$(shoot userdata.html 1800)" $user
 $check colours "$(shoot stray.svg 700)" $blocks $warn
 $check colours "$(shoot stray.html 1800)" $blocks $warn
 $check colours "$(shoot fragmented.svg 400)"
+$check colours "$(shoot placed.svg 700)" $blocks $sync $gap
 $check colours "$(shoot past-end.svg 700)" $blocks $warn
 $check colours "$(shoot past-end.html 1800)" $warn
 for f in "$shots"/*-rsvg.png; do $check colours "$f"; done
