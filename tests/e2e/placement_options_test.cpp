@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "mcsdata/working_files.h"
 #include "support/images.h"
 #include "support/runs.h"
 #include "support/two_records.h"
@@ -219,6 +220,28 @@ TEST(PlacementOptions, WhatTheyCannotHaveIsRefusedBeforeAnyWork) {
             EXPECT_EQ(r.output, first + crlf("ERROR: " + c.message + "\n")) << why;
         }
     }
+}
+
+// The arguments are counted, and -noswap and -debug found in their places,
+// without the options and their values.
+TEST(PlacementOptions, TheOtherArgumentsAreCountedWithoutThem) {
+    for (const Tool& t : {bootTool(), dataTool()}) {
+        TempDir dir;
+        writeInputs(dir, t, t.data, kBody + kEnd);
+        const Snapshot before = snapshot(dir);
+        const Result r = runWriter(dir, t, {"--at", "100", t.dataName, "in.mcs"});
+        EXPECT_EQ(r.status, 0) << t.name;
+        EXPECT_EQ(r.output, (t.boot() ? mcsbootUsage() : mcsdataUsage()) + crlf("ERROR: Invalid Command\n\r"));
+        expectUnchanged(before, snapshot(dir));
+    }
+    TempDir dir;
+    writeInputs(dir, dataTool(), kUser, kBody + kEnd);
+    const Result kept = runMcsdata(dir, {"d.txt", "--align", "64K", "in.mcs", "out.mcs", "-noswap", "-debug"});
+    EXPECT_EQ(kept.status, 0) << kept.output;
+    EXPECT_EQ(kept.output, mcsdataReport("d.txt", "in.mcs", "out.mcs", false) +
+                               crlf("Appended at: 00010000 (aligned to 64 KiB)\nCompleted MCS update\n\r"));
+    EXPECT_EQ(dir.read("out.mcs"), kBody + appended({upper(1), data(0), data(0x10)}, kData) + kEnd);
+    EXPECT_EQ(dir.list(), (Names{"d.txt", "in.mcs", "out.mcs", mcsdata::kProgram, mcsdata::kProgram2}));
 }
 
 // A file of the name --at cannot follow the tool's name as it stands: the
