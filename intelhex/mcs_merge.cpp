@@ -232,7 +232,8 @@ std::uint64_t startFor(const InputPlace& input, const AppendAt& at, std::uint64_
     if (input.data && start < behind)
         fail("the input's data end at " + addressText(input.end - 1) + " + 1; " + asked(start, at) +
              " would overlap them");
-    if (start + bytes > kTop || start >= kTop)
+    // Nothing appended from the top itself passes it.
+    if (start + bytes > kTop || start > kTop)
         fail(asked(start, at) + " would put the appended data (" + std::to_string(bytes) +
              " bytes) past FFFFFFFF, the top of the 32-bit address space");
     return start;
