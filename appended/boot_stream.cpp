@@ -137,9 +137,10 @@ private:
 
 }  // namespace
 
-void checkMemoryFile(const std::string& path, const std::string& name, const std::string& sync) {
+std::uint64_t checkMemoryFile(const std::string& path, const std::string& name, const std::string& sync) {
     NoStream none;
     frameBootImage(path, name, sync, none);
+    return none.tell();
 }
 
 }  // namespace appended

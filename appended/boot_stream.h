@@ -53,7 +53,7 @@ void frameBootImage(const std::string& path, const std::string& name, const std:
 
 // Reads the memory file at path as frameBootImage() does, writing nothing:
 // every refusal of the file comes here, so that a run can refuse it before
-// it writes any working file.
-void checkMemoryFile(const std::string& path, const std::string& name, const std::string& sync);
+// it writes any working file. Returns the number of digits of the stream.
+std::uint64_t checkMemoryFile(const std::string& path, const std::string& name, const std::string& sync);
 
 }  // namespace appended

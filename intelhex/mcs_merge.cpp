@@ -40,6 +40,8 @@ public:
     // Copies the line through to out, whole; it may be held back until
     // another line goes elsewhere or flush().
     void copyTo(TextOut& out) { in_.copyLine(out); }
+    // Passes over the rest of the line, for a reading that copies nothing.
+    void skipLine() { in_.skipLine(); }
     // Writes the lines copied so far that are still held back.
     void flush() { in_.flushCopied(); }
     // Reads what follows the last line taken, to the end, for its text faults.
@@ -185,16 +187,10 @@ private:
     bool segment_;          // a type 02 base of the input is still to be reset
 };
 
-}  // namespace
-
-void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
-                 const MergeSettings& settings) {
-    McsLines in(inputMcs);
-    NewFile out(newMcs);
-    Groups groups(stream, settings);
-
-    InputPlace input;
-    bool endFound = false;
+// Reads the input up to its end-of-file record, which stays the line taken
+// last, noting where its data stand; copies every line before it to out,
+// when given. False for an input without one.
+bool readInput(McsLines& in, InputPlace& input, const MergeSettings& settings, TextOut* out) {
     while (in.next()) {
         const char* line = in.text();
         std::size_t n = in.size();
@@ -205,19 +201,60 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
                 fail(lineOf(in) +
                      "an end-of-file record with a byte count of 02: readers stop here, and the appended data "
                      "would be lost");
-            endFound = true;
-            break;
+            return true;
         }
         if (kind == hexplace::Kind::Data) input.dataRecord(in);
         else if (kind == hexplace::Kind::Segment || kind == hexplace::Kind::Linear)
             input.addressRecord(in, kind);
-        in.copyTo(out.out());
+        if (out) in.copyTo(*out);
+        else
+            in.skipLine();
     }
+    return false;
+}
+
+[[noreturn]] void noEndOfFile(const std::string& inputMcs) {
+    fail(inputMcs + ": no end-of-file record; nothing would be appended");
+}
+
+// "--at 00400000", "--align 64 KiB (at 00410000)": the start as the user asked for it.
+std::string asked(std::uint64_t start, const AppendAt& at) {
+    if (at.kind == AppendAt::Kind::Address) return "--at " + addressText(start);
+    return "--align " + alignmentText(at.value) + " (at " + addressText(start) + ")";
+}
+
+// The start that at gives behind the input; bytes, when known, are refused
+// when they would pass FFFFFFFF from there.
+std::uint64_t startFor(const InputPlace& input, const AppendAt& at, std::uint64_t bytes) {
+    const std::uint64_t behind = input.start();
+    const std::uint64_t start = hexplace::appendStart(behind, at);
+    if (!at.given()) return start;
+    if (input.data && start < behind)
+        fail("the input's data end at " + addressText(input.end - 1) + " + 1; " + asked(start, at) +
+             " would overlap them");
+    // Nothing appended from the top itself passes it.
+    if (start + bytes > kTop || start > kTop)
+        fail(asked(start, at) + " would put the appended data (" + std::to_string(bytes) +
+             " bytes) past FFFFFFFF, the top of the 32-bit address space");
+    return start;
+}
+
+}  // namespace
+
+void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
+                 const MergeSettings& settings, const AppendAt& at) {
+    McsLines in(inputMcs);
+    NewFile out(newMcs);
+    Groups groups(stream, settings);
+
+    InputPlace input;
+    const bool endFound = readInput(in, input, settings, &out.out());
     in.flush();
-    if (!endFound) fail(inputMcs + ": no end-of-file record; nothing would be appended");
+    if (!endFound) noEndOfFile(inputMcs);
 
     TextOut& o = out.out();
-    Appender append(o, input.place.base(), input.start(), input.place.segmentResetNeeded());
+    const std::uint64_t start = startFor(input, at, 0);
+    Appender append(o, input.place.base(), start, input.place.segmentResetNeeded());
     char g[kGroup];
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);
     in.copyTo(o);  // the end-of-file record
@@ -225,4 +262,12 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
     in.readRest();  // a lone CR behind the end-of-file record refuses the file too
     out.commit();
     say("Completed MCS update\n\r");
+}
+
+std::uint64_t appendedStart(const std::string& inputMcs, const MergeSettings& settings, const AppendAt& at,
+                            std::uint64_t bytes) {
+    McsLines in(inputMcs);
+    InputPlace input;
+    if (!readInput(in, input, settings, nullptr)) noEndOfFile(inputMcs);
+    return startFor(input, at, bytes);
 }

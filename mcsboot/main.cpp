@@ -14,6 +14,7 @@
 #include "files.h"
 #include "hex.h"
 #include "inputs.h"
+#include "intelhex/mcs_merge.h"
 #include "interrupts.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
@@ -49,7 +50,11 @@ void checkSyncWord(const std::string& sync) {
     if (!fault.empty()) fail("the SYNCWORD " + sync + " " + fault);
 }
 
-int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync) {
+// The bytes that the stream of digits digits fills: records of 16 bytes, the last one filled up.
+std::uint64_t recordBytes(std::uint64_t digits) { return (digits + 31) / 32 * 16; }
+
+int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync,
+        const AppendAt& at) {
     // Until the working files are removed; from before the guard, which
     // looks at working files of another run too.
     std::unique_ptr<RunLock> lock;
@@ -61,7 +66,12 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
         in = std::make_unique<Inputs>(std::vector<std::string>{mem, mcs});
         // What the memory file holds is refused before any working file is
         // written, and before the sync word check warns of anything.
-        appended::checkMemoryFile((*in)[0], mem, sync);
+        const std::uint64_t digits = appended::checkMemoryFile((*in)[0], mem, sync);
+        // Where the boot image goes, likewise.
+        if (at.given()) {
+            const std::uint64_t start = appendedStart((*in)[1], kMcsbootMerge, at, recordBytes(digits));
+            say("Appended at: %s\n", appendedAtText(start, at).c_str());
+        }
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
@@ -71,7 +81,7 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
         mcsboot::reading_mem(sync, mem);
         mcsboot::swapprog();
         mcsboot::format4MCS();
-        mcsboot::populateMCS((*in)[1], out);
+        mcsboot::populateMCS((*in)[1], out, at);
     } catch (const std::exception& f) {
         removeAll(mcsboot::kWorkingFiles);
         return reportFailure(f.what());
@@ -84,11 +94,23 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
 
 int main(int argc, char** argv) {
     consoleStart();
-    const std::vector<std::string> argv8 = commandLine(argc, argv);
+    std::vector<std::string> argv8 = commandLine(argc, argv);
+    // --at and --align are taken out first, wherever they stand: the other
+    // arguments then count and mean what they did before.
+    AppendAt at;
+    std::string optionFault;
+    try {
+        at = takeAppendAt(argv8);
+    } catch (const std::exception& f) {
+        optionFault = f.what();
+    }
     argc = static_cast<int>(argv8.size());
     interruptsStart();
     int status = 0;
-    if (argc < 4 || argc > 5) {
+    if (!optionFault.empty()) {
+        header();
+        status = reportFailure(optionFault);
+    } else if (argc < 4 || argc > 5) {
         intro();
         say("ERROR: Invalid Command\n\r");
     } else {
@@ -102,7 +124,7 @@ int main(int argc, char** argv) {
             say("Input MCS File: %s\n", mcs.c_str());
             say("Output MCS File: %s\n", out.c_str());
             say("SYNCWORD: %s\n\n", sync.c_str());
-            status = run(mem, mcs, out, sync);
+            status = run(mem, mcs, out, sync, at);
         }
     }
     return consoleDone(status);

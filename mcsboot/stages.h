@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "append_at.h"
 #include "appended/boot_stream.h"
 
 namespace mcsboot {
@@ -30,7 +31,8 @@ void swapprog();
 // kProgramSwapped cut into lines of 32 digits, into kProgramMcsFormat.
 void format4MCS();
 
-// The input MCS file with the lines of kProgramMcsFormat appended, into newMcs.
-void populateMCS(const std::string& inputMcs, const std::string& newMcs);
+// The input MCS file with the lines of kProgramMcsFormat appended where at
+// asks, into newMcs.
+void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at = AppendAt{});
 
 }  // namespace mcsboot

@@ -36,8 +36,8 @@ void format4MCS() {
     out.close();
 }
 
-void populateMCS(const std::string& inputMcs, const std::string& newMcs) {
-    ::populateMCS(inputMcs, kProgramMcsFormat, newMcs, kMcsbootMerge);
+void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at) {
+    ::populateMCS(inputMcs, kProgramMcsFormat, newMcs, kMcsbootMerge, at);
 }
 
 }  // namespace mcsboot

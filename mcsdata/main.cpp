@@ -13,6 +13,7 @@
 #include "failure.h"
 #include "files.h"
 #include "inputs.h"
+#include "intelhex/mcs_merge.h"
 #include "interrupts.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
@@ -37,7 +38,8 @@ void header() {
     say("Version 1.0\nBuild date %s\r\n", buildDate());
 }
 
-int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug) {
+int run(const std::string& data, const std::string& mcs, const std::string& out, bool noswap, bool debug,
+        const AppendAt& at) {
     const std::vector<std::string>& working = noswap ? mcsdata::kRemovedNoswap : mcsdata::kRemovedSwap;
     // Until the working files are removed, or with -debug until the run ends;
     // from before the guard, which looks at working files of another run too.
@@ -49,7 +51,12 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
         in = std::make_unique<Inputs>(std::vector<std::string>{data, mcs});
         // What the user data file holds is refused before any working file
         // is written (with -debug too).
-        appended::readUserData((*in)[0], data, appended::TextSink(), appended::TextSink());
+        const std::uint64_t digits = appended::readUserData((*in)[0], data, appended::TextSink(), appended::TextSink());
+        // Where the user data go, likewise.
+        if (at.given()) {
+            const std::uint64_t start = appendedStart((*in)[1], kMcsdataMerge, at, digits / 2);
+            say("Appended at: %s\n", appendedAtText(start, at).c_str());
+        }
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
@@ -57,10 +64,10 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
         mcsdata::erase_comments((*in)[0]);
         mcsdata::clean(data);
         if (noswap) {
-            mcsdata::populateMCS((*in)[1], mcsdata::kProgram2, out);
+            mcsdata::populateMCS((*in)[1], mcsdata::kProgram2, out, at);
         } else {
             mcsdata::swapprog();
-            mcsdata::populateMCS((*in)[1], mcsdata::kProgram3, out);
+            mcsdata::populateMCS((*in)[1], mcsdata::kProgram3, out, at);
         }
     } catch (const std::exception& f) {
         if (!debug) removeAll(working);
@@ -74,11 +81,24 @@ int run(const std::string& data, const std::string& mcs, const std::string& out,
 
 int main(int argc, char** argv) {
     consoleStart();
-    const std::vector<std::string> args = commandLine(argc, argv);
+    std::vector<std::string> args = commandLine(argc, argv);
+    // --at and --align are taken out first, wherever they stand: the other
+    // arguments then count and mean what they did before (-noswap fourth,
+    // -debug fifth).
+    AppendAt at;
+    std::string optionFault;
+    try {
+        at = takeAppendAt(args);
+    } catch (const std::exception& f) {
+        optionFault = f.what();
+    }
     argc = static_cast<int>(args.size());
     interruptsStart();
     int status = 0;
-    if (argc < 4 || argc > 7) {
+    if (!optionFault.empty()) {
+        header();
+        status = reportFailure(optionFault);
+    } else if (argc < 4 || argc > 7) {
         intro();
         say("ERROR: Invalid Command\n\r");
     } else {
@@ -93,7 +113,7 @@ int main(int argc, char** argv) {
             say("Input MCS File: %s\n", mcs.c_str());
             say("Output MCS File: %s\n", out.c_str());
             say(noswap ? "User Data will not be swapped.\n\n" : "User Data will be swapped.\n\n");
-            status = run(data, mcs, out, noswap, debug);
+            status = run(data, mcs, out, noswap, debug, at);
         }
     }
     return consoleDone(status);

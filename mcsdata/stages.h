@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "append_at.h"
+
 namespace mcsdata {
 
 // The user data file without its comment lines, into kProgram; a user data
@@ -19,7 +21,8 @@ void clean(const std::string& userData);
 void swapprog();
 
 // The input MCS file with the user data of stream (kProgram3, or kProgram2
-// in no-swap mode) appended, into newMcs.
-void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs);
+// in no-swap mode) appended where at asks, into newMcs.
+void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
+                 const AppendAt& at = AppendAt{});
 
 }  // namespace mcsdata

@@ -227,6 +227,48 @@ std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length) {
     return agreed(mcsPath, srecBinary(mcsPath, range), 0x100000000ULL - length, length);
 }
 
+// The bytes of an Intel HEX file as srec_cat reads them, written back as a
+// canonical Intel HEX text, without the range [lo, hi).
+std::string canonical(const TempDir& dir, const std::string& name, std::uint64_t lo, std::uint64_t hi) {
+    char range[64];
+    std::snprintf(range, sizeof range, " -exclude 0x%llX 0x%llX", static_cast<unsigned long long>(lo),
+                  static_cast<unsigned long long>(hi));
+    Result r = runCommand(dir.path(), "srec_cat " + name + " -Intel" + (hi > lo ? range : "") +
+                                          " -o canon.hex -Intel -Output_Block_Size 16");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string text = dir.read("canon.hex");
+    runCommand(dir.path(), "rm -f canon.hex");
+    return text;
+}
+
+// An image without data bytes, which srec_cat will not read, reads as "".
+std::string canonicalOrEmpty(const TempDir& dir, const std::string& name, std::uint64_t lo, std::uint64_t hi) {
+    Result r = runCommand(dir.path(), "srec_cat " + name + " -Intel -o /dev/null");
+    if (r.status != 0 && r.output.find("contains no data") != std::string::npos) return "";
+    std::string text = canonical(dir, name, lo, hi);
+    return text == ":00000001FF\n" ? "" : text;
+}
+
+// Every data byte of a file at its address, as srec_cat reads the file
+// ("out.mcs -Intel"), written as a canonical Intel HEX text without a start
+// address.
+std::string bytesAndAddresses(const TempDir& dir, const std::string& file) {
+    Result r = runCommand(dir.path(), "srec_cat " + file +
+                                          " -o canon.hex -Intel -Output_Block_Size 16 -disable=exec-start-address");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string text = dir.read("canon.hex");
+    runCommand(dir.path(), "rm -f canon.hex out.srec");
+    return text;
+}
+
+// The same as objcopy reads out.mcs: objcopy writes what it read as
+// S-records, which carry whole addresses and no base records.
+std::string asObjcopyReads(const TempDir& dir) {
+    Result r = runCommand(dir.path(), "objcopy -I ihex -O srec out.mcs out.srec");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return bytesAndAddresses(dir, "out.srec -Motorola");
+}
+
 std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,
                           const std::string& sync) {
     return mcsbootBanner() + crlf("Input MEM File: " + mem + "\nInput MCS File: " + mcs + "\nOutput MCS File: " + out +

@@ -75,6 +75,21 @@ std::string bytesAt(const std::string& mcsPath, std::uint64_t address, std::uint
 // including address FFFFFFFF), read as bytesAt does.
 std::string bytesBelowTop(const std::string& mcsPath, std::uint64_t length);
 
+// Read-backs that compare whole images by their bytes, through srec_cat
+// in the folder dir (name and file are srec_cat's input arguments there):
+// The bytes of an Intel HEX file as srec_cat reads them, written back as a
+// canonical Intel HEX text, without the range [lo, hi).
+std::string canonical(const TempDir& dir, const std::string& name, std::uint64_t lo, std::uint64_t hi);
+// The same; an image without data bytes, which srec_cat will not read, reads as "".
+std::string canonicalOrEmpty(const TempDir& dir, const std::string& name, std::uint64_t lo, std::uint64_t hi);
+// Every data byte of a file at its address, as srec_cat reads the file
+// ("out.mcs -Intel"), written as a canonical Intel HEX text without a start
+// address.
+std::string bytesAndAddresses(const TempDir& dir, const std::string& file);
+// The same as objcopy reads out.mcs in dir: objcopy writes what it read as
+// S-records, which carry whole addresses and no base records.
+std::string asObjcopyReads(const TempDir& dir);
+
 // The run banner of mcsboot and its four report lines, as they reach the console.
 std::string mcsbootReport(const std::string& mem, const std::string& mcs, const std::string& out,
                           const std::string& sync = "9F8FAFBF");

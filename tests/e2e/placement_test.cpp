@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "support/images.h"
 #include "support/runs.h"
+#include "support/two_records.h"
 
 using namespace e2e;
 
@@ -19,39 +20,6 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::string kEnd = endOfFileRecord();
-
-// The 32 bytes that both tools append here: mcsboot the stream of kMem,
-// mcsdata the user data kUser in no-swap mode. Record 1 and record 2.
-const std::string kMem = crlf("@00000000\n01020304\n");
-const std::string kBoot[2] = {"F9F1F5FD00000000000000208040C020", std::string(32, '0')};
-const std::string kUser = crlf("# two records\n5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A\n00112233445566778899AABBCCDDEEFF\n");
-const std::string kData[2] = {"5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A", "00112233445566778899AABBCCDDEEFF"};
-
-std::string bytesOf(const std::string* groups) {
-    std::string b;
-    for (int r = 0; r < 2; ++r)
-        for (std::size_t i = 0; i < 32; i += 2) b += static_cast<char>(std::stoul(groups[r].substr(i, 2), nullptr, 16));
-    return b;
-}
-
-// One line of what the merge appends: the next data record at this offset
-// (type 0), an extended linear address record (type 4) or an extended
-// segment address record (type 2) of this value.
-struct Line {
-    unsigned type;
-    unsigned value;
-};
-Line data(unsigned offset) { return {0, offset}; }
-Line upper(unsigned u) { return {4, u}; }
-const Line kSegmentZero{2, 0};
-
-std::string appended(const std::vector<Line>& lines, const std::string* groups) {
-    std::string s;
-    int r = 0;
-    for (const Line& l : lines)
-        s += l.type == 0 ? intelRecord(0, l.value, groups[r++]) : intelRecord(l.type, 0, hex4(l.value));
-    return s;
-}
 
 struct Layout {
     const char* what;
@@ -123,48 +91,6 @@ const Layout kLayouts[] = {
      0x50,
      {data(0x50), data(0x60)}},
 };
-
-// The bytes of an Intel HEX file as srec_cat reads them, written back as a
-// canonical Intel HEX text, without the range [lo, hi).
-std::string canonical(const TempDir& dir, const std::string& name, std::uint64_t lo, std::uint64_t hi) {
-    char range[64];
-    std::snprintf(range, sizeof range, " -exclude 0x%llX 0x%llX", static_cast<unsigned long long>(lo),
-                  static_cast<unsigned long long>(hi));
-    Result r = runCommand(dir.path(), "srec_cat " + name + " -Intel" + (hi > lo ? range : "") +
-                                          " -o canon.hex -Intel -Output_Block_Size 16");
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::string text = dir.read("canon.hex");
-    runCommand(dir.path(), "rm -f canon.hex");
-    return text;
-}
-
-// An image without data bytes, which srec_cat will not read, reads as "".
-std::string canonicalOrEmpty(const TempDir& dir, const std::string& name, std::uint64_t lo, std::uint64_t hi) {
-    Result r = runCommand(dir.path(), "srec_cat " + name + " -Intel -o /dev/null");
-    if (r.status != 0 && r.output.find("contains no data") != std::string::npos) return "";
-    std::string text = canonical(dir, name, lo, hi);
-    return text == ":00000001FF\n" ? "" : text;
-}
-
-// Every data byte of a file at its address, as srec_cat reads the file
-// ("out.mcs -Intel"), written as a canonical Intel HEX text without a start
-// address.
-std::string bytesAndAddresses(const TempDir& dir, const std::string& file) {
-    Result r = runCommand(dir.path(), "srec_cat " + file +
-                                          " -o canon.hex -Intel -Output_Block_Size 16 -disable=exec-start-address");
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::string text = dir.read("canon.hex");
-    runCommand(dir.path(), "rm -f canon.hex out.srec");
-    return text;
-}
-
-// The same as objcopy reads out.mcs: objcopy writes what it read as
-// S-records, which carry whole addresses and no base records.
-std::string asObjcopyReads(const TempDir& dir) {
-    Result r = runCommand(dir.path(), "objcopy -I ihex -O srec out.mcs out.srec");
-    EXPECT_EQ(r.status, 0) << r.output;
-    return bytesAndAddresses(dir, "out.srec -Motorola");
-}
 
 void checkPlacement(const TempDir& dir, const Layout& c, const std::string& bytes, const std::string& why) {
     const std::string out = dir.file("out.mcs");

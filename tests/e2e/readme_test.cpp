@@ -204,6 +204,33 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          "",
          {"boot.mem", "prom.mcs", "nosuch/new.mcs"},
          "ERROR: cannot create nosuch/new.mcs: No such file or directory"},
+        {"mcsboot",
+         "",
+         "",
+         {"--at", "200", "boot.mem", "prom.mcs", "new.mcs"},
+         "ERROR: the input's data end at 0000027F + 1; --at 00000200 would overlap them"},
+        {"mcsboot",
+         "",
+         "",
+         {"boot.mem", "prom.mcs", "new.mcs", "--at", "FFFFFFF0"},
+         "ERROR: --at FFFFFFF0 would put the appended data (128 bytes) past FFFFFFFF, the top of the 32-bit address "
+         "space"},
+        {"mcsdata",
+         "",
+         "",
+         {"userdata.txt", "prom.mcs", "new.mcs", "--at", "400008"},
+         "ERROR: --at 400008: not a multiple of 16 (hex 10): the appended data go out in records of 16 bytes"},
+        {"mcsdata",
+         "",
+         "",
+         {"--align", "3000", "userdata.txt", "prom.mcs", "new.mcs"},
+         "ERROR: --align 3000: not a power of two (such as 16, 4K, 64K or 1M)"},
+        {"mcsboot",
+         "",
+         "",
+         {"--at", "400000", "--align", "64K", "boot.mem", "prom.mcs", "new.mcs"},
+         "ERROR: --at 400000 and --align 64K: give one of them (--at puts the appended data at an address, --align "
+         "at a multiple of a size)"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(readme().find("`" + c.message + "`"), std::string::npos) << "not in the README: " << c.message;

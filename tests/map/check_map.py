@@ -4,7 +4,8 @@
   check_map.py structure MAP.svg EXPECT.json
       MAP.svg is well-formed XML with the structure that mcsinfo(1) gives:
       in the whole strip one element per range (or per group of ranges too
-      close to draw apart, data-ranges counting them), per sync word
+      close to draw apart, data-ranges counting them; between ranges far
+      apart, a gap element with their addresses), per sync word
       instance that does not decode (data-count), per complete boot image;
       in the zoomed strip one element per block (data-blocks); each of them
       with a <title> that gives its exact addresses. EXPECT.json holds what
@@ -80,6 +81,12 @@ def check_svg(root, expect, name):
         fail("%s: %d ranges drawn, %d in the image" % (name, counted, len(ranges)))
     if len(ranges) < 200 and len(drawn) != len(ranges):
         fail("%s: %d range elements for %d ranges that are far apart" % (name, len(drawn), len(ranges)))
+    if len(ranges) < 200:
+        gaps = {(int(e.get("data-start"), 16), int(e.get("data-end"), 16)) for e in elements(whole, "gap")}
+        for before, after in zip(ranges, ranges[1:]):
+            if (before["end"], after["start"]) not in gaps:
+                fail("%s: the gap 0x%08X to 0x%08X between two ranges is not drawn as a gap" %
+                     (name, before["end"], after["start"] - 1))
     images = expect["boot_images"]
     stray = [b for b in images if not b["complete"]]
     complete = [b for b in images if b["complete"]]

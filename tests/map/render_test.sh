@@ -3,8 +3,8 @@
 # browser (headless chromium) and by librsvg (rsvg-convert), on images that
 # the built tools make: one boot image, user data, a sync word planted in the
 # configuration data, thousands of ranges, data past --prom-size, a large
-# block beside tiny ones with user data behind them; and on the shapes of
-# tests/map/shapes.h.
+# block beside tiny ones with user data behind them, a boot image placed a
+# gap behind the data; and on the shapes of tests/map/shapes.h.
 #
 # Each map must be well-formed XML (xmllint) with the structure of mcsinfo(1)
 # (check_map.py, against mcsinfo --json of the same image), render in librsvg
@@ -39,7 +39,7 @@ cd "$work"
 cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" .
 
 # The colours of the map (mcsinfo/svg_map.cpp): the first three block
-# colours, the sync word, the warning colour, the user data.
+# colours, the sync word, the warning colour, the user data, a gap.
 blocks="#1b9e77 #7570b3 #66a61e"
 sync="#f2b705"
 warn="#e4003a"
@@ -48,6 +48,7 @@ user="#f07f3c"
 # headline of an image with a sync word that does not decode.
 caution="#9a5b00"
 caution_dark="#f0b45a"
+gap="#bfc5cc"
 
 # Writes an MCS image of 16-byte records: python3 mcs.py NAME ADDRESS:HEX...
 cat > mcs.py <<'EOF'
@@ -109,6 +110,8 @@ EOF
 "$mcsdata" ten.txt real-boot.mcs real.mcs > /dev/null
 "$mcsdata" userdata.txt prom.mcs data.mcs > /dev/null
 "$mcsboot" boot.mem stray-prom.mcs stray.mcs > /dev/null
+# The boot image in a 64 KiB sector of its own, a gap in front of it.
+"$mcsboot" --align 64K boot.mem prom.mcs placed.mcs > /dev/null
 
 # shape NAME STATUS "MCSINFO OPTIONS" IMAGE: the map and the page, the status
 # they come with, their structure, and librsvg's rendering of the map.
@@ -152,6 +155,7 @@ shape past-end 1 "--prom-size 0x200" boot.mcs
 shape real 0 "--prom-size 8M" real.mcs
 shape real-verified 0 "--prom-size 8M --verify-data ten.txt" real.mcs
 shape real-true 0 "--prom-size 8M --zoom-scale true" real.mcs
+shape placed 0 "" placed.mcs
 
 [ "$(wc -c < fragmented.svg)" -lt 1000000 ] || die "the map of 16384 ranges over 128 MiB takes 1 MB or more"
 
@@ -164,6 +168,7 @@ $check colours "$(shoot stray.svg 700)" $blocks $warn
 $check colours "$(shoot stray.html 1800)" $blocks $warn $caution
 $check colours "$(shoot stray.html 1800 dark)" $blocks $warn "$caution_dark"
 $check colours "$(shoot fragmented.svg 400)"
+$check colours "$(shoot placed.svg 700)" $blocks $sync $gap
 $check colours "$(shoot past-end.svg 700)" $blocks $warn
 $check colours "$(shoot past-end.html 1800)" $warn
 $check colours "$(shoot real.svg 700)" $blocks $sync

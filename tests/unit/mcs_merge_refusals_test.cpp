@@ -91,3 +91,66 @@ TEST_F(MergeRefusals, AnEndOfFileRecordOfByteCount02IsRefusedByMcsbootAndEndsThe
 }
 
 }  // namespace
+
+namespace {
+
+// Where a run with --at or --align starts appending, read from the input
+// before anything is written: the start, or the message it is refused with.
+TEST_F(MergeRefusals, TheStartThatAtAndAlignAskForIsRefusedWhereItOverlapsOrPassesTheTop) {
+    using Kind = AppendAt::Kind;
+    struct Case {
+        const char* what;
+        std::string input;
+        AppendAt at;
+        std::uint64_t bytes;
+        std::string start;  // hex, or the message
+    };
+    const std::string top = ela(0xFFFF) + intelRecord(0, 0xFFF0, std::string(32, 'A'));
+    const Case cases[] = {
+        {"behind the data", kData + kEnd, {Kind::Behind, 0}, 16, "00000030"},
+        {"--at above them", kData + kEnd, {Kind::Address, 0x100}, 16, "00000100"},
+        {"--at into them",
+         kData + kEnd,
+         {Kind::Address, 0x20},
+         16,
+         "the input's data end at 0000002F + 1; --at 00000020 would overlap them"},
+        {"--at below the base of an input without data", kEla1 + kEnd, {Kind::Address, 0}, 16, "00000000"},
+        {"--align", kEla1 + kData + kEnd, {Kind::Align, 0x10000}, 16, "00020000"},
+        {"--align to the top, 16 bytes",
+         top + kEnd,
+         {Kind::Align, 16},
+         16,
+         "--align 16 bytes (at 100000000) would put the appended data (16 bytes) past FFFFFFFF, the top of the "
+         "32-bit address space"},
+        {"--align to the top, nothing to append", top + kEnd, {Kind::Align, 16}, 0, "100000000"},
+        {"--align past the top, nothing to append",
+         kData + kEnd,
+         {Kind::Align, 0x200000000},
+         0,
+         "--align 8 GiB (at 200000000) would put the appended data (0 bytes) past FFFFFFFF, the top of the 32-bit "
+         "address space"},
+        {"--at FFFFFFF0, 16 bytes", kData + kEnd, {Kind::Address, 0xFFFFFFF0}, 16, "FFFFFFF0"},
+        {"--at FFFFFFF0, 17 bytes",
+         kData + kEnd,
+         {Kind::Address, 0xFFFFFFF0},
+         17,
+         "--at FFFFFFF0 would put the appended data (17 bytes) past FFFFFFFF, the top of the 32-bit address space"},
+        {"no end-of-file record",
+         kData,
+         {Kind::Address, 0x100},
+         16,
+         "in.mcs: no end-of-file record; nothing would be appended"},
+    };
+    for (const Case& c : cases) {
+        put("in.mcs", c.input);
+        std::string got;
+        try {
+            got = addressText(appendedStart("in.mcs", kMcsdataMerge, c.at, c.bytes));
+        } catch (const Failure& f) {
+            got = f.what();
+        }
+        EXPECT_EQ(got, c.start) << c.what;
+    }
+}
+
+}  // namespace

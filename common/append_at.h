@@ -1,0 +1,35 @@
+// Where a writer's command line puts the appended data: --at ADDRESS or
+// --align SIZE, taken out of the arguments wherever they stand, so that the
+// positional arguments count and mean what they did without them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AppendAt {
+    enum class Kind {
+        Behind,   // no option: right behind the input's data
+        Address,  // --at: at value
+        Align,    // --align: at the first multiple of value at or above the start behind the data
+    };
+    Kind kind = Kind::Behind;
+    std::uint64_t value = 0;
+    bool given() const { return kind != Kind::Behind; }
+};
+
+// Takes --at ADDRESS and --align SIZE (also as --at=ADDRESS, --align=SIZE)
+// out of args (args[0], the program, stays). ADDRESS is hex (00400000,
+// 400000, 0x400000), at most FFFFFFFF and a multiple of 16; SIZE is a
+// power of two as parseSize reads it. A value that is no such number, an
+// option without a value, one given twice and both together end it with a
+// Failure.
+AppendAt takeAppendAt(std::vector<std::string>& args);
+
+// A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB".
+std::string alignmentText(std::uint64_t size);
+
+// The report line's value: "00400000", or "00410000 (aligned to 64 KiB)".
+std::string appendedAtText(std::uint64_t start, const AppendAt& at);
+
+// An address as the tools print one: eight hex digits, more above FFFFFFFF.
+std::string addressText(std::uint64_t address);
