@@ -279,16 +279,16 @@ TEST(PlacementOptions, McsinfoVerifiesWhatWasPlacedAndListsTheGaps) {
     const Result listed = runMcsinfo(dir, {"both.mcs"});
     EXPECT_EQ(listed.status, 0) << listed.output << listed.err;
     for (const char* line :
-         {"  data     00000000-0000001F  32 bytes\r\n", "  gap      00000020-0000FFFF  65504 bytes\r\n",
-          "  data     00010000-0001001F  32 bytes\r\n", "  gap      00010020-003FFFFF  4128736 bytes\r\n",
-          "  data     00400000-0040001F  32 bytes\r\n"})
+         {"  data     00000000-0000001F, 32 bytes\r\n", "  gap      00000020-0000FFFF, 65504 bytes\r\n",
+          "  data     00010000-0001001F, 32 bytes\r\n", "  gap      00010020-003FFFFF, 4128736 bytes\r\n",
+          "  data     00400000-0040001F, 32 bytes\r\n"})
         EXPECT_NE(listed.output.find(line), std::string::npos) << line << listed.output;
     const Result bootImage = runMcsinfo(dir, {"--verify-boot", "p.mem", "both.mcs"});
     EXPECT_EQ(bootImage.status, 0) << bootImage.output << bootImage.err;
     EXPECT_NE(bootImage.output.find("stands at 00010000-0001001F"), std::string::npos) << bootImage.output;
     const Result userData = runMcsinfo(dir, {"--verify-data", "d.txt", "both.mcs"});
     EXPECT_EQ(userData.status, 0) << userData.output << userData.err;
-    EXPECT_NE(userData.output.find("at 00400000-0040001F"), std::string::npos) << userData.output;
+    EXPECT_NE(userData.output.find("(bit-reversed): 00400000-0040001F, 32 bytes"), std::string::npos) << userData.output;
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ def check_svg(root, expect, name):
     if len(ranges) < 200 and len(drawn) != len(ranges):
         fail("%s: %d range elements for %d ranges that are far apart" % (name, len(drawn), len(ranges)))
     if len(ranges) < 200:
-        gaps = {(int(e.get("data-start"), 16), int(e.get("data-end"), 16)) for e in elements(whole, "gap")}
+        gaps = {(int(e.get("data-from"), 16), int(e.get("data-last"), 16) + 1) for e in elements(whole, "gap")}
         for before, after in zip(ranges, ranges[1:]):
             if (before["end"], after["start"]) not in gaps:
                 fail("%s: the gap 0x%08X to 0x%08X between two ranges is not drawn as a gap" %
