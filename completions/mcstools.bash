@@ -18,13 +18,19 @@ _mcstools_options_mcsinfo=(
     --extract-boot=file
     --map=file
     --html=file
+    --zoom-scale=text
     --help
     --version
 )
-_mcstools_options_mcsboot=()
+_mcstools_options_mcsboot=(
+    --at=text
+    --align=text
+)
 # -noswap and -debug are words in their own places (4th and 5th) more than
 # options, but they are what a user types there.
 _mcstools_options_mcsdata=(
+    --at=text
+    --align=text
     -noswap
     -debug
 )

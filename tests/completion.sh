@@ -66,8 +66,16 @@ FILES                                 #mcsboot|
 FILES                                 #mcsboot|boot.mem|prom.mcs|
                                       #mcsboot|boot.mem|prom.mcs|new.mcs|
 FILES                                 #mcsdata|data.txt|
--debug -noswap                        #mcsdata|data.txt|prom.mcs|new.mcs|
+--align --at -debug -noswap           #mcsdata|data.txt|prom.mcs|new.mcs|
 -debug                                #mcsdata|data.txt|prom.mcs|new.mcs|-noswap|-d
+--align --at                          #mcsboot|--a
+                                      #mcsboot|--at|
+FILES                                 #mcsboot|--align|64K|
+FILES                                 #mcsboot|--at|=|400000|boot.mem|prom.mcs|
+FILES                                 #mcsboot|boot.mem|--align|64K|prom.mcs|
+                                      #mcsboot|boot.mem|prom.mcs|--at|400000|new.mcs|
+-noswap                               #mcsdata|--at|400000|data.txt|prom.mcs|new.mcs|-n
+                                      #mcsinfo|--zoom-scale|
 CASES
 
 # table PROGRAM: the completion's options of PROGRAM, one a line, NAME for
@@ -81,22 +89,23 @@ table() {
 }
 
 # mcsinfo --help lists each option on a line of its own: two blanks, the
-# option, its value's placeholder if it takes one, two blanks or more.
-from_help=$("$mcsinfo" --help | sed -n 's/^  \(--[a-z-]*\)\( [^ ][^ ]*\)\{0,1\}  .*/\1\2/p' |
+# option, its value's placeholder if it takes one, then two blanks or more
+# and its description, or the end of the line (the description below).
+from_help=$("$mcsinfo" --help | sed -n 's/^  \(--[a-z-]*\)\( [^ ][^ ]*\)\{0,1\}\(  .*\)\{0,1\}$/\1\2/p' |
     sed 's/ .*/ VALUE/' | sort)
 [[ -n $from_help ]] || fail "no options read from mcsinfo --help"
 [[ $(table mcsinfo) == "$from_help" ]] ||
     fail "mcsinfo's completion table differs from mcsinfo --help:"$'\n'"$(diff <(table mcsinfo) <(echo "$from_help"))"
 
-# mcsboot and mcsdata write their options in brackets after the three files:
-# [-noswap], [--at ADDRESS].
+# mcsboot and mcsdata write their options in brackets, in the usage text
+# and the README's synopsis lines: [-noswap], [--at ADDRESS | --align SIZE].
 for program in mcsboot mcsdata; do
     tool=${!program}
     usage=$("$tool" | grep "^$program <")
-    synopsis=$(grep "^$program <" "$readme")
+    synopsis=$(grep "^$program [<[]" "$readme")
     [[ -n $usage && -n $synopsis ]] || fail "no synopsis line of $program in its usage text or the README"
     from_docs=$(printf '%s\n%s\n' "$usage" "$synopsis" | grep -o '\[-[^]]*\]' | tr -d '[]' |
-        sed 's/ .*/ VALUE/' | sort -u)
+        sed 's/ | /\n/g' | sed 's/ .*/ VALUE/' | sort -u)
     [[ $(table $program) == "$from_docs" ]] ||
         fail "$program's completion table differs from its usage text and README synopsis:"$'\n'"$(diff <(table $program) <(echo "$from_docs"))"
 done
