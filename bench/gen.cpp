@@ -92,21 +92,25 @@ void record(Out& out, unsigned count, unsigned offset, unsigned type, const unsi
     out.put(rec, static_cast<std::size_t>(p - rec));
 }
 
+// The 64 KiB window seg: its extended linear address record, then a 16-byte
+// record of pseudo-random bytes at every step bytes.
+void window(Out& out, unsigned seg, unsigned step) {
+    unsigned char ela[2] = {static_cast<unsigned char>(seg >> 8), static_cast<unsigned char>(seg)};
+    record(out, 2, 0, 4, ela);
+    for (unsigned off = 0; off < 0x10000; off += step) {
+        unsigned char data[16];
+        std::uint64_t a = next(), b = next();
+        std::memcpy(data, &a, 8);
+        std::memcpy(data + 8, &b, 8);
+        record(out, 16, off, 0, data);
+    }
+}
+
 void image(unsigned mib, const char* path) {
     state = 0x5EED0000ull + mib;
     Out out(path);
     const unsigned segments = mib * 16;
-    for (unsigned seg = 0; seg < segments; ++seg) {
-        unsigned char ela[2] = {static_cast<unsigned char>(seg >> 8), static_cast<unsigned char>(seg)};
-        record(out, 2, 0, 4, ela);
-        for (unsigned off = 0; off < 0x10000; off += 16) {
-            unsigned char data[16];
-            std::uint64_t a = next(), b = next();
-            std::memcpy(data, &a, 8);
-            std::memcpy(data + 8, &b, 8);
-            record(out, 16, off, 0, data);
-        }
-    }
+    for (unsigned seg = 0; seg < segments; ++seg) window(out, seg, 16);
     out.put(":00000001FF\r\n");
 }
 
@@ -162,17 +166,7 @@ void sparse(unsigned windows, const std::string& order, const char* path) {
     if (order == "shuffled")
         for (unsigned w = windows; w > 1; --w) std::swap(seq[w - 1], seq[next() % w]);  // Fisher-Yates
     Out out(path);
-    for (unsigned seg : seq) {
-        unsigned char ela[2] = {static_cast<unsigned char>(seg >> 8), static_cast<unsigned char>(seg)};
-        record(out, 2, 0, 4, ela);
-        for (unsigned off = 0; off < 0x10000; off += 32) {
-            unsigned char data[16];
-            std::uint64_t a = next(), b = next();
-            std::memcpy(data, &a, 8);
-            std::memcpy(data + 8, &b, 8);
-            record(out, 16, off, 0, data);
-        }
-    }
+    for (unsigned seg : seq) window(out, seg, 32);
     out.put(":00000001FF\r\n");
 }
 

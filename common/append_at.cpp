@@ -1,6 +1,7 @@
 #include "append_at.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "failure.h"
 #include "hex.h"
@@ -93,6 +94,16 @@ AppendAt takeAppendAt(std::vector<std::string>& args) {
     }
     args = kept;
     return at;
+}
+
+AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault) {
+    fault.clear();
+    try {
+        return takeAppendAt(args);
+    } catch (const std::exception& f) {
+        fault = f.what();
+        return AppendAt{};
+    }
 }
 
 std::string alignmentText(std::uint64_t size) {

@@ -25,6 +25,11 @@ struct AppendAt {
 // Failure.
 AppendAt takeAppendAt(std::vector<std::string>& args);
 
+// The same for a main that reports the fault behind its banner: the
+// Failure's message goes to fault (left empty when there is none) and the
+// request is that of no option.
+AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault);
+
 // A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB".
 std::string alignmentText(std::uint64_t size);
 

@@ -97,13 +97,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> argv8 = commandLine(argc, argv);
     // --at and --align are taken out first, wherever they stand: the other
     // arguments then count and mean what they did before.
-    AppendAt at;
     std::string optionFault;
-    try {
-        at = takeAppendAt(argv8);
-    } catch (const std::exception& f) {
-        optionFault = f.what();
-    }
+    const AppendAt at = takeAppendAt(argv8, optionFault);
     argc = static_cast<int>(argv8.size());
     interruptsStart();
     int status = 0;

@@ -85,13 +85,8 @@ int main(int argc, char** argv) {
     // --at and --align are taken out first, wherever they stand: the other
     // arguments then count and mean what they did before (-noswap fourth,
     // -debug fifth).
-    AppendAt at;
     std::string optionFault;
-    try {
-        at = takeAppendAt(args);
-    } catch (const std::exception& f) {
-        optionFault = f.what();
-    }
+    const AppendAt at = takeAppendAt(args, optionFault);
     argc = static_cast<int>(args.size());
     interruptsStart();
     int status = 0;
