@@ -111,14 +111,7 @@ AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault) {
     }
 }
 
-std::string alignmentText(std::uint64_t size) {
-    const char* units[] = {"GiB", "MiB", "KiB"};
-    const unsigned shifts[] = {30, 20, 10};
-    for (int k = 0; k < 3; ++k)
-        if (size >= (std::uint64_t{1} << shifts[k]) && size % (std::uint64_t{1} << shifts[k]) == 0)
-            return std::to_string(size >> shifts[k]) + " " + units[k];
-    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
-}
+std::string alignmentText(std::uint64_t size) { return size == 1 ? "1 byte" : sizeText(size); }
 
 std::string addressText(std::uint64_t address) {
     char s[24];
