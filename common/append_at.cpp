@@ -31,25 +31,14 @@ std::uint64_t parseAddress(const std::string& v) {
     return a;
 }
 
-// A size that parseSize reads in bits ("64Kb", "1Mbit"): for a sector the
-// b of "64Kb" is as often meant as bytes, and 8 KiB is no 64 KiB sector.
-bool inBits(const std::string& v) {
-    std::string t;
-    for (char c : v) t += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const std::string unit : {"bit", "b"})
-        if (t.size() > unit.size() && t.compare(t.size() - unit.size(), unit.size(), unit) == 0) {
-            const char m = t[t.size() - unit.size() - 1];
-            if (m == 'k' || m == 'm' || m == 'g') return true;
-        }
-    return false;
-}
-
 std::uint64_t parseAlignment(const std::string& v) {
-    std::uint64_t bits = 0;
-    if (parseSize(v, bits) && inBits(v))
-        fail("--align " + v + ": a size in bits; give the sector size in bytes (such as 4K, 64K or 1M)");
     std::uint64_t size = 0;
-    if (!parseSize(v, size)) fail("--align " + v + ": not a size (bytes: decimal, 0x hex, or with a K, M or G suffix)");
+    bool bits = false;
+    if (!parseSize(v, size, bits))
+        fail("--align " + v + ": not a size (bytes: decimal, 0x hex, or with a K, M or G suffix)");
+    // For a sector the b of "64Kb" is as often meant as bytes, and 8 KiB is
+    // no 64 KiB sector.
+    if (bits) fail("--align " + v + ": a size in bits; give the sector size in bytes (such as 4K, 64K or 1M)");
     if (size == 0 || (size & (size - 1)) != 0)
         fail("--align " + v + ": not a power of two (such as 16, 4K, 64K or 1M)");
     return size;
@@ -122,14 +111,7 @@ AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault) {
     }
 }
 
-std::string alignmentText(std::uint64_t size) {
-    const char* units[] = {"GiB", "MiB", "KiB"};
-    const unsigned shifts[] = {30, 20, 10};
-    for (int k = 0; k < 3; ++k)
-        if (size >= (std::uint64_t{1} << shifts[k]) && size % (std::uint64_t{1} << shifts[k]) == 0)
-            return std::to_string(size >> shifts[k]) + " " + units[k];
-    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
-}
+std::string alignmentText(std::uint64_t size) { return size == 1 ? "1 byte" : sizeText(size); }
 
 std::string addressText(std::uint64_t address) {
     char s[24];

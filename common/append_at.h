@@ -30,7 +30,8 @@ AppendAt takeAppendAt(std::vector<std::string>& args);
 // request is that of no option.
 AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault);
 
-// A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB".
+// A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB"
+// (sizeText, which reaches a whole unit with every power of two).
 std::string alignmentText(std::uint64_t size);
 
 // The report line's value: "00400000", or "00410000 (aligned to 64 KiB)".

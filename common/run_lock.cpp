@@ -205,7 +205,7 @@ std::string lockHolder(int fd) {
         std::istringstream in(line);
         std::string number, kind, mode, access, where;
         long pid = 0;
-        if (!(in >> number >> kind) || kind == "->" || kind != "FLOCK") continue;  // "->": a waiter, not a holder
+        if (!(in >> number >> kind) || kind != "FLOCK") continue;  // a waiter's line has "->" here
         if (!(in >> mode >> access >> pid >> where)) continue;
         unsigned maj = 0, min = 0;
         unsigned long long ino = 0;

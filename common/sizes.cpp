@@ -52,9 +52,14 @@ void takeSuffix(std::string& t, unsigned& shift, bool& bits) {
 }  // namespace
 
 bool parseSize(const std::string& text, std::uint64_t& value) {
+    bool bits = false;
+    return parseSize(text, value, bits);
+}
+
+bool parseSize(const std::string& text, std::uint64_t& value, bool& bits) {
     std::string t = text;
     unsigned shift = 0;
-    bool bits = false;
+    bits = false;
     takeSuffix(t, shift, bits);
     unsigned base = 10;
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {

@@ -13,6 +13,9 @@
 // past 2^64 - 1 bytes.
 bool parseSize(const std::string& text, std::uint64_t& value);
 
+// The same, and bits is set to whether the text counts bits (128Mbit, 64Kb).
+bool parseSize(const std::string& text, std::uint64_t& value, bool& bits);
+
 // bytes in the largest unit of bytes, KiB, MiB and GiB that it reaches: a
 // whole number where it is one, else one decimal, rounded down (so that
 // "more than" the text stays true of the value).

@@ -30,12 +30,19 @@ using Names = std::vector<std::string>;
 const Tool kBoot = mcsbootTool(crlf("// boot\n@00000000\n01020304\n"));
 const Tool kData = mcsdataTool(crlf("# data\n0123456789ABCDEF\n"));
 
+const std::string kOverwritten = " of this run, which it overwrites and removes; rename it or run in another folder\n";
+
+// The refusal of arg as working file w.
+std::string workingMessage(const std::string& arg, const std::string& w) {
+    return crlf("ERROR: " + arg + " is the working file " + w + kOverwritten);
+}
+
 // The refusal of arg as a spelling of working file w. The Windows build
 // compares names in any case itself and calls it the working file outright.
 std::string caseMessage(const std::string& arg, const std::string& w) {
-    const std::string tail = " of this run, which it overwrites and removes; rename it or run in another folder\n";
-    if (windowsBinaries()) return crlf("ERROR: " + arg + " is the working file " + w + tail);
-    return crlf("ERROR: " + arg + ": on a file system that ignores letter case it is the working file " + w + tail);
+    if (windowsBinaries()) return workingMessage(arg, w);
+    return crlf("ERROR: " + arg + ": on a file system that ignores letter case it is the working file " + w +
+                kOverwritten);
 }
 
 struct CaseRun {
@@ -215,9 +222,7 @@ TEST(LetterCase, OnAFatFileSystemNoSpellingOfAWorkingFileOrAnInputIsLost) {
         } else if (c.written.empty()) {  // not there yet: refused by the name alone
             EXPECT_EQ(r.output, runReport(t, args) + caseMessage(c.refused, c.working));
         } else {  // there, and found by the folder under the working file's name
-            EXPECT_EQ(r.output, runReport(t, args) + crlf("ERROR: " + c.refused + " is the working file " + c.working +
-                                                          " of this run, which it overwrites and removes; rename "
-                                                          "it or run in another folder\n"));
+            EXPECT_EQ(r.output, runReport(t, args) + workingMessage(c.refused, c.working));
         }
         expectUnchanged(before, snapshot(run));
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sizes.h"
@@ -51,6 +52,18 @@ TEST(Sizes, SizesInTheirForms) {
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
+    }
+}
+
+TEST(Sizes, SayWhetherTheyCountBits) {
+    const std::pair<const char*, bool> cases[] = {{"128Mbit", true},  {"64Kb", true}, {"1kbit", true},
+                                                  {"0x80Mbit", true}, {"64K", false}, {"4096", false},
+                                                  {"0x1b", false}};
+    for (const auto& c : cases) {
+        std::uint64_t v = 0;
+        bool bits = !c.second;
+        EXPECT_TRUE(parseSize(c.first, v, bits)) << c.first;
+        EXPECT_EQ(bits, c.second) << c.first;
     }
 }
 
