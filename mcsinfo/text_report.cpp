@@ -1,6 +1,5 @@
 #include "mcsinfo/text_report.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "appended/bit_order.h"
@@ -98,7 +97,7 @@ std::string lineEndsName(LineEnds e) {
 std::string behind(const Report& r, const BootImage& b) {
     std::string t;
     if (b.paddingEnd > b.end) t = rangeText(b.end, b.paddingEnd) + " 00, then ";
-    auto it = std::find_if(r.ranges.begin(), r.ranges.end(), [&](const Range& g) { return g.end > b.paddingEnd; });
+    auto it = r.ranges.endingAfter(b.paddingEnd);
     if (it == r.ranges.end()) return t + "the end of the data";
     if (it->start <= b.paddingEnd) return t + "more data at " + hex8(b.paddingEnd);
     return t + "a gap " + rangeText(b.paddingEnd, it->start) + ", then data at " + hex8(it->start);
