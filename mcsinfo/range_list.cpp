@@ -53,12 +53,10 @@ void RangeList::push_back(const Range& r) {
     last_ = r;
     bytes_ += r.end - r.start;
     ++n_;
-    seen_.list_ = nullptr;
 }
 
 void RangeList::truncate(std::size_t k) {
     if (k >= n_) return;
-    seen_.list_ = nullptr;
     if (k == 0) {
         code_.clear();
         marks_.clear();
@@ -86,7 +84,6 @@ void RangeList::extendBack(std::uint64_t end) {
     bytes_ += end - last_.end;
     last_.end = end;
     if (n_ == 1) first_ = last_;
-    seen_.list_ = nullptr;
 }
 
 void RangeList::decode(const_iterator& it) const {
@@ -127,19 +124,7 @@ RangeList::const_iterator RangeList::at(std::size_t i) const {
     return it;
 }
 
-Range RangeList::operator[](std::size_t i) const {
-    if (seen_.list_ == this && beforeKnown_ && i + 1 == seen_.i_) return seenBefore_;  // a loop that looks back one
-    if (seen_.list_ != this || seen_.i_ > i || i - seen_.i_ > kIndexStep) {
-        seen_ = at(i ? i - 1 : 0);
-        beforeKnown_ = false;
-    }
-    while (seen_.i_ < i) {
-        seenBefore_ = *seen_;
-        beforeKnown_ = true;
-        ++seen_;
-    }
-    return *seen_;
-}
+Range RangeList::operator[](std::size_t i) const { return *at(i); }
 
 void RangeList::shrink() {
     code_.shrink_to_fit();

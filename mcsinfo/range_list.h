@@ -3,8 +3,8 @@
 // every other 16 bytes takes 2 bytes a range), with an index every
 // kIndexStep ranges for finding a range by number or by address. Built by
 // appending in address order; read front to back by iterator, or at a
-// number (operator[] remembers where it last stood, so a loop over the
-// numbers decodes each range once).
+// number (operator[] decodes from the index entry in front of it, up to
+// kIndexStep ranges: a loop over all ranges takes the iterator).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -104,9 +104,6 @@ private:
     std::size_t lastPos_ = 0;        // code offset of the last range
     std::uint64_t lastPrevEnd_ = 0;  // end of the range before the last
     std::uint64_t bytes_ = 0;
-    mutable const_iterator seen_;  // where operator[] last stood
-    mutable Range seenBefore_;     // and the range in front of it, when known
-    mutable bool beforeKnown_ = false;
 };
 
 }  // namespace mcsinfo

@@ -49,9 +49,8 @@ private:
     Chunks chunks_;
     Chunks::iterator hot_ = chunks_.end();  // the chunk last written
     std::uint64_t hotLimit_ = 0;            // the first address of the chunk behind it
-    std::uint64_t lastEnd_ = 0;
-    std::vector<Range>
-        near_;  // the ranges being rewritten, kept for its room             // the end of the record before
+    std::uint64_t lastEnd_ = 0;             // the end of the record before
+    std::vector<Range> near_;               // the ranges being rewritten, kept for its room
 };
 
 // The first address of [a, b) that none of ranges holds, or b.

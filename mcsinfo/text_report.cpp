@@ -1,6 +1,5 @@
 #include "mcsinfo/text_report.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "appended/bit_order.h"
@@ -28,14 +27,13 @@ constexpr std::size_t kPiece = 1 << 16;  // text handed on at once, about
 
 void ranges(const Report& r, std::string& t, const std::function<void(const std::string&)>& put) {
     t += "Data: " + byteCount(r.dataBytes) + " in " + counted(r.ranges.size(), "range", "ranges") + "\n";
-    for (std::size_t i = 0; i < r.ranges.size(); ++i) {
+    for (auto it = r.ranges.begin(); it != r.ranges.end(); ++it) {
         if (t.size() >= kPiece) {
             put(t);
             t.clear();
         }
-        const Range& g = r.ranges[i];
-        if (i > 0) t += "  gap      " + rangeText(r.ranges[i - 1].end, g.start) + "\n";
-        t += "  data     " + rangeText(g.start, g.end) + "\n";
+        if (it.index() > 0) t += "  gap      " + rangeText(it.prevEnd(), it->start) + "\n";
+        t += "  data     " + rangeText(it->start, it->end) + "\n";
     }
     if (!r.ranges.empty()) t += "Highest address: " + hex8(r.highest) + "\n";
 }
@@ -98,7 +96,7 @@ std::string lineEndsName(LineEnds e) {
 std::string behind(const Report& r, const BootImage& b) {
     std::string t;
     if (b.paddingEnd > b.end) t = rangeText(b.end, b.paddingEnd) + " 00, then ";
-    auto it = std::find_if(r.ranges.begin(), r.ranges.end(), [&](const Range& g) { return g.end > b.paddingEnd; });
+    auto it = r.ranges.endingAfter(b.paddingEnd);
     if (it == r.ranges.end()) return t + "the end of the data";
     if (it->start <= b.paddingEnd) return t + "more data at " + hex8(b.paddingEnd);
     return t + "a gap " + rangeText(b.paddingEnd, it->start) + ", then data at " + hex8(it->start);

@@ -160,7 +160,7 @@ TEST(RangeList, ExtendingTheLastRangeRewritesItAlone) {
     l.extendBack(32);
     EXPECT_EQ(shown(l), "0-32 ");
     l.push_back({40, 48});
-    EXPECT_EQ(l[1].end, 48u);  // remembered by operator[]
+    EXPECT_EQ(l[1].end, 48u);  // read once before the last range grows, and again after
     l.extendBack(0x123456789ull);
     EXPECT_EQ(l[1].end, 0x123456789ull);
     EXPECT_EQ(shown(l), "0-32 40-4886718345 ");
