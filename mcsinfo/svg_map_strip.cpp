@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map_strips.h"
 

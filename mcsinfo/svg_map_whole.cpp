@@ -1,5 +1,6 @@
 // The strip of the whole address space: the PROM with its unused end, the
 // data past its end, the sync word markers and the mark of the zoomed part.
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map_strips.h"
 

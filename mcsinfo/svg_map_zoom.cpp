@@ -4,6 +4,7 @@
 // over the ranges.
 #include <algorithm>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
 #include "mcsinfo/svg_map_zoom.h"

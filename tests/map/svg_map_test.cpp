@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
 #include "mcsinfo/svg_map_draw.h"
@@ -11,7 +12,6 @@ namespace {
 using namespace mcsinfo;
 using namespace maptest;
 using svg::hexAt;
-using svg::rangeText;
 
 constexpr std::size_t kMegabyte = 1000 * 1000;
 const char* const kWarning = "#e4003a";
