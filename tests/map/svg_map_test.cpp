@@ -3,7 +3,6 @@
 #include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
-#include "mcsinfo/svg_map_draw.h"
 #include "shapes.h"
 #include "svg_text.h"
 
@@ -11,7 +10,6 @@ namespace {
 
 using namespace mcsinfo;
 using namespace maptest;
-using svg::hexAt;
 
 constexpr std::size_t kMegabyte = 1000 * 1000;
 const char* const kWarning = "#e4003a";
@@ -23,7 +21,7 @@ TEST(SvgMap, RangesFarApartAreOneElementEachWithTheirExactAddresses) {
     auto ranges = tags(whole, "range");
     ASSERT_EQ(ranges.size(), 4u);
     for (const Range& g : r.ranges) {
-        std::string e = element(whole, "range", "data-from=\"" + hexAt(g.start) + "\"");
+        std::string e = element(whole, "range", "data-from=\"" + hex8(g.start) + "\"");
         EXPECT_NE(e.find("<title>data " + rangeText(g.start, g.end) + "</title>"), std::string::npos) << e;
     }
     EXPECT_NE(svg.find("<title>data 00020000-0002000F, 16 bytes</title>"), std::string::npos);
