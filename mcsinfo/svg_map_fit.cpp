@@ -11,11 +11,10 @@ namespace mcsinfo::svg {
 
 namespace {
 
-constexpr double kHeaderPixels = 5;   // a block's address and length, when not to scale
-constexpr double kMinPiece = 10;      // a piece with its label in a row: wide enough to see and to point at
-constexpr double kMinFiller = 8;      // the data between pieces
-constexpr double kMinVisible = 6;     // narrower than this at scale, a piece is not drawn to scale
-constexpr double kPieceMinWidth = 2;  // to scale: the least width drawn
+constexpr double kHeaderPixels = 5;  // a block's address and length, when not to scale
+constexpr double kMinPiece = 10;     // a piece with its label in a row: wide enough to see and to point at
+constexpr double kMinFiller = 8;     // the data between pieces
+constexpr double kMinVisible = 6;    // narrower than this at scale, a piece is not drawn to scale
 constexpr std::size_t kMostOwnBlocks = 16;
 
 bool isBlocks(const Piece& q) { return q.cls == "block" || q.cls == "blocks"; }

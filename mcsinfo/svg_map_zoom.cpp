@@ -13,7 +13,6 @@ namespace mcsinfo::svg {
 
 namespace {
 
-constexpr double kPieceMinWidth = 2;
 constexpr double kTickFontSize = 12;
 
 std::string zoomTitle(const Plan& p, bool toScale) {

@@ -15,6 +15,9 @@
 
 namespace mcsinfo::svg {
 
+// The least width of a piece's rectangle, whatever the scale.
+constexpr double kPieceMinWidth = 2;
+
 struct Piece {
     std::string cls;         // "sync-word", "block", "blocks", "terminator", "padding", "user-data", "behind"; "filler"
     std::string fill;        // a colour or a paint reference
