@@ -55,17 +55,16 @@ Scale fitScale(const std::vector<Piece>& pieces, const std::vector<double>& want
     return Scale(std::move(knots));
 }
 
-// Where a piece's label is centred: over its data, or over the whole
-// piece where it has no data of its own.
-double centreOf(const Piece& q, const Scale& sc) {
-    std::uint64_t from = q.end > q.start ? q.start : q.from;
-    Extent e = extent(sc, from, q.end, kPieceMinWidth);
-    return e.x + e.w / 2;
+// Where a piece's label belongs: over its data, or over the whole piece
+// where it has no data of its own.
+Extent labelSpan(const Piece& q, const Scale& sc) {
+    return extent(sc, q.end > q.start ? q.start : q.from, q.end, kPieceMinWidth);
 }
 
 void measure(std::vector<Piece>& pieces, const Scale& sc) {
     for (Piece& q : pieces) {
-        q.label.centre = centreOf(q, sc);
+        Extent e = labelSpan(q, sc);
+        q.label.centre = e.x + e.w / 2;
         q.label.width = labelWidth(q.label.lines);
     }
 }
@@ -150,11 +149,8 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
         if (q.cls == "blocks" || sc.at(q.end) - sc.at(q.from) < kMinVisible) clear = false;
     }
     measure(pieces, sc);
-    for (Piece& q : pieces) {
-        if (q.cls == "filler") continue;
-        Extent e = extent(sc, q.end > q.start ? q.start : q.from, q.end, kPieceMinWidth);
-        q.label.row = fitsInside(q.label, e.w) ? kInside : kAbove;
-    }
+    for (Piece& q : pieces)
+        if (q.cls != "filler") q.label.row = fitsInside(q.label, labelSpan(q, sc).w) ? kInside : kAbove;
     ZoomLayout z{sc, true, std::move(pieces), 0};
     z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, true);
     if (z.leftOut) clear = false;
