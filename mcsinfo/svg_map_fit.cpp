@@ -130,11 +130,12 @@ ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
             if (total <= room || k == 0) break;
         }
     }
-    ZoomLayout z{fitScale(pieces, want, total), false, std::move(pieces), 0};
+    ZoomLayout z{fitScale(pieces, want, total), false, std::move(pieces)};
     measure(z.pieces, z.scale);
     for (std::size_t i = 0; i < z.pieces.size(); ++i)
         if (z.pieces[i].cls != "filler") z.pieces[i].label.row = inside[i] ? kInside : kAbove;
-    z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, false);
+    oneLabelPerColour(z.pieces);
+    placeOutside(z.pieces, false);
     return z;
 }
 
@@ -151,9 +152,10 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
     measure(pieces, sc);
     for (Piece& q : pieces)
         if (q.cls != "filler") q.label.row = fitsInside(q.label, labelSpan(q, sc).w) ? kInside : kAbove;
-    ZoomLayout z{sc, true, std::move(pieces), 0};
-    z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, true);
-    if (z.leftOut) clear = false;
+    ZoomLayout z{sc, true, std::move(pieces)};
+    int leftOut = oneLabelPerColour(z.pieces);
+    leftOut += placeOutside(z.pieces, true);
+    if (leftOut) clear = false;
     return z;
 }
 
@@ -161,7 +163,7 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
 
 ZoomLayout zoomLayout(const Report& r, const Plan& p) {
     std::vector<Piece> pieces = zoomPieces(r, p);
-    ZoomLayout z{Scale(p.zoomStart, p.dataEnd, kLeft, kRight), true, {}, 0};
+    ZoomLayout z{Scale(p.zoomStart, p.dataEnd, kLeft, kRight), true, {}};
     bool clear = false;
     if (r.zoomScale != ZoomScale::Fit) z = atScale(pieces, p, clear);
     if (r.zoomScale == ZoomScale::Fit || (r.zoomScale == ZoomScale::Auto && !clear)) z = fitted(pieces, p);

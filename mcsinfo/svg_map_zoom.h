@@ -48,7 +48,6 @@ struct ZoomLayout {
     Scale scale;
     bool toScale = true;
     std::vector<Piece> pieces;
-    int leftOut = 0;  // labels left out
 };
 
 // The layout asked for: to scale where every piece shows its label there
