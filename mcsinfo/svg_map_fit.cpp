@@ -163,10 +163,10 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
 
 ZoomLayout zoomLayout(const Report& r, const Plan& p) {
     std::vector<Piece> pieces = zoomPieces(r, p);
-    ZoomLayout z{Scale(p.zoomStart, p.dataEnd, kLeft, kRight), true, {}};
+    if (r.zoomScale == ZoomScale::Fit) return fitted(std::move(pieces), p);
     bool clear = false;
-    if (r.zoomScale != ZoomScale::Fit) z = atScale(pieces, p, clear);
-    if (r.zoomScale == ZoomScale::Fit || (r.zoomScale == ZoomScale::Auto && !clear)) z = fitted(pieces, p);
+    ZoomLayout z = atScale(pieces, p, clear);
+    if (r.zoomScale == ZoomScale::Auto && !clear) return fitted(std::move(pieces), p);
     return z;
 }
 
