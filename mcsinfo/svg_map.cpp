@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map_strips.h"
 
@@ -60,20 +61,20 @@ void headingLine(Layout& l, const std::string& line, const char* colour) {
 
 std::string dataLine(const Report& r, const Plan& p) {
     std::string s = bytesAndSize(r.dataBytes) + " of data in " + counted(r.ranges.size(), "range", "ranges");
-    if (p.dataEnd) s += ", highest address " + hexAt(p.dataEnd - 1);
+    if (p.dataEnd) s += ", highest address " + hex8(p.dataEnd - 1);
     return s + ".";
 }
 
 std::string bootLine(const BootImage& b) {
-    return "Boot image at " + hexAt(b.syncAddress) + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
-           byteCount(softwareBytes(b)) + " of software, its last byte at " + hexAt(b.end - 1) + ".";
+    return "Boot image at " + hex8(b.syncAddress) + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
+           byteCount(softwareBytes(b)) + " of software, its last byte at " + hex8(b.end - 1) + ".";
 }
 
 std::string straysLine(const Report& r, const Plan& p) {
     std::string s = std::to_string(p.strays.size()) +
                     (p.strays.size() == 1 ? " instance of the sync word does not decode"
                                           : " instances of the sync word do not decode") +
-                    " (sync word " + r.syncWord + "); first at " + hexAt(p.strays.front()->syncAddress);
+                    " (sync word " + r.syncWord + "); first at " + hex8(p.strays.front()->syncAddress);
     if (r.syncInstancesNotListed)
         s += "; " + std::to_string(r.syncInstancesNotListed) + " more instances only counted, not shown";
     return s + ".";
@@ -94,7 +95,7 @@ void heading(Layout& l, const Report& r, const Plan& p) {
     if (p.pastEnd)
         headingLine(l,
                     "Does not fit: " + byteCount(p.pastEnd) + " of data past the last byte of the PROM, " +
-                        hexAt(p.promEnd - 1) + ".",
+                        hex8(p.promEnd - 1) + ".",
                     kWarn);
     if (p.lastBoot) headingLine(l, bootLine(*p.lastBoot), kText);
     if (!p.strays.empty()) headingLine(l, straysLine(r, p), kWarn);

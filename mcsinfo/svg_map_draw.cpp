@@ -83,13 +83,6 @@ std::string hatchDefs() {
            "height=\"6\" fill=\"#b4bcc6\"/></pattern></defs>\n";
 }
 
-std::string hexAt(std::uint64_t a) { return hex8(a); }
-
-std::string rangeText(std::uint64_t start, std::uint64_t end) {
-    if (end <= start) return hex8(start) + ", 0 bytes";
-    return hex8(start) + "-" + hex8(end - 1) + ", " + byteCount(end - start);
-}
-
 Scale::Scale(std::uint64_t lo_, std::uint64_t hi_, double x0_, double x1_) : lo(lo_), hi(hi_), x0(x0_), x1(x1_) {}
 
 Scale::Scale(std::vector<Knot> k)

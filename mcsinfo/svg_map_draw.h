@@ -65,14 +65,6 @@ std::string rect(double x, double y, double w, double h, const std::string& extr
 // the grey ones of a run of blocks drawn as one piece (kRunPaint).
 std::string hatchDefs();
 
-// An address as the map writes it, in its text and its attributes alike:
-// eight hex digits without 0x, as the summary prints them.
-std::string hexAt(std::uint64_t a);
-
-// [start, end) as the map names it: its first and last byte and its size,
-// "00000000-0000032B, 812 bytes".
-std::string rangeText(std::uint64_t start, std::uint64_t end);
-
 // An address at a pixel of a strip.
 struct Knot {
     std::uint64_t address;

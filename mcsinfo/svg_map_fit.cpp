@@ -11,11 +11,10 @@ namespace mcsinfo::svg {
 
 namespace {
 
-constexpr double kHeaderPixels = 5;   // a block's address and length, when not to scale
-constexpr double kMinPiece = 10;      // a piece with its label in a row: wide enough to see and to point at
-constexpr double kMinFiller = 8;      // the data between pieces
-constexpr double kMinVisible = 6;     // narrower than this at scale, a piece is not drawn to scale
-constexpr double kPieceMinWidth = 2;  // to scale: the least width drawn
+constexpr double kHeaderPixels = 5;  // a block's address and length, when not to scale
+constexpr double kMinPiece = 10;     // a piece with its label in a row: wide enough to see and to point at
+constexpr double kMinFiller = 8;     // the data between pieces
+constexpr double kMinVisible = 6;    // narrower than this at scale, a piece is not drawn to scale
 constexpr std::size_t kMostOwnBlocks = 16;
 
 bool isBlocks(const Piece& q) { return q.cls == "block" || q.cls == "blocks"; }
@@ -56,17 +55,16 @@ Scale fitScale(const std::vector<Piece>& pieces, const std::vector<double>& want
     return Scale(std::move(knots));
 }
 
-// Where a piece's label is centred: over its data, or over the whole
-// piece where it has no data of its own.
-double centreOf(const Piece& q, const Scale& sc) {
-    std::uint64_t from = q.end > q.start ? q.start : q.from;
-    Extent e = extent(sc, from, q.end, kPieceMinWidth);
-    return e.x + e.w / 2;
+// Where a piece's label belongs: over its data, or over the whole piece
+// where it has no data of its own.
+Extent labelSpan(const Piece& q, const Scale& sc) {
+    return extent(sc, q.end > q.start ? q.start : q.from, q.end, kPieceMinWidth);
 }
 
 void measure(std::vector<Piece>& pieces, const Scale& sc) {
     for (Piece& q : pieces) {
-        q.label.centre = centreOf(q, sc);
+        Extent e = labelSpan(q, sc);
+        q.label.centre = e.x + e.w / 2;
         q.label.width = labelWidth(q.label.lines);
     }
 }
@@ -132,11 +130,12 @@ ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
             if (total <= room || k == 0) break;
         }
     }
-    ZoomLayout z{fitScale(pieces, want, total), false, std::move(pieces), 0};
+    ZoomLayout z{fitScale(pieces, want, total), false, std::move(pieces)};
     measure(z.pieces, z.scale);
     for (std::size_t i = 0; i < z.pieces.size(); ++i)
         if (z.pieces[i].cls != "filler") z.pieces[i].label.row = inside[i] ? kInside : kAbove;
-    z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, false);
+    oneLabelPerColour(z.pieces);
+    placeOutside(z.pieces, false);
     return z;
 }
 
@@ -151,14 +150,12 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
         if (q.cls == "blocks" || sc.at(q.end) - sc.at(q.from) < kMinVisible) clear = false;
     }
     measure(pieces, sc);
-    for (Piece& q : pieces) {
-        if (q.cls == "filler") continue;
-        Extent e = extent(sc, q.end > q.start ? q.start : q.from, q.end, kPieceMinWidth);
-        q.label.row = fitsInside(q.label, e.w) ? kInside : kAbove;
-    }
-    ZoomLayout z{sc, true, std::move(pieces), 0};
-    z.leftOut = oneLabelPerColour(z.pieces) + placeOutside(z.pieces, true);
-    if (z.leftOut) clear = false;
+    for (Piece& q : pieces)
+        if (q.cls != "filler") q.label.row = fitsInside(q.label, labelSpan(q, sc).w) ? kInside : kAbove;
+    ZoomLayout z{sc, true, std::move(pieces)};
+    int leftOut = oneLabelPerColour(z.pieces);
+    leftOut += placeOutside(z.pieces, true);
+    if (leftOut) clear = false;
     return z;
 }
 
@@ -166,10 +163,10 @@ ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
 
 ZoomLayout zoomLayout(const Report& r, const Plan& p) {
     std::vector<Piece> pieces = zoomPieces(r, p);
-    ZoomLayout z{Scale(p.zoomStart, p.dataEnd, kLeft, kRight), true, {}, 0};
+    if (r.zoomScale == ZoomScale::Fit) return fitted(std::move(pieces), p);
     bool clear = false;
-    if (r.zoomScale != ZoomScale::Fit) z = atScale(pieces, p, clear);
-    if (r.zoomScale == ZoomScale::Fit || (r.zoomScale == ZoomScale::Auto && !clear)) z = fitted(pieces, p);
+    ZoomLayout z = atScale(pieces, p, clear);
+    if (r.zoomScale == ZoomScale::Auto && !clear) return fitted(std::move(pieces), p);
     return z;
 }
 

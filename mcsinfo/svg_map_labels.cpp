@@ -38,17 +38,16 @@ struct Run {
 // The least squared shift that keeps the labels in order and apart: runs
 // that collide are joined and stand at the mean of what their labels want.
 void placeInOrder(const std::vector<Label*>& labels, double stripLeft, double stripRight) {
+    // Where a run stands: where its labels want it, within the strip.
+    auto at = [&](const Run& run) { return std::clamp(run.left(), stripLeft, stripRight - run.width); };
     std::vector<Run> runs;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const Label& l = *labels[i];
         runs.push_back({i, 1, l.width, l.centre - l.width / 2});
-        for (;;) {
-            Run& last = runs.back();
-            double at = std::clamp(last.left(), stripLeft, stripRight - last.width);
-            if (runs.size() < 2) break;
+        while (runs.size() >= 2) {
+            const Run& last = runs.back();
             const Run& before = runs[runs.size() - 2];
-            double beforeAt = std::clamp(before.left(), stripLeft, stripRight - before.width);
-            if (beforeAt + before.width + kLabelSpacing <= at) break;
+            if (at(before) + before.width + kLabelSpacing <= at(last)) break;
             Run joined{before.first, before.count + last.count, before.width + kLabelSpacing + last.width,
                        before.sum + last.sum - double(last.count) * (before.width + kLabelSpacing)};
             runs.pop_back();
@@ -56,7 +55,7 @@ void placeInOrder(const std::vector<Label*>& labels, double stripLeft, double st
         }
     }
     for (const Run& run : runs) {
-        double x = std::clamp(run.left(), stripLeft, stripRight - run.width);
+        double x = at(run);
         for (std::size_t i = run.first; i < run.first + run.count; ++i) {
             labels[i]->left = x;
             x += labels[i]->width + kLabelSpacing;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map_strips.h"
 
@@ -44,14 +45,14 @@ std::string rangeTip(const Cluster& c) {
 }
 
 std::string clusterData(const Cluster& c) {
-    return attr("data-from", hexAt(c.start)) + attr("data-last", hexAt(c.end - 1)) +
+    return attr("data-from", hex8(c.start)) + attr("data-last", hex8(c.end - 1)) +
            attr("data-ranges", std::to_string(c.count));
 }
 
 std::string gapRect(const Scale& sc, double y, std::uint64_t start, std::uint64_t end) {
     Extent e = extent(sc, start, end, 1);
     return rect(e.x, y, e.w, kStripHeight,
-                " class=\"gap\"" + attr("data-from", hexAt(start)) + attr("data-last", hexAt(end - 1))) +
+                " class=\"gap\"" + attr("data-from", hex8(start)) + attr("data-last", hex8(end - 1))) +
            ">" + titled("gap, no data: " + rangeText(start, end)) + "</rect>\n";
 }
 
@@ -72,7 +73,7 @@ std::string marker(const Scale& sc, double y, const char* cls, const char* colou
                    const std::vector<const BootImage*>& group, const std::string& tip) {
     std::uint64_t first = group.front()->syncAddress, last = group.back()->syncAddress;
     double x = sc.at(first);
-    std::string o = "<g" + attr("class", cls) + attr("data-from", hexAt(first)) + attr("data-last", hexAt(last)) +
+    std::string o = "<g" + attr("class", cls) + attr("data-from", hex8(first)) + attr("data-last", hex8(last)) +
                     attr("data-count", std::to_string(group.size())) + ">" + titled(tip);
     o += "<path" + attr("d", "M" + num(x) + "," + num(y - 1) + " l-6,-11 h12 z") + attr("fill", colour) +
          attr("stroke", "#ffffff") + attr("stroke-width", 0.8) + "/>";
@@ -85,8 +86,8 @@ std::string bootTip(const std::vector<const BootImage*>& group) {
     std::string s;
     for (const BootImage* b : group) {
         if (!s.empty()) s += "; ";
-        s += "boot image: sync word at " + hexAt(b->syncAddress) + ", " + counted(b->blocks.size(), "block", "blocks") +
-             ", its last byte at " + hexAt(b->end - 1);
+        s += "boot image: sync word at " + hex8(b->syncAddress) + ", " + counted(b->blocks.size(), "block", "blocks") +
+             ", its last byte at " + hex8(b->end - 1);
     }
     return s;
 }
@@ -116,10 +117,10 @@ std::string strayTip(const std::vector<const BootImage*>& group, const Plan& p) 
     const BootImage& first = *group.front();
     std::string s;
     if (group.size() == 1) {
-        s = "sync word at " + hexAt(first.syncAddress) + " that does not decode";
+        s = "sync word at " + hex8(first.syncAddress) + " that does not decode";
     } else {
-        s = std::to_string(group.size()) + " sync word instances from " + hexAt(first.syncAddress) + " to " +
-            hexAt(group.back()->syncAddress) + " that do not decode";
+        s = std::to_string(group.size()) + " sync word instances from " + hex8(first.syncAddress) + " to " +
+            hex8(group.back()->syncAddress) + " that do not decode";
     }
     if (!first.note.empty()) s += ": " + first.note;
     if (strayInFront(p, first))
@@ -147,10 +148,10 @@ std::vector<Tick> roundTicks(const Scale& sc) {
     while (span / step > std::uint64_t(kMaxTicks)) step <<= 1;
     std::vector<Tick> out;
     for (std::uint64_t t = (sc.lo + step - 1) / step * step; t < sc.hi; t += step)
-        out.push_back({sc.at(t), hexAt(t), "middle", ""});
+        out.push_back({sc.at(t), hex8(t), "middle", ""});
     // The strip's end: its last byte, under the end of the strip.
     if (!out.empty() && sc.x1 - out.back().x < 70) out.pop_back();
-    out.push_back({sc.x1, hexAt(sc.hi - 1), "end", "last byte at "});
+    out.push_back({sc.x1, hex8(sc.hi - 1), "end", "last byte at "});
     return out;
 }
 

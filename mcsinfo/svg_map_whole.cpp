@@ -1,5 +1,6 @@
 // The strip of the whole address space: the PROM with its unused end, the
 // data past its end, the sync word markers and the mark of the zoomed part.
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map_strips.h"
 
@@ -16,8 +17,8 @@ std::string unusedEnd(const Scale& sc, double y, const Plan& p) {
     Extent e = extent(sc, p.dataEnd, p.promEnd, 1);
     return rect(e.x, y, e.w, kStripHeight,
                 " class=\"unused\"" + attr("fill", kUnused) + attr("stroke", kUnusedEdge) +
-                    attr("stroke-dasharray", std::string("4 3")) + attr("data-from", hexAt(p.dataEnd)) +
-                    attr("data-last", hexAt(p.promEnd - 1))) +
+                    attr("stroke-dasharray", std::string("4 3")) + attr("data-from", hex8(p.dataEnd)) +
+                    attr("data-last", hex8(p.promEnd - 1))) +
            ">" + titled("unused up to the PROM end: " + rangeText(p.dataEnd, p.promEnd)) + "</rect>\n";
 }
 
@@ -25,10 +26,10 @@ std::string pastEndBand(const Scale& sc, double y, const Plan& p) {
     Extent e = extent(sc, p.promEnd, p.dataEnd, 4);
     return rect(e.x, y - 4, e.w, kStripHeight + 8,
                 " class=\"past-end\" fill=\"url(#mcsmap-past-end)\"" + attr("stroke", kWarn) +
-                    attr("stroke-width", 1.5) + attr("data-from", hexAt(p.promEnd)) +
-                    attr("data-last", hexAt(p.dataEnd - 1))) +
+                    attr("stroke-width", 1.5) + attr("data-from", hex8(p.promEnd)) +
+                    attr("data-last", hex8(p.dataEnd - 1))) +
            ">" +
-           titled("past the PROM end (its last byte at " + hexAt(p.promEnd - 1) + "): " + byteCount(p.pastEnd) +
+           titled("past the PROM end (its last byte at " + hex8(p.promEnd - 1) + "): " + byteCount(p.pastEnd) +
                   " of data, " + rangeText(p.promEnd, p.dataEnd)) +
            "</rect>\n";
 }
@@ -45,10 +46,10 @@ std::vector<const BootImage*> completeImages(const Report& r) {
 std::string promEndLine(const Scale& sc, double stripTop, double textY, const Plan& p) {
     double x = sc.at(p.promEnd);
     bool rightHalf = x > kWidth / 2;
-    return "<g class=\"prom-end\">" + titled("the last byte of the PROM at " + hexAt(p.promEnd - 1)) + "<line" +
+    return "<g class=\"prom-end\">" + titled("the last byte of the PROM at " + hex8(p.promEnd - 1)) + "<line" +
            attr("x1", x) + attr("y1", stripTop - 10) + attr("x2", x) + attr("y2", textY + 14) + attr("stroke", kWarn) +
            attr("stroke-width", 1.5) + attr("stroke-dasharray", std::string("5 3")) + "/>" +
-           text(x + (rightHalf ? -6 : 6), textY + 16, "last byte of the PROM " + hexAt(p.promEnd - 1),
+           text(x + (rightHalf ? -6 : 6), textY + 16, "last byte of the PROM " + hex8(p.promEnd - 1),
                 attr("fill", kWarn) + attr("font-weight", std::string("bold")) +
                     attr("text-anchor", std::string(rightHalf ? "end" : "start"))) +
            "</g>\n";

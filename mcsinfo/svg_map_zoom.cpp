@@ -4,6 +4,7 @@
 // over the ranges.
 #include <algorithm>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
 #include "mcsinfo/svg_map_zoom.h"
@@ -12,7 +13,6 @@ namespace mcsinfo::svg {
 
 namespace {
 
-constexpr double kPieceMinWidth = 2;
 constexpr double kTickFontSize = 12;
 
 std::string zoomTitle(const Plan& p, bool toScale) {
@@ -29,7 +29,7 @@ std::string straysInFrontLine(double y, const std::vector<const BootImage*>& bef
                                            : " sync word instances in front of this part do not decode (the first at ";
     return "<g class=\"sync-stray-before\"" + attr("data-count", std::to_string(before.size())) + ">" +
            titled(strayTip(before, p)) +
-           text(kLeft + 16, y, std::to_string(before.size()) + words + hexAt(before.front()->syncAddress) + ")",
+           text(kLeft + 16, y, std::to_string(before.size()) + words + hex8(before.front()->syncAddress) + ")",
                 attr("fill", kWarn)) +
            "<path" + attr("d", "M" + num(kLeft) + "," + num(y - 5) + " l10,-6 v12 z") + attr("fill", kWarn) +
            "/></g>\n";
@@ -51,8 +51,8 @@ std::string rowName(int row) {
 // A piece's rectangles (a block's address and length in front of its
 // data, then the data) and the leader line to its label.
 std::string pieceShapes(const Piece& q, const Scale& sc, double top) {
-    std::string o = "<g" + attr("class", q.cls) + q.data + attr("data-from", hexAt(q.from)) +
-                    attr("data-last", hexAt(q.end - 1)) + ">" + titled(q.tip);
+    std::string o = "<g" + attr("class", q.cls) + q.data + attr("data-from", hex8(q.from)) +
+                    attr("data-last", hex8(q.end - 1)) + ">" + titled(q.tip);
     if (q.header) {
         Extent header = extent(sc, q.from, q.start, kPieceMinWidth);
         o += rect(header.x, top, header.w, kStripHeight, attr("fill", tint(q.fill, -4))) + "/>";
@@ -66,7 +66,7 @@ std::string pieceShapes(const Piece& q, const Scale& sc, double top) {
 }
 
 std::string pieceLabel(const Piece& q, double top) {
-    return "<g class=\"label\"" + attr("data-from", hexAt(q.from)) + attr("data-row", rowName(q.label.row)) + ">" +
+    return "<g class=\"label\"" + attr("data-from", hex8(q.from)) + attr("data-row", rowName(q.label.row)) + ">" +
            titled(q.tip) + labelText(q.label, top, q.cls == "blocks" ? std::string(kMuted) : q.fill, q.textColour) +
            "</g>\n";
 }
@@ -75,9 +75,9 @@ std::string pieceLabel(const Piece& q, double top) {
 std::string pastEndMark(const Scale& sc, double top, const Plan& p) {
     std::uint64_t from = std::max(p.promEnd, p.zoomStart);
     Extent e = extent(sc, from, p.dataEnd, 3);
-    std::string o = "<g class=\"past-end\"" + attr("data-from", hexAt(from)) + attr("data-last", hexAt(p.dataEnd - 1)) +
+    std::string o = "<g class=\"past-end\"" + attr("data-from", hex8(from)) + attr("data-last", hex8(p.dataEnd - 1)) +
                     ">" +
-                    titled("past the PROM end (its last byte at " + hexAt(p.promEnd - 1) +
+                    titled("past the PROM end (its last byte at " + hex8(p.promEnd - 1) +
                            "): " + rangeText(from, p.dataEnd)) +
                     rect(e.x, top - 11, e.w, 8, " fill=\"url(#mcsmap-past-end)\"" + attr("stroke", kWarn)) + "/>";
     if (p.promEnd > p.zoomStart)
@@ -90,8 +90,8 @@ std::string pastEndMark(const Scale& sc, double top, const Plan& p) {
 // first byte behind it; at the strip's end the last byte.
 std::vector<Tick> boundaryTicks(const std::vector<Piece>& pieces, const Scale& sc) {
     std::vector<Tick> t;
-    for (const Piece& q : pieces) t.push_back({sc.at(q.from), hexAt(q.from), "start", "first byte at "});
-    t.push_back({sc.x1, hexAt(sc.hi - 1), "end", "last byte at "});
+    for (const Piece& q : pieces) t.push_back({sc.at(q.from), hex8(q.from), "start", "first byte at "});
+    t.push_back({sc.x1, hex8(sc.hi - 1), "end", "last byte at "});
     return t;
 }
 

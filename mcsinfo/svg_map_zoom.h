@@ -15,6 +15,9 @@
 
 namespace mcsinfo::svg {
 
+// The least width of a piece's rectangle, whatever the scale.
+constexpr double kPieceMinWidth = 2;
+
 struct Piece {
     std::string cls;         // "sync-word", "block", "blocks", "terminator", "padding", "user-data", "behind"; "filler"
     std::string fill;        // a colour or a paint reference
@@ -45,7 +48,6 @@ struct ZoomLayout {
     Scale scale;
     bool toScale = true;
     std::vector<Piece> pieces;
-    int leftOut = 0;  // labels left out
 };
 
 // The layout asked for: to scale where every piece shows its label there

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "mcsinfo/hex_text.h"
 #include "mcsinfo/markup.h"
 #include "mcsinfo/svg_map.h"
-#include "mcsinfo/svg_map_draw.h"
 #include "shapes.h"
 #include "svg_text.h"
 
@@ -10,11 +10,14 @@ namespace {
 
 using namespace mcsinfo;
 using namespace maptest;
-using svg::hexAt;
-using svg::rangeText;
 
 constexpr std::size_t kMegabyte = 1000 * 1000;
 const char* const kWarning = "#e4003a";
+
+// True when the piece of the zoomed strip whose opening tag is `piece` has a label.
+bool labelled(const std::string& zoom, const std::string& piece) {
+    return count(zoom, "<g class=\"label\" data-from=\"" + attribute(piece, "data-from") + "\"") > 0;
+}
 
 TEST(SvgMap, RangesFarApartAreOneElementEachWithTheirExactAddresses) {
     Report r = shapes::base("spread.mcs", {{0, 0x1000}, {0x20000, 0x20010}, {0x80000, 0x90000}, {0xFFFF0, 0x100000}});
@@ -23,7 +26,7 @@ TEST(SvgMap, RangesFarApartAreOneElementEachWithTheirExactAddresses) {
     auto ranges = tags(whole, "range");
     ASSERT_EQ(ranges.size(), 4u);
     for (const Range& g : r.ranges) {
-        std::string e = element(whole, "range", "data-from=\"" + hexAt(g.start) + "\"");
+        std::string e = element(whole, "range", "data-from=\"" + hex8(g.start) + "\"");
         EXPECT_NE(e.find("<title>data " + rangeText(g.start, g.end) + "</title>"), std::string::npos) << e;
     }
     EXPECT_NE(svg.find("<title>data 00020000-0002000F, 16 bytes</title>"), std::string::npos);
@@ -152,10 +155,9 @@ TEST(SvgMap, RunsOfBlocksWithoutRoomAreOnePieceEachAndCountedInANote) {
     zoom = strip(svg, "zoom");
     std::uint64_t unlabelled = 0;
     for (const std::string& t : tags(zoom, "block"))
-        if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0) ++unlabelled;
+        if (!labelled(zoom, t)) ++unlabelled;
     for (const std::string& t : tags(zoom, "blocks"))
-        if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0)
-            unlabelled += std::stoull(attribute(t, "data-blocks"));
+        if (!labelled(zoom, t)) unlabelled += std::stoull(attribute(t, "data-blocks"));
     if (unlabelled)
         EXPECT_NE(svg.find(std::to_string(unlabelled) + " blocks without a label: their tooltips name them."),
                   std::string::npos);
@@ -172,7 +174,7 @@ TEST(SvgMap, NoTwoLabelledBlocksShareAColour) {
         std::string zoom = strip(svgMap(r), "zoom");
         std::vector<std::string> shown;
         for (const std::string& t : tags(zoom, "block")) {
-            if (count(zoom, "<g class=\"label\" data-from=\"" + attribute(t, "data-from") + "\"") == 0) continue;
+            if (!labelled(zoom, t)) continue;
             std::string e = element(zoom, "block", "data-block=\"" + attribute(t, "data-block") + "\"");
             std::string fill = e.substr(e.rfind("fill=\"") + 6, 7);
             EXPECT_EQ(std::count(shown.begin(), shown.end(), fill), 0) << "block " << attribute(t, "data-block");
