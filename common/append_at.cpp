@@ -113,14 +113,8 @@ AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault) {
 
 std::string alignmentText(std::uint64_t size) { return size == 1 ? "1 byte" : sizeText(size); }
 
-std::string addressText(std::uint64_t address) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(address));
-    return s;
-}
-
 std::string appendedAtText(std::uint64_t start, const AppendAt& at) {
-    std::string t = addressText(start);
+    std::string t = hex8(start);
     if (at.kind == AppendAt::Kind::Align) t += " (aligned to " + alignmentText(at.value) + ")";
     return t;
 }

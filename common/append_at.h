@@ -36,6 +36,3 @@ std::string alignmentText(std::uint64_t size);
 
 // The report line's value: "00400000", or "00410000 (aligned to 64 KiB)".
 std::string appendedAtText(std::uint64_t start, const AppendAt& at);
-
-// An address as the tools print one: eight hex digits, more above FFFFFFFF.
-std::string addressText(std::uint64_t address);

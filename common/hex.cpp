@@ -1,5 +1,7 @@
 #include "hex.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr int digitValue(int c) {
@@ -30,4 +32,10 @@ int padzero(std::uint32_t value) {
     for (std::uint32_t limit = 0xFFFFFFF; limit != 0; limit >>= 4)
         if (value <= limit) ++zeros;
     return zeros;
+}
+
+std::string hex8(std::uint64_t v) {
+    char s[24];
+    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
+    return s;
 }

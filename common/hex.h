@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int kNoDigit = 33;  // '!'
 
@@ -29,3 +30,7 @@ inline int bitswap(int c) { return kHexDigits[static_cast<unsigned char>(c)].swa
 
 // The zeros that bring value's hex form to 8 digits.
 int padzero(std::uint32_t value);
+
+// An address as every tool prints one: eight upper-case hex digits without
+// 0x, more above FFFFFFFF ("00400000", "100000000").
+std::string hex8(std::uint64_t v);

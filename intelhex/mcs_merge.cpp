@@ -219,8 +219,8 @@ bool readInput(McsLines& in, InputPlace& input, const MergeSettings& settings, T
 
 // "--at 00400000", "--align 64 KiB (at 00410000)": the start as the user asked for it.
 std::string asked(std::uint64_t start, const AppendAt& at) {
-    if (at.kind == AppendAt::Kind::Address) return "--at " + addressText(start);
-    return "--align " + alignmentText(at.value) + " (at " + addressText(start) + ")";
+    if (at.kind == AppendAt::Kind::Address) return "--at " + hex8(start);
+    return "--align " + alignmentText(at.value) + " (at " + hex8(start) + ")";
 }
 
 // The start that at gives behind the input; bytes, when known, are refused
@@ -230,8 +230,7 @@ std::uint64_t startFor(const InputPlace& input, const AppendAt& at, std::uint64_
     const std::uint64_t start = hexplace::appendStart(behind, at);
     if (!at.given()) return start;
     if (input.data && start < behind)
-        fail("the input's data end at " + addressText(input.end - 1) + " + 1; " + asked(start, at) +
-             " would overlap them");
+        fail("the input's data end at " + hex8(input.end - 1) + " + 1; " + asked(start, at) + " would overlap them");
     // Nothing appended from the top itself passes it.
     if (start + bytes > kTop || start > kTop)
         fail(asked(start, at) + " would put the appended data (" + std::to_string(bytes) +

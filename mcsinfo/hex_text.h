@@ -6,13 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "common/hex.h"  // hex8
+
 namespace mcsinfo {
 
-inline std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
-    return s;
-}
+using ::hex8;
 
 inline std::string hex2(unsigned v) {
     char s[8];

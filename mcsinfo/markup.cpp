@@ -1,7 +1,5 @@
 #include "mcsinfo/markup.h"
 
-#include <cstdio>
-
 namespace mcsinfo {
 
 namespace {
@@ -75,18 +73,6 @@ std::string escapeText(const std::string& s) {
     return out;
 }
 
-std::string hexAddress(std::uint64_t a) {
-    char b[24];
-    std::snprintf(b, sizeof b, "0x%08llX", static_cast<unsigned long long>(a));
-    return b;
-}
-
-std::string hexShort(std::uint64_t a) {
-    char b[24];
-    std::snprintf(b, sizeof b, "0x%llX", static_cast<unsigned long long>(a));
-    return b;
-}
-
 std::string byteCount(std::uint64_t n) { return counted(n, "byte", "bytes"); }
 
 std::string counted(std::uint64_t n, const char* one, const char* many) {
@@ -116,11 +102,6 @@ std::string percentText(std::uint64_t part, std::uint64_t whole) {
     std::uint64_t pm = (part * 1000 + whole / 2) / whole;
     if (pm == 0 && part > 0) return "< 0.1 %";
     return std::to_string(pm / 10) + "." + std::to_string(pm % 10) + " %";
-}
-
-std::string spanText(std::uint64_t start, std::uint64_t end) {
-    if (end <= start) return hexAddress(start) + " (0 bytes)";
-    return hexAddress(start) + " to " + hexAddress(end - 1) + " (" + byteCount(end - start) + ")";
 }
 
 }  // namespace mcsinfo

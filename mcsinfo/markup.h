@@ -1,5 +1,5 @@
 // Small text helpers of the SVG map and the HTML page: escaping for XML and
-// HTML, and addresses and sizes written the way both show them (counts and
+// HTML, and counts and sizes written the way both show them (counts and
 // byte counts the summary writes alike).
 #pragma once
 #include <cstdint>
@@ -13,16 +13,10 @@ namespace mcsinfo {
 // A file name may hold any of them.
 std::string escapeText(const std::string& s);
 
-std::string hexAddress(std::uint64_t a);                                  // "0x0000ABCD": at least eight digits
-std::string hexShort(std::uint64_t a);                                    // "0xABCD"
 std::string byteCount(std::uint64_t n);                                   // "1 byte", "640 bytes"
 std::string counted(std::uint64_t n, const char* one, const char* many);  // "1 range", "3 ranges"
 std::string sizeText(std::uint64_t n);      // "640 bytes", "1 KiB", "1.0 MiB" (not quite one), "1.5 MiB"
 std::string bytesAndSize(std::uint64_t n);  // "640 bytes", "2646112 bytes (2.5 MiB)"
 std::string percentText(std::uint64_t part, std::uint64_t whole);  // "67.2 %"
-
-// "0x00000280 to 0x000002DF (96 bytes)": the first and the last address of
-// [start, end), and its size.
-std::string spanText(std::uint64_t start, std::uint64_t end);
 
 }  // namespace mcsinfo

@@ -28,12 +28,7 @@ TEST(Markup, EscapingMakesAnyFileNameSafeForXmlAndHtml) {
     for (const auto& c : cases) EXPECT_EQ(escapeText(c.in), c.out) << c.in;
 }
 
-TEST(Markup, AddressesAndSizesAreWrittenExactlyOrPlainlyRounded) {
-    EXPECT_EQ(hexAddress(0x280), "0x00000280");
-    EXPECT_EQ(hexAddress(0x123456789), "0x123456789");
-    EXPECT_EQ(hexShort(0x100000), "0x100000");
-    EXPECT_EQ(spanText(0x280, 0x300), "0x00000280 to 0x000002FF (128 bytes)");
-    EXPECT_EQ(spanText(0x10, 0x11), "0x00000010 to 0x00000010 (1 byte)");
+TEST(Markup, SizesAreWrittenExactlyOrPlainlyRounded) {
     const struct {
         std::uint64_t n;
         const char* text;

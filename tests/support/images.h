@@ -5,19 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "common/hex.h"            // hex8
 #include "support/test_support.h"  // intelRecord, hexOf
 
 // v as four upper-case hex digits (at least).
 inline std::string hex4(unsigned v) {
     char s[8];
     std::snprintf(s, sizeof s, "%04X", v);
-    return s;
-}
-
-// v as eight upper-case hex digits (at least).
-inline std::string hex8(std::uint64_t v) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%08llX", static_cast<unsigned long long>(v));
     return s;
 }
 

@@ -89,7 +89,6 @@ TEST(AppendAt, ShowsTheStartAndTheAlignmentAsTheReportPrintsThem) {
     };
     for (const auto& s : sizes)
         EXPECT_EQ(appendedAtText(0x410000, AppendAt{Kind::Align, s.first}), "00410000 (aligned to " + s.second + ")");
-    EXPECT_EQ(addressText(0x100000000), "100000000");
 }
 
 }  // namespace

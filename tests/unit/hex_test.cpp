@@ -44,4 +44,11 @@ TEST(Hex, PadzeroCountsTheZerosToEightDigits) {
     for (const auto& c : cases) EXPECT_EQ(padzero(c.value), c.zeros) << std::hex << c.value;
 }
 
+TEST(Hex, AddressesAreEightDigitsOrMore) {
+    EXPECT_EQ(hex8(0), "00000000");
+    EXPECT_EQ(hex8(0x400000), "00400000");
+    EXPECT_EQ(hex8(0xFFFFFFFF), "FFFFFFFF");
+    EXPECT_EQ(hex8(0x100000000), "100000000");
+}
+
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(MergeRefusals, TheStartThatAtAndAlignAskForIsRefusedWhereItOverlapsOrPass
         put("in.mcs", c.input);
         std::string got;
         try {
-            got = addressText(appendedStart("in.mcs", kMcsdataMerge, c.at, c.bytes));
+            got = hex8(appendedStart("in.mcs", kMcsdataMerge, c.at, c.bytes));
         } catch (const Failure& f) {
             got = f.what();
         }
