@@ -48,10 +48,6 @@ dd { margin: 0; }
 @media print { body { margin: 0; max-width: none; } .map { padding: 0; } h2 { break-after: avoid; } tr { break-inside: avoid; } }
 )";
 
-// In the stream a block's data stand behind its header: the load address
-// and the length, four bytes each.
-constexpr std::uint64_t kBlockHeaderBytes = 8;
-
 std::string esc(const std::string& s) { return escapeText(s); }
 
 std::string cell(const std::string& s, bool number = false) {
@@ -176,7 +172,7 @@ std::string blocks(const BootImage& b, std::size_t index) {
              cell("<span class=\"swatch\" style=\"background:" + blockColour(i) + "\"></span>" + std::to_string(i + 1),
                   true) +
              cell(mono(hex8(k.address))) + cell(esc(byteCount(k.length)), true) +
-             cell(mono(rangeText(k.start - kBlockHeaderBytes, k.start))) +
+             cell(mono(rangeText(headerStart(k), k.start))) +
              cell(k.length ? mono(rangeText(k.start, blockEnd(k))) : std::string("none")) + "</tr>\n";
     }
     o += "</table>\n<p>Terminator at " + mono(hex8(b.terminator)) + "; the image takes " +

@@ -40,6 +40,8 @@ ReportValues reportValues(const Report& r) {
 
 std::uint64_t blockEnd(const Block& k) { return k.start + k.length; }
 
+std::uint64_t headerStart(const Block& k) { return k.start >= 8 ? k.start - 8 : k.start; }
+
 std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last) {
     std::uint64_t n = 0;
     for (std::size_t i = first; i <= last && i < b.blocks.size(); ++i) n += b.blocks[i].length;

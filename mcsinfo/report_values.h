@@ -27,6 +27,10 @@ ReportValues reportValues(const Report& r);
 // Behind the last data byte of a block in the PROM.
 std::uint64_t blockEnd(const Block& k);
 
+// Where a block's header (its load address and length, 8 bytes) stands in
+// the PROM, right in front of its data.
+std::uint64_t headerStart(const Block& k);
+
 // Bytes of data in blocks [first, last] of a boot image.
 std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last);
 

@@ -57,7 +57,6 @@ Piece behindPiece(const Report& r, std::uint64_t start, std::uint64_t end) {
 }
 
 // Where the address and length in front of a block's data start.
-std::uint64_t headerStart(const Block& k) { return k.start >= 8 ? k.start - 8 : k.start; }
 
 std::string blockTip(const BootImage& b, std::size_t i) {
     const Block& k = b.blocks[i];
