@@ -47,7 +47,7 @@ std::string shown(const std::string& console) {
     std::string s;
     for (char c : console)
         if (c != '\r') s += c;
-    return std::regex_replace(s, std::regex("Build date [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4}"), "Build date DATE");
+    return std::regex_replace(s, std::regex("Build date [A-Z][a-z]{2} [0-9]{1,2} [0-9]{4}"), "Build date DATE");
 }
 
 struct Example {
