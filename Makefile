@@ -13,13 +13,21 @@ BUILD_NEEDS = $(if $(findstring MCS_BUILD_TESTS=OFF,$(CMAKE_FLAGS)),tools,build)
 
 all: build
 
+# Tests on unless CMAKE_FLAGS turns them off: a folder that make demo
+# configured without them gets them here.
 build:
 	@$(PREREQS) $(BUILD_NEEDS)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The demo needs only the three programs, in the same folder as make build
+# puts them: a fresh folder is configured without the tests (no GoogleTest
+# needed), one configured already is kept as it is.
 # The map and the page of the demo are tracked in docs/, which the README shows.
-demo: build
+demo:
+	@$(PREREQS) tools
+	$(if $(wildcard $(BUILD)/CMakeCache.txt),,cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DMCS_BUILD_TESTS=OFF $(CMAKE_FLAGS))
+	cmake --build $(BUILD) -j $(JOBS) --target mcsboot mcsdata mcsinfo
 	sh examples/demo.sh $(BUILD)
 	cp demo/map-example.svg demo/page-example.html docs/
 

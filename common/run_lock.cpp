@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr unsigned kDefaultWait = 600;  // seconds
-constexpr unsigned kReportEvery = 60;   // seconds
+constexpr unsigned kDefaultWait = 600;   // seconds
+constexpr unsigned kDefaultReport = 60;  // seconds
 
 void sayWaiting() {
     say("Another run is working in this folder; waiting for it to end.\n");
@@ -79,19 +79,36 @@ std::string durationText(unsigned seconds) {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-unsigned lockWaitLimit() {
-    const char* v = std::getenv("MCSTOOLS_LOCK_WAIT");
-    if (!v || !*v) return kDefaultWait;
+namespace {
+
+// The whole number of seconds in $name, fallback when it is unset or empty.
+unsigned secondsFrom(const char* name, unsigned fallback, const char* meaning) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
     std::uint64_t n = 0;
     for (const char* p = v; *p; ++p) {
         if (*p < '0' || *p > '9' || n > UINT32_MAX / 10)
-            fail(std::string("MCSTOOLS_LOCK_WAIT=") + v +
-                 " is no number of seconds; set it to the seconds that a run may wait for the folder's lock "
-                 "(0: do not wait)");
+            fail(std::string(name) + "=" + v + " is no number of seconds; set it to " + meaning);
         n = n * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (n > UINT32_MAX) fail(std::string("MCSTOOLS_LOCK_WAIT=") + v + " is too long a wait; give at most 4294967295");
+    if (n > UINT32_MAX) fail(std::string(name) + "=" + v + " is too long a wait; give at most 4294967295");
     return static_cast<unsigned>(n);
+}
+
+}  // namespace
+
+unsigned lockWaitLimit() {
+    return secondsFrom("MCSTOOLS_LOCK_WAIT", kDefaultWait,
+                       "the seconds that a run may wait for the folder's lock (0: do not wait)");
+}
+
+unsigned lockReportEvery() {
+    const char* meaning = "the seconds between two reports of a run that waits for the folder's lock (at least 1)";
+    const unsigned n = secondsFrom("MCSTOOLS_LOCK_REPORT", kDefaultReport, meaning);
+    if (n == 0)
+        fail(std::string("MCSTOOLS_LOCK_REPORT=") + std::getenv("MCSTOOLS_LOCK_REPORT") +
+             " is no number of seconds; set it to " + meaning);
+    return n;
 }
 
 #ifdef _WIN32
@@ -134,9 +151,9 @@ std::wstring mutexName(std::string& why) {
 
 namespace {
 
-// Waits for the mutex at most limit seconds, saying so once a minute; fails
+// Waits for the mutex at most limit seconds, saying so every `every` seconds; fails
 // when it stays taken. Windows does not tell who holds a mutex.
-DWORD waitFor(HANDLE m, unsigned limit) {
+DWORD waitFor(HANDLE m, unsigned limit, unsigned every) {
     if (limit == 0) {
         CloseHandle(m);
         failLocked(0, std::string());
@@ -144,7 +161,7 @@ DWORD waitFor(HANDLE m, unsigned limit) {
     sayWaiting();
     unsigned waited = 0;
     for (;;) {
-        const unsigned toReport = kReportEvery - waited % kReportEvery;
+        const unsigned toReport = every - waited % every;
         const unsigned step = limit - waited < toReport ? limit - waited : toReport;
         DWORD got = WaitForSingleObject(m, static_cast<DWORD>(step) * 1000);
         if (got != WAIT_TIMEOUT) return got;
@@ -153,7 +170,7 @@ DWORD waitFor(HANDLE m, unsigned limit) {
             CloseHandle(m);
             failLocked(limit, std::string());
         }
-        if (waited % kReportEvery == 0) sayStillWaiting(waited, limit, std::string());
+        if (waited % every == 0) sayStillWaiting(waited, limit, std::string());
     }
 }
 
@@ -161,6 +178,7 @@ DWORD waitFor(HANDLE m, unsigned limit) {
 
 RunLock::RunLock() {
     const unsigned limit = lockWaitLimit();
+    const unsigned every = lockReportEvery();
     std::string why;
     std::wstring name = mutexName(why);
     HANDLE m = nullptr;
@@ -174,7 +192,7 @@ RunLock::RunLock() {
         return;
     }
     DWORD got = WaitForSingleObject(m, 0);
-    if (got == WAIT_TIMEOUT) got = waitFor(m, limit);
+    if (got == WAIT_TIMEOUT) got = waitFor(m, limit, every);
     if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {  // abandoned: its holder died, and it is ours
         sayUnlocked(windowsError(GetLastError()).c_str());
         CloseHandle(m);
@@ -226,9 +244,9 @@ std::string lockHolder(int fd) {
 }
 
 // Takes the lock on fd, waiting for it at most limit seconds and saying so
-// once a minute; fails when it stays taken. A process that waits in flock()
+// every `every` seconds; fails when it stays taken. A process that waits in flock()
 // cannot also count the time, so the lock is tried every 50 ms.
-int waitFor(int& fd, unsigned limit) {
+int waitFor(int& fd, unsigned limit, unsigned every) {
     using Clock = std::chrono::steady_clock;
     if (limit == 0) {
         const std::string holder = lockHolder(fd);
@@ -251,8 +269,8 @@ int waitFor(int& fd, unsigned limit) {
             fd = -1;
             failLocked(limit, holder);
         }
-        if (waited >= static_cast<long long>(reported + kReportEvery)) {
-            reported += kReportEvery;
+        if (waited >= static_cast<long long>(reported + every)) {
+            reported += every;
             sayStillWaiting(reported, limit, lockHolder(fd));
         }
     }
@@ -265,13 +283,14 @@ int waitFor(int& fd, unsigned limit) {
 // system with the descriptor when the process ends.
 RunLock::RunLock() {
     const unsigned limit = lockWaitLimit();
+    const unsigned every = lockReportEvery();
     fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         sayUnlocked(std::strerror(errno));
         return;
     }
     int got = flock(fd_, LOCK_EX | LOCK_NB);
-    if (got != 0 && errno == EWOULDBLOCK) got = waitFor(fd_, limit);
+    if (got != 0 && errno == EWOULDBLOCK) got = waitFor(fd_, limit, every);
     if (got != 0) {
         sayUnlocked(std::strerror(errno));
         close(fd_);

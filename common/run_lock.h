@@ -7,7 +7,7 @@
 
 // Held from construction to destruction. Construction waits while another run
 // holds the lock, says so once ("Another run is working in this folder;
-// waiting for it to end."), then once a minute how long it has waited and,
+// waiting for it to end."), then every lockReportEvery() seconds how long it has waited and,
 // where the system tells, who holds the lock. It waits at most
 // lockWaitLimit() seconds, and then fails (a Failure naming the folder and
 // the holder). Where the folder cannot be locked the run goes on without the
@@ -32,6 +32,11 @@ private:
 // when it is unset or empty, 0 for no wait. Fails on a value that is no
 // whole number of seconds.
 unsigned lockWaitLimit();
+
+// How often a waiting run says how long it has waited, in seconds:
+// $MCSTOOLS_LOCK_REPORT, 60 when it is unset or empty. Fails on a value
+// that is no whole number of seconds or is 0.
+unsigned lockReportEvery();
 
 // "1 second", "90 seconds", "10 minutes": whole minutes as minutes.
 std::string durationText(unsigned seconds);

@@ -3,7 +3,8 @@
 #   sh mk/prereqs.sh GROUP...
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
-# runs: also srecord, binutils, groff, util-linux, fusefat and dosfstools),
+# runs: also srecord, binutils, groff, util-linux, time, fusefat and
+# dosfstools),
 # windows (`make windows`: mingw-w64, mandoc, zip), test-windows (also wine,
 # xmllint, unzip, chromium, python3), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
@@ -48,6 +49,8 @@ check() {
             need groff-base has groff
             need util-linux has prlimit
             need util-linux has setpriv
+            # GNU time: the peak memory of a run (mcsinfo's memory test).
+            need time exists /usr/bin/time
             # A FAT file system through FUSE: the letter-case tests (they
             # skip where /dev/fuse cannot be used).
             need fusefat has fusefat

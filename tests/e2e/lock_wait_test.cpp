@@ -1,6 +1,7 @@
 // A folder whose lock does not come free: a run stopped with SIGSTOP, or any
 // process that holds the lock, keeps later runs waiting only as long as
 // MCSTOOLS_LOCK_WAIT allows (10 minutes by default); they say once a minute
+// (MCSTOOLS_LOCK_REPORT sets how often)
 // how long they have waited and then refuse, naming the folder and the
 // process that holds it.
 #include <fcntl.h>
@@ -169,22 +170,41 @@ TEST(LockWait, AFreedLockWithinTheLimitLetsTheRunGoOn) {
     EXPECT_EQ(dir.read("console"), reportOf(t) + kWaitLine + crlf("Completed MCS update\n\r"));
 }
 
-TEST(LockWait, AMinuteOfWaitingIsSaidOnce) {
-    // A limit just past a minute: one line after the first minute, then the refusal.
+TEST(LockWait, EachIntervalOfWaitingIsSaidOnce) {
+    // MCSTOOLS_LOCK_REPORT sets the interval (a minute by default): one line
+    // after each second, then the refusal at the limit.
     SKIP_FOR_WINDOWS_BINARIES("the Windows build locks the folder by a named mutex, not by flock");
     const Tool& t = kTools[1];
     TempDir dir;
     writeInputs(dir, t, t.data, image(2));
     LockHolder holder(dir.path());
     ASSERT_TRUE(holder.locked());
-    const Timed run = runWithWait(dir, t, "62");
+    const Timed run = runWithWait(dir, t, "3 MCSTOOLS_LOCK_REPORT=1");
     const std::string who = "process " + std::to_string(holder.pid()) + " (e2e_tests)";
+    const std::string still = "Still waiting for the lock on this folder after ";
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.output,
               reportOf(t) + kWaitLine +
-                  crlf("Still waiting for the lock on this folder after 1 minute, held by " + who +
-                       "; the run gives up after 62 seconds.\n") +
-                  crlf("ERROR: the folder " + dir.path() + " stayed locked for 62 seconds by another process; " + who +
+                  crlf(still + "1 second, held by " + who + "; the run gives up after 3 seconds.\n") +
+                  crlf(still + "2 seconds, held by " + who + "; the run gives up after 3 seconds.\n") +
+                  crlf("ERROR: the folder " + dir.path() + " stayed locked for 3 seconds by another process; " + who +
                        " holds the lock: " + kTail + "\n"));
-    EXPECT_GE(run.seconds, 62.0);
+    EXPECT_GE(run.seconds, 3.0);
+}
+
+TEST(LockWait, AReportIntervalThatIsNoNumberOfSecondsIsRefused) {
+    const Tool& t = kTools[0];
+    for (const char* every : {"0", "x"}) {
+        SCOPED_TRACE(every);
+        TempDir dir;
+        writeInputs(dir, t, t.data, image(2));
+        const Snapshot before = snapshot(dir);
+        const Timed run = runWithWait(dir, t, "1 MCSTOOLS_LOCK_REPORT=" + std::string(every));
+        EXPECT_EQ(run.result.status, 1);
+        EXPECT_EQ(run.result.output,
+                  reportOf(t) + crlf("ERROR: MCSTOOLS_LOCK_REPORT=" + std::string(every) +
+                                     " is no number of seconds; set it to the seconds between two reports of a run "
+                                     "that waits for the folder's lock (at least 1)\n"));
+        expectUnchanged(before, snapshot(dir));
+    }
 }

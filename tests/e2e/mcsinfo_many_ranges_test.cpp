@@ -63,7 +63,7 @@ Timed timedRun(const TempDir& dir, const std::string& image) {
 // under the sanitizers only the reports are compared.
 TEST(McsinfoManyRanges, WindowsFromTheTopDownReadAsFastAndAsSmallAsInOrder) {
     SKIP_FOR_WINDOWS_BINARIES("GNU time measures the process");
-    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/time (GNU time)";
+    ASSERT_EQ(access("/usr/bin/time", X_OK), 0) << "no /usr/bin/time: sh mk/prereqs.sh test installs GNU time";
     TempDir dir;
     dir.write("up.mcs", sparseImage(false));
     dir.write("down.mcs", sparseImage(true));
