@@ -11,11 +11,11 @@
 #include <string>
 
 #include "failure.h"
-#include "mcsinfo/html_page.h"
-#include "mcsinfo/image_reader.h"
-#include "mcsinfo/json.h"
-#include "mcsinfo/svg_map.h"
-#include "mcsinfo/text_report.h"
+#include "mcsinfo/map/html_page.h"
+#include "mcsinfo/map/svg_map.h"
+#include "mcsinfo/read/image_reader.h"
+#include "mcsinfo/report/json.h"
+#include "mcsinfo/report/text_report.h"
 #include "support.h"
 
 using namespace fuzz;

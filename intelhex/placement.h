@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "append_at.h"
 #include "intelhex/hex_records.h"
 #include "intelhex/mcs_record.h"
 
@@ -163,22 +162,6 @@ private:
     Place place_;
     bool ended_ = false;
 };
-
-// Where the appended data start: at behind, the start that the input's data
-// leave (the merge's InputPlace), at the address of --at, or at the first
-// multiple of the size of --align at or above behind. The merge refuses a
-// start below behind under data, and one from which the data would pass
-// FFFFFFFF.
-inline std::uint64_t appendStart(std::uint64_t behind, const AppendAt& at) {
-    switch (at.kind) {
-    case AppendAt::Kind::Address:
-        return at.value;
-    case AppendAt::Kind::Align:
-        return (behind + at.value - 1) / at.value * at.value;
-    default:
-        return behind;
-    }
-}
 
 // Why both writers refuse the first data record where readersDisagree()
 // holds (both bases other than 0, or the latest base 0 over one of the

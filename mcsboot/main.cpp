@@ -14,13 +14,13 @@
 #include "files.h"
 #include "hex.h"
 #include "inputs.h"
-#include "intelhex/mcs_merge.h"
 #include "interrupts.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "paths.h"
 #include "run_guard.h"
 #include "run_lock.h"
+#include "writers/mcs_merge.h"
 
 namespace {
 

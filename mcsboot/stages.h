@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "append_at.h"
 #include "appended/boot_stream.h"
+#include "writers/append_at.h"
 
 namespace mcsboot {
 

@@ -13,13 +13,13 @@
 #include "failure.h"
 #include "files.h"
 #include "inputs.h"
-#include "intelhex/mcs_merge.h"
 #include "interrupts.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
 #include "paths.h"
 #include "run_guard.h"
 #include "run_lock.h"
+#include "writers/mcs_merge.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "append_at.h"
+#include "writers/append_at.h"
 
 namespace mcsdata {
 

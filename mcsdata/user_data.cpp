@@ -5,11 +5,11 @@
 #include <string>
 
 #include "appended/user_data_file.h"
-#include "intelhex/mcs_merge.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
-#include "swap_stream.h"
 #include "text_out.h"
+#include "writers/mcs_merge.h"
+#include "writers/swap_stream.h"
 
 namespace mcsdata {
 

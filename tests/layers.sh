@@ -12,7 +12,8 @@ set -eu
 top=${1:?usage: layers.sh SOURCE_DIR}
 cd "$top"
 
-folders() { grep -o '`[a-z_]*/`' | tr -d '`/' | tr '\n' ' '; }
+# Folder names in backticks, "mcsinfo/read/" as mcsinfo/read.
+folders() { grep -o '`[a-z_/]*/`' | tr -d '`' | sed 's|/$||' | tr '\n' ' '; }
 
 rules=$(awk -F'|' '
     /^\| folder \| may include \|$/ { inside = 1; next }
@@ -23,17 +24,22 @@ rules=$(awk -F'|' '
 
 bad=0
 checked=""
+anywhere=""
 while IFS='|' read -r from to; do
     for dir in $(echo "$from" | folders); do
         checked="$checked $dir"
-        case $to in *any*) continue ;; esac
+        case $to in *any*)
+            anywhere="$anywhere $dir"
+            continue
+            ;;
+        esac
         ok=$(echo "$to" | folders)
         case $to in *"its own"*) ok="$ok$dir" ;; esac
         for f in "$dir"/*.cpp "$dir"/*.h; do
             [ -f "$f" ] || continue
             for inc in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$f"); do
                 case $inc in
-                */*) to_dir=${inc%%/*} ;;
+                */*) to_dir=${inc%/*} ;;
                 *) to_dir=common ;;
                 esac
                 case " $ok " in
@@ -85,14 +91,13 @@ for f in common/*.cpp common/*.h; do
     done
 done
 
-for dir in $(git ls-files '*.cpp' '*.h' 2>/dev/null | sed -n 's|^\([^/]*\)/.*|\1|p' | sort -u); do
-    case " $checked " in
-    *" $dir "*) ;;
-    *)
-        echo "layers: $dir/ holds sources but has no row in the table of CONTRIBUTING.md"
-        bad=1
-        ;;
-    esac
+# Every folder that holds sources has a row of its own, but for the folders
+# below one whose row is "any".
+for dir in $(git ls-files '*.cpp' '*.h' 2>/dev/null | sed -n 's|^\(.*\)/[^/]*$|\1|p' | sort -u); do
+    case " $checked " in *" $dir "*) continue ;; esac
+    case " $anywhere " in *" ${dir%%/*} "*) continue ;; esac
+    echo "layers: $dir/ holds sources but has no row in the table of CONTRIBUTING.md"
+    bad=1
 done
 [ $bad = 0 ] && echo "layers: every include of the sources keeps to the table and common/'s levels in CONTRIBUTING.md"
 exit $bad

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "mcsinfo/hex_text.h"
-#include "mcsinfo/html_page.h"
-#include "mcsinfo/markup.h"
-#include "mcsinfo/svg_map.h"
+#include "mcsinfo/address_text.h"
+#include "mcsinfo/map/html_page.h"
+#include "mcsinfo/map/svg_map.h"
+#include "mcsinfo/report/wording.h"
 #include "shapes.h"
 #include "svg_text.h"
 

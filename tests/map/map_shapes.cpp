@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "mcsinfo/html_page.h"
-#include "mcsinfo/json.h"
-#include "mcsinfo/svg_map.h"
+#include "mcsinfo/map/html_page.h"
+#include "mcsinfo/map/svg_map.h"
+#include "mcsinfo/report/json.h"
 #include "shapes.h"
 
 namespace {

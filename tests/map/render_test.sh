@@ -38,13 +38,13 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 cp "$top/examples/prom.mcs" "$top/examples/boot.mem" "$top/examples/userdata.txt" .
 
-# The colours of the map (mcsinfo/svg_map.cpp): the first three block
+# The colours of the map (mcsinfo/map/svg_map.cpp): the first three block
 # colours, the sync word, the warning colour, the user data, a gap.
 blocks="#1b9e77 #7570b3 #66a61e"
 sync="#f2b705"
 warn="#e4003a"
 user="#f07f3c"
-# The page's amber of a warning (mcsinfo/html_page.cpp), light and dark: the
+# The page's amber of a warning (mcsinfo/map/html_page.cpp), light and dark: the
 # headline of an image with a sync word that does not decode.
 caution="#9a5b00"
 caution_dark="#f0b45a"

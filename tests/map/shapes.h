@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mcsinfo/report.h"
+#include "mcsinfo/read/report.h"
 
 namespace shapes {
 

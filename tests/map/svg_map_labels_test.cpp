@@ -2,7 +2,7 @@
 // order, the least shift, the ends of the strip, labels left out.
 #include <gtest/gtest.h>
 
-#include "mcsinfo/svg_map_labels.h"
+#include "mcsinfo/map/labels.h"
 
 namespace {
 

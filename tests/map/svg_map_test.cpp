@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "mcsinfo/hex_text.h"
-#include "mcsinfo/markup.h"
-#include "mcsinfo/svg_map.h"
+#include "mcsinfo/address_text.h"
+#include "mcsinfo/map/svg_map.h"
+#include "mcsinfo/report/wording.h"
 #include "shapes.h"
 #include "svg_text.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "append_at.h"
 #include "support/failures.h"
+#include "writers/append_at.h"
 
 namespace {
 

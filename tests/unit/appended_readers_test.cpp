@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "appended/appended.h"
+#include "appended/expected_bytes.h"
 #include "appended/memory_file.h"
 #include "appended/sync_word.h"
 #include "support/failures.h"

@@ -1,4 +1,4 @@
-// The merge (common/mcs_merge.cpp) with the mcsboot settings: the input MCS
+// The merge (writers/mcs_merge.cpp) with the mcsboot settings: the input MCS
 // file copied, the 32-digit lines of the data stream appended as 16-byte data
 // records before the end-of-file record, segment crossings, and the inputs it
 // refuses.
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "failure.h"
-#include "intelhex/mcs_merge.h"
 #include "support/images.h"
+#include "writers/mcs_merge.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-// The merge (common/mcs_merge.cpp) with the settings of mcsdata: the data
+// The merge (writers/mcs_merge.cpp) with the settings of mcsdata: the data
 // stream is one line of digits, 32 digits a record, the last bytes in one
 // shorter record; type 04 and type 02 records set the base of the input's
 // data as for mcsboot.

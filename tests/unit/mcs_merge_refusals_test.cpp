@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "failure.h"
-#include "intelhex/mcs_merge.h"
 #include "support/images.h"
 #include "support/test_support.h"
+#include "writers/mcs_merge.h"
 
 namespace {
 

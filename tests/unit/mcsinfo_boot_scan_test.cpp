@@ -1,4 +1,4 @@
-// The sync word search of mcsinfo (mcsinfo/boot_scan.cpp), across runs and
+// The sync word search of mcsinfo (mcsinfo/read/boot_scan.cpp), across runs and
 // gaps, and the boot images behind each instance.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "appended/bit_order.h"
-#include "mcsinfo/boot_scan.h"
+#include "mcsinfo/read/boot_scan.h"
 
 namespace {
 

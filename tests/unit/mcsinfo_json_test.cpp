@@ -1,11 +1,11 @@
-// The JSON writer of mcsinfo (mcsinfo/json.cpp): strings and containers.
+// The JSON writer of mcsinfo (mcsinfo/report/json.cpp): strings and containers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "mcsinfo/json.h"
+#include "mcsinfo/report/json.h"
 
 namespace {
 

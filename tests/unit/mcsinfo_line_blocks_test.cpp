@@ -15,9 +15,9 @@
 #endif
 
 #include "appended/bit_order.h"
-#include "mcsinfo/image_reader.h"
-#include "mcsinfo/json.h"
-#include "mcsinfo/text_report.h"
+#include "mcsinfo/read/image_reader.h"
+#include "mcsinfo/report/json.h"
+#include "mcsinfo/report/text_report.h"
 #include "support/test_support.h"
 
 namespace {

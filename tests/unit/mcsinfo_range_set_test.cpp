@@ -1,6 +1,6 @@
-// The range set of mcsinfo (mcsinfo/range_set.cpp): the data ranges of an
+// The range set of mcsinfo (mcsinfo/read/range_set.cpp): the data ranges of an
 // image, merged, and the bytes written twice; and the compact list that
-// holds them (mcsinfo/range_list.cpp).
+// holds them (mcsinfo/read/range_list.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mcsinfo/range_set.h"
+#include "mcsinfo/read/range_set.h"
 
 namespace {
 

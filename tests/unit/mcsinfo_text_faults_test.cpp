@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mcsinfo/image_reader.h"
+#include "mcsinfo/read/image_reader.h"
 #include "support/failures.h"
 #include "support/test_support.h"
 

@@ -1,0 +1,43 @@
+// The boot image stream with the bit order of every byte reversed, and cut
+// into the 32-digit lines that become the appended records.
+#include <cstring>
+
+#include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
+#include "text_in.h"
+#include "text_out.h"
+#include "writers/mcs_merge.h"
+#include "writers/swap_stream.h"
+
+namespace mcsboot {
+
+void swapprog() { swapPairs(kProgram2, kProgramSwapped); }
+
+void format4MCS() {
+    TextIn in(kProgramSwapped);
+    TextOut out(kProgramMcsFormat);
+    char line[33];
+    for (;;) {
+        std::size_t k = 0;
+        bool last = false;
+        while (k < 32) {
+            int c = in.get();
+            if (in.eof() || c == '\n') {
+                last = true;
+                break;
+            }
+            line[k++] = static_cast<char>(c);
+        }
+        if (last) std::memset(line + k, '0', 32 - k);
+        line[32] = '\n';
+        out.write(line, 33);
+        if (last) break;
+    }
+    out.close();
+}
+
+void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at) {
+    ::populateMCS(inputMcs, kProgramMcsFormat, newMcs, kMcsbootMerge, at);
+}
+
+}  // namespace mcsboot

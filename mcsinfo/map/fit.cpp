@@ -1,0 +1,173 @@
+// The layout of the zoomed strip: to scale, or each piece as wide as its
+// label needs (the rest of the width shared out by size), with runs of
+// blocks drawn as one piece where the blocks do not all find room.
+#include <algorithm>
+#include <numeric>
+
+#include "mcsinfo/map/svg_map.h"
+#include "mcsinfo/map/zoom.h"
+
+namespace mcsinfo::svg {
+
+namespace {
+
+constexpr double kHeaderPixels = 5;  // a block's address and length, when not to scale
+constexpr double kMinPiece = 10;     // a piece with its label in a row: wide enough to see and to point at
+constexpr double kMinFiller = 8;     // the data between pieces
+constexpr double kMinVisible = 6;    // narrower than this at scale, a piece is not drawn to scale
+constexpr std::size_t kMostOwnBlocks = 16;
+
+bool isBlocks(const Piece& q) { return q.cls == "block" || q.cls == "blocks"; }
+
+double insideWidth(const Piece& q) { return labelWidth(q.label.lines) + 4 + (q.header ? kHeaderPixels : 0); }
+
+// Each piece's least width; `inside` tells whose label stands inside.
+double wants(const std::vector<Piece>& pieces, bool othersOutside, std::vector<double>& want,
+             std::vector<bool>& inside) {
+    want.assign(pieces.size(), 0);
+    inside.assign(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& q = pieces[i];
+        if (q.cls == "filler") want[i] = kMinFiller;
+        else if (othersOutside && !isBlocks(q))
+            want[i] = kMinPiece + (q.header ? kHeaderPixels : 0);
+        else
+            want[i] = insideWidth(q), inside[i] = true;
+    }
+    return std::accumulate(want.begin(), want.end(), 0.0);
+}
+
+// The knots that give each piece its least width and share the rest of the
+// strip out by the pieces' sizes.
+Scale fitScale(const std::vector<Piece>& pieces, const std::vector<double>& want, double total) {
+    std::uint64_t span = 0;
+    for (const Piece& q : pieces) span += q.end - q.from;
+    const double extra = (kRight - kLeft) - total;
+    std::vector<Knot> knots;
+    double x = kLeft;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& q = pieces[i];
+        knots.push_back({q.from, x});
+        if (q.header && q.end > q.start) knots.push_back({q.start, x + kHeaderPixels});
+        x += want[i] + extra * double(q.end - q.from) / double(span);
+    }
+    knots.push_back({pieces.back().end, kRight});
+    return Scale(std::move(knots));
+}
+
+// Where a piece's label belongs: over its data, or over the whole piece
+// where it has no data of its own.
+Extent labelSpan(const Piece& q, const Scale& sc) {
+    return extent(sc, q.end > q.start ? q.start : q.from, q.end, kPieceMinWidth);
+}
+
+void measure(std::vector<Piece>& pieces, const Scale& sc) {
+    for (Piece& q : pieces) {
+        Extent e = labelSpan(q, sc);
+        q.label.centre = e.x + e.w / 2;
+        q.label.width = labelWidth(q.label.lines);
+    }
+}
+
+// Blocks that keep a piece of their own: the largest, no two of one colour.
+std::vector<bool> ownBlocks(const BootImage& b, std::size_t most) {
+    std::vector<std::size_t> order(b.blocks.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return b.blocks[x].length > b.blocks[y].length; });
+    std::vector<bool> own(b.blocks.size(), false);
+    std::vector<std::string> colours;
+    for (std::size_t i : order) {
+        if (colours.size() == most) break;
+        if (std::find(colours.begin(), colours.end(), blockColour(i)) != colours.end()) continue;
+        colours.push_back(blockColour(i));
+        own[i] = true;
+    }
+    return own;
+}
+
+// A block whose colour a block in front of it with a label has already
+// shown keeps no label; returns how many.
+int oneLabelPerColour(std::vector<Piece>& pieces) {
+    std::vector<std::string> shown;
+    int leftOut = 0;
+    for (Piece& q : pieces) {
+        if (q.cls != "block" || q.label.row == kLeftOut) continue;
+        if (std::find(shown.begin(), shown.end(), q.fill) != shown.end()) {
+            q.label.row = kLeftOut;
+            ++leftOut;
+        } else {
+            shown.push_back(q.fill);
+        }
+    }
+    return leftOut;
+}
+
+// The labels that do not stand inside their pieces go to the rows: all
+// above, or by turns above and below.
+int placeOutside(std::vector<Piece>& pieces, bool byTurns) {
+    std::vector<Label*> rows[2];
+    for (Piece& q : pieces) {
+        if (q.cls == "filler" || q.label.row == kInside || q.label.row == kLeftOut) continue;
+        int row = byTurns && rows[kAbove].size() > rows[kBelow].size() ? kBelow : kAbove;
+        q.label.row = row;
+        rows[row].push_back(&q.label);
+    }
+    return placeRow(rows[kAbove], kLeft, kRight) + placeRow(rows[kBelow], kLeft, kRight);
+}
+
+ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
+    std::vector<double> want;
+    std::vector<bool> inside;
+    double total = wants(pieces, false, want, inside);
+    const double room = kRight - kLeft;
+    if (total > room) total = wants(pieces, true, want, inside);
+    if (total > room && p.lastBoot) {
+        const std::vector<Piece> each = pieces;
+        for (std::size_t k = std::min(kMostOwnBlocks, p.lastBoot->blocks.size());; --k) {
+            pieces = withRuns(each, *p.lastBoot, ownBlocks(*p.lastBoot, k));
+            total = wants(pieces, true, want, inside);
+            if (total <= room || k == 0) break;
+        }
+    }
+    ZoomLayout z{fitScale(pieces, want, total), false, std::move(pieces)};
+    measure(z.pieces, z.scale);
+    for (std::size_t i = 0; i < z.pieces.size(); ++i)
+        if (z.pieces[i].cls != "filler") z.pieces[i].label.row = inside[i] ? kInside : kAbove;
+    oneLabelPerColour(z.pieces);
+    placeOutside(z.pieces, false);
+    return z;
+}
+
+// To scale: blocks closer than a pixel or two drawn as one; sets `clear`
+// when every piece is wide enough to see and has its label.
+ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
+    Scale sc(p.zoomStart, p.dataEnd, kLeft, kRight);
+    if (p.lastBoot) pieces = joinedAtScale(pieces, *p.lastBoot, sc);
+    clear = true;
+    for (Piece& q : pieces) {
+        if (q.cls == "filler") continue;
+        if (q.cls == "blocks" || sc.at(q.end) - sc.at(q.from) < kMinVisible) clear = false;
+    }
+    measure(pieces, sc);
+    for (Piece& q : pieces)
+        if (q.cls != "filler") q.label.row = fitsInside(q.label, labelSpan(q, sc).w) ? kInside : kAbove;
+    ZoomLayout z{sc, true, std::move(pieces)};
+    int leftOut = oneLabelPerColour(z.pieces);
+    leftOut += placeOutside(z.pieces, true);
+    if (leftOut) clear = false;
+    return z;
+}
+
+}  // namespace
+
+ZoomLayout zoomLayout(const Report& r, const Plan& p) {
+    std::vector<Piece> pieces = zoomPieces(r, p);
+    if (r.zoomScale == ZoomScale::Fit) return fitted(std::move(pieces), p);
+    bool clear = false;
+    ZoomLayout z = atScale(pieces, p, clear);
+    if (r.zoomScale == ZoomScale::Auto && !clear) return fitted(std::move(pieces), p);
+    return z;
+}
+
+}  // namespace mcsinfo::svg

@@ -1,0 +1,245 @@
+// The zoomed strip of the appended part, from the sync word of the last
+// boot image (or the user data) to the end of the data: the pieces of the
+// boot image, the data behind it and the user data, each with its label,
+// over the ranges.
+#include <algorithm>
+
+#include "mcsinfo/address_text.h"
+#include "mcsinfo/map/svg_map.h"
+#include "mcsinfo/map/zoom.h"
+#include "mcsinfo/report/wording.h"
+
+namespace mcsinfo::svg {
+
+namespace {
+
+constexpr double kTickFontSize = 12;
+
+std::string zoomTitle(const Plan& p, bool toScale) {
+    std::string what = p.lastBoot && p.zoomStart == p.lastBoot->syncAddress
+                           ? "from the sync word of the last boot image to the end of the data"
+                           : "from the user data to the end of the data";
+    return std::string(toScale ? "Appended part, zoomed to scale: " : "Appended part, zoomed, not to scale: ") + what +
+           ", " + rangeText(p.zoomStart, p.dataEnd);
+}
+
+// The line under the title that warns of strays in front of the zoomed part.
+std::string straysInFrontLine(double y, const std::vector<const BootImage*>& before, const Plan& p) {
+    std::string words = before.size() == 1 ? " sync word instance in front of this part does not decode (at "
+                                           : " sync word instances in front of this part do not decode (the first at ";
+    return "<g class=\"sync-stray-before\"" + attr("data-count", std::to_string(before.size())) + ">" +
+           titled(strayTip(before, p)) +
+           text(kLeft + 16, y, std::to_string(before.size()) + words + hex8(before.front()->syncAddress) + ")",
+                attr("fill", kWarn)) +
+           "<path" + attr("d", "M" + num(kLeft) + "," + num(y - 5) + " l10,-6 v12 z") + attr("fill", kWarn) +
+           "/></g>\n";
+}
+
+// The funnel from the mark on the whole strip to the zoomed strip at `top`.
+std::string funnel(const Layout& l, double top, const Plan& p) {
+    return "<polygon class=\"funnel\"" +
+           attr("points", num(l.markLeft) + "," + num(l.markFoot) + " " + num(l.markRight) + "," + num(l.markFoot) +
+                              " " + num(kRight) + "," + num(top) + " " + num(kLeft) + "," + num(top)) +
+           attr("fill", kUnusedEdge) + attr("fill-opacity", 0.15) + ">" +
+           titled("the appended part: " + rangeText(p.zoomStart, p.dataEnd)) + "</polygon>\n";
+}
+
+std::string rowName(int row) {
+    return row == kInside ? "inside" : row == kAbove ? "above" : row == kBelow ? "below" : "none";
+}
+
+// A piece's rectangles (a block's address and length in front of its
+// data, then the data) and the leader line to its label.
+std::string pieceShapes(const Piece& q, const Scale& sc, double top) {
+    std::string o = "<g" + attr("class", q.cls) + q.data + attr("data-from", hex8(q.from)) +
+                    attr("data-last", hex8(q.end - 1)) + ">" + titled(q.tip);
+    if (q.header) {
+        Extent header = extent(sc, q.from, q.start, kPieceMinWidth);
+        o += rect(header.x, top, header.w, kStripHeight, attr("fill", tint(q.fill, -4))) + "/>";
+    }
+    if (q.end > q.start || !q.header) {
+        Extent e = extent(sc, q.header ? q.start : q.from, q.end, kPieceMinWidth);
+        o += rect(e.x, top, e.w, kStripHeight, attr("fill", q.fill)) + "/>";
+    }
+    o += leaderLine(q.label, top);
+    return o + "</g>\n";
+}
+
+std::string pieceLabel(const Piece& q, double top) {
+    return "<g class=\"label\"" + attr("data-from", hex8(q.from)) + attr("data-row", rowName(q.label.row)) + ">" +
+           titled(q.tip) + labelText(q.label, top, q.cls == "blocks" ? std::string(kMuted) : q.fill, q.textColour) +
+           "</g>\n";
+}
+
+// The PROM end within the zoomed part, and a hatched band over what lies past it.
+std::string pastEndMark(const Scale& sc, double top, const Plan& p) {
+    std::uint64_t from = std::max(p.promEnd, p.zoomStart);
+    Extent e = extent(sc, from, p.dataEnd, 3);
+    std::string o = "<g class=\"past-end\"" + attr("data-from", hex8(from)) + attr("data-last", hex8(p.dataEnd - 1)) +
+                    ">" +
+                    titled("past the PROM end (its last byte at " + hex8(p.promEnd - 1) +
+                           "): " + rangeText(from, p.dataEnd)) +
+                    rect(e.x, top - 11, e.w, 8, " fill=\"url(#mcsmap-past-end)\"" + attr("stroke", kWarn)) + "/>";
+    if (p.promEnd > p.zoomStart)
+        o += "<line" + attr("x1", e.x) + attr("y1", top - 14) + attr("x2", e.x) + attr("y2", top + kStripHeight + 4) +
+             attr("stroke", kWarn) + attr("stroke-width", 2.0) + attr("stroke-dasharray", std::string("5 3")) + "/>";
+    return o + "</g>\n";
+}
+
+// The ticks where the pieces meet, each labelled with the address of the
+// first byte behind it; at the strip's end the last byte.
+std::vector<Tick> boundaryTicks(const std::vector<Piece>& pieces, const Scale& sc) {
+    std::vector<Tick> t;
+    for (const Piece& q : pieces) t.push_back({sc.at(q.from), hex8(q.from), "start", "first byte at "});
+    t.push_back({sc.x1, hex8(sc.hi - 1), "end", "last byte at "});
+    return t;
+}
+
+double tickLeft(const Tick& t) {
+    double w = textWidth(t.text, kTickFontSize);
+    return t.anchor == std::string("start") ? t.x : t.anchor == std::string("end") ? t.x - w : t.x - w / 2;
+}
+
+// Where the leader lines to the row below cross the line of the tick
+// labels: the spans of x that the labels must leave free.
+std::vector<std::pair<double, double>> leadersBelow(const std::vector<Piece>& pieces) {
+    std::vector<std::pair<double, double>> spans;
+    for (const Piece& q : pieces) {
+        if (q.label.row != kBelow) continue;
+        double x1 = q.label.centre, x2 = q.label.left + q.label.width / 2;
+        // The tick labels stand 9 to 22 pixels below the strip; the line
+        // falls 40 pixels from the strip to the box.
+        double a = x1 + (x2 - x1) * 9 / 40, b = x1 + (x2 - x1) * 22 / 40;
+        spans.push_back({std::min(a, b) - 3, std::max(a, b) + 3});
+    }
+    return spans;
+}
+
+// The ticks whose labels find room: the last one first, then from left to
+// right those that stand clear of the ones kept and of the leader lines.
+std::vector<Tick> clearTicks(const std::vector<Tick>& all, const std::vector<std::pair<double, double>>& leaders,
+                             bool keepLast) {
+    std::vector<std::pair<double, double>> taken = leaders;
+    std::vector<Tick> kept;
+    auto clear = [&](const Tick& t) {
+        double a = tickLeft(t), b = a + textWidth(t.text, kTickFontSize);
+        for (const auto& s : taken)
+            if (a < s.second + 10 && s.first < b + 10) return false;
+        taken.push_back({a, b});
+        return true;
+    };
+    if (keepLast && !all.empty() && clear(all.back())) kept.push_back(all.back());
+    for (std::size_t i = 0; i + (keepLast ? 1 : 0) < all.size(); ++i)
+        if (clear(all[i])) kept.push_back(all[i]);
+    std::sort(kept.begin(), kept.end(), [](const Tick& a, const Tick& b) { return a.x < b.x; });
+    return kept;
+}
+
+struct Unlabelled {
+    std::uint64_t blocks = 0;            // in pieces without a label
+    std::uint64_t runs = 0, inRuns = 0;  // runs of blocks drawn as one piece, with their label
+    std::vector<std::string> others;     // the other pieces without a label
+};
+
+Unlabelled unlabelled(const std::vector<Piece>& pieces) {
+    Unlabelled u;
+    for (const Piece& q : pieces) {
+        if (q.cls == "filler") continue;
+        bool blocks = q.cls == "block" || q.cls == "blocks";
+        if (q.label.row == kLeftOut) {
+            if (blocks) u.blocks += q.last - q.first + 1;
+            else
+                u.others.push_back(q.cls == "sync-word"   ? "the sync word"
+                                   : q.cls == "behind"    ? "the data behind the boot image"
+                                   : q.cls == "user-data" ? "the user data"
+                                                          : "the " + q.cls);
+        } else if (q.cls == "blocks") {
+            ++u.runs;
+            u.inRuns += q.last - q.first + 1;
+        }
+    }
+    return u;
+}
+
+std::string noteLine(double y, const std::string& s) { return text(kLeft, y, s, attr("fill", kMuted)); }
+
+// What the labels do not say, under the strip.
+void notes(Layout& l, const std::vector<Piece>& pieces) {
+    Unlabelled u = unlabelled(pieces);
+    std::string o;
+    if (u.runs) {
+        l.y += 18;
+        o += noteLine(l.y, counted(u.inRuns, "block", "blocks") + " drawn as " + counted(u.runs, "run", "runs") +
+                               " of blocks, each one piece labelled with how many blocks it holds; its tooltip "
+                               "names them.");
+    }
+    if (u.blocks) {
+        l.y += 18;
+        o += noteLine(l.y, counted(u.blocks, "block", "blocks") + " without a label: their tooltips name them.");
+    }
+    if (!u.others.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < u.others.size(); ++i)
+            names += (i ? (i + 1 == u.others.size() ? " and " : ", ") : "") + u.others[i];
+        l.y += 18;
+        o += noteLine(l.y, u.others.size() == 1 ? "No room for the label of " + names + ": its tooltip names it."
+                                                : "No room for the labels of " + names + ": their tooltips name them.");
+    }
+    if (!o.empty()) l.body += "<g class=\"zoom-notes\">\n" + o + "</g>\n";
+}
+
+bool anyIn(const std::vector<Piece>& pieces, int row) {
+    for (const Piece& q : pieces)
+        if (q.label.row == row && q.cls != "filler") return true;
+    return false;
+}
+
+}  // namespace
+
+void zoomStrip(Layout& l, const Report& r, const Plan& p) {
+    ZoomLayout z = zoomLayout(r, p);
+    const Scale& sc = z.scale;
+    for (const Piece& q : z.pieces) {
+        l.padding = l.padding || q.cls == "padding";
+        l.behind = l.behind || q.cls == "behind";
+        l.runs = l.runs || q.cls == "blocks";
+        l.userData = l.userData || q.cls == "user-data";
+    }
+
+    std::vector<const BootImage*> before, within;
+    for (const BootImage* b : p.strays) (b->syncAddress < p.zoomStart ? before : within).push_back(b);
+
+    l.y += 44;
+    l.body += text(kLeft, l.y, zoomTitle(p, z.toScale), attr("font-weight", std::string("bold")));
+    if (!z.toScale) {
+        l.y += 19;
+        l.body += text(kLeft, l.y,
+                       "Each piece is drawn as wide as its label needs; its true size is in its label and its "
+                       "tooltip, the addresses under the strip stand where the pieces meet.",
+                       attr("fill", kMuted));
+    }
+    if (!before.empty()) {
+        l.y += 19;
+        l.body += straysInFrontLine(l.y, before, p);
+    }
+    const bool above = anyIn(z.pieces, kAbove), below = anyIn(z.pieces, kBelow);
+    const double top = l.y + (above ? 10 + kRowAboveHeight : 28);
+    // The funnel goes behind the texts it crosses.
+    l.back += funnel(l, top, p);
+    l.body += "<g class=\"strip zoom\"" + attr("data-scale", std::string(z.toScale ? "true" : "fit")) + ">\n";
+    l.body += rangesAndGaps(r, sc, top, l.pale);
+    for (const Piece& q : z.pieces)
+        if (q.cls != "filler") l.body += pieceShapes(q, sc, top);
+    // The labels after all pieces and leader lines, so that no line crosses a label.
+    for (const Piece& q : z.pieces)
+        if (q.cls != "filler" && q.label.row != kLeftOut) l.body += pieceLabel(q, top);
+    l.body += markers(sc, top, within, true, p);
+    if (p.pastEnd && p.promEnd < p.dataEnd) l.body += pastEndMark(sc, top, p);
+    l.body += "</g>\n";
+    std::vector<Tick> all = z.toScale ? roundTicks(sc) : boundaryTicks(z.pieces, sc);
+    l.body += tickMarks(clearTicks(all, leadersBelow(z.pieces), !z.toScale), top + kStripHeight);
+    l.y = top + kStripHeight + (below ? kRowBelowHeight + 4 : 22);
+    notes(l, z.pieces);
+}
+
+}  // namespace mcsinfo::svg

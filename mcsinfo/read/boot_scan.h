@@ -1,0 +1,46 @@
+// The search for the bit-reversed sync word in the data, and the decoding of
+// the boot image stream behind each instance. Fed the data in address order,
+// in runs; a run that does not continue the one before starts after a gap.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mcsinfo/read/report.h"
+
+namespace mcsinfo {
+
+// The bytes of the sync word as they stand in the PROM: each bit-reversed.
+std::vector<std::uint8_t> promPattern(const std::vector<std::uint8_t>& syncBytes);
+
+class BootScan {
+public:
+    // At most maxListed instances are listed and decoded; the rest are counted.
+    BootScan(std::vector<std::uint8_t> pattern, std::size_t maxListed);
+    ~BootScan();
+    void feed(std::uint64_t address, const std::uint8_t* p, std::size_t n);
+    void finish();  // the end of the data
+
+    std::vector<std::uint64_t> instances;
+    std::vector<BootImage> images;  // one per listed instance
+    std::uint64_t notListed = 0;
+
+private:
+    struct Decoder;
+    void found(std::uint64_t address);
+    void feedDecoders(std::uint64_t address, const std::uint8_t* p, std::size_t n);
+    void padding(Decoder& d, std::uint8_t byte);  // a byte behind the terminator
+    void header(Decoder& d);                      // a block header read whole
+    void terminator(Decoder& d);                  // the header was the terminator
+    void endDecoders(bool gap);
+
+    std::vector<std::uint8_t> pattern_;
+    std::size_t maxListed_;
+    std::uint64_t next_ = 0;  // the address the next run continues at
+    bool started_ = false;
+    std::vector<std::uint8_t> carry_;  // the last bytes before next_, shorter than the pattern
+    std::vector<std::unique_ptr<Decoder>> active_;
+};
+
+}  // namespace mcsinfo

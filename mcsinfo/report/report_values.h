@@ -1,0 +1,47 @@
+// The values of a report that more than one writer shows (the summary, the
+// map and the page), worked out in one place so that they agree.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "mcsinfo/read/report.h"
+
+namespace mcsinfo {
+
+struct ReportValues {
+    std::uint64_t dataEnd = 0;  // behind the highest data byte; 0 without data
+    bool promGiven = false;     // --prom-size was given
+    // The PROM size as given, or assumed: the data end rounded up to a power
+    // of two (64 KiB without data).
+    std::uint64_t promEnd = 0;
+    std::uint64_t pastEnd = 0;             // bytes of data past promEnd
+    std::uint64_t freeBehind = 0;          // bytes from dataEnd to promEnd, when the data fit
+    const BootImage* lastBoot = nullptr;   // the last complete boot image, if any
+    std::vector<const BootImage*> strays;  // sync word instances that do not decode
+    std::uint64_t syncInstances = 0;       // listed and counted only
+    std::uint64_t defects = 0;             // listed and counted only
+};
+
+ReportValues reportValues(const Report& r);
+
+// Behind the last data byte of a block in the PROM.
+std::uint64_t blockEnd(const Block& k);
+
+// Where a block's header (its load address and length, 8 bytes) stands in
+// the PROM, right in front of its data.
+std::uint64_t headerStart(const Block& k);
+
+// Bytes of data in blocks [first, last] of a boot image.
+std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last);
+
+// Bytes of data in all blocks of a boot image.
+std::uint64_t softwareBytes(const BootImage& b);
+
+// True for a sync word instance that does not decode and stands in front of
+// the last complete boot image (or where there is none).
+bool strayInFront(const ReportValues& v, const BootImage& b);
+
+// Bytes between range i and the one in front of it (from address 0 for the first).
+std::uint64_t gapInFront(const Report& r, std::size_t i);
+
+}  // namespace mcsinfo

@@ -1,0 +1,21 @@
+// The summary that mcsinfo prints by default, as text lines.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "mcsinfo/read/report.h"
+
+namespace mcsinfo {
+
+std::string textReport(const Report& r);
+// The same, handed to put a piece at a time: the list of ranges of an image
+// of millions of ranges runs to hundreds of megabytes of text.
+void writeTextReport(const Report& r, const std::function<void(const std::string&)>& put);
+
+// What stands behind a complete boot image's padding: the end of the data,
+// a gap, or more data.
+std::string behind(const Report& r, const BootImage& b);
+
+std::string lineEndsName(LineEnds e);
+
+}  // namespace mcsinfo

@@ -1,0 +1,54 @@
+// Where a writer's command line puts the appended data: --at ADDRESS or
+// --align SIZE, taken out of the arguments wherever they stand, so that the
+// positional arguments count and mean what they did without them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AppendAt {
+    enum class Kind {
+        Behind,   // no option: right behind the input's data
+        Address,  // --at: at value
+        Align,    // --align: at the first multiple of value at or above the start behind the data
+    };
+    Kind kind = Kind::Behind;
+    std::uint64_t value = 0;
+    bool given() const { return kind != Kind::Behind; }
+};
+
+// Takes --at ADDRESS and --align SIZE (also as --at=ADDRESS, --align=SIZE)
+// out of args (args[0], the program, stays). ADDRESS is hex (00400000,
+// 400000, 0x400000), at most FFFFFFFF and a multiple of 16; SIZE is a
+// power of two as parseSize reads it. A value that is no such number, an
+// option without a value, one given twice and both together end it with a
+// Failure.
+AppendAt takeAppendAt(std::vector<std::string>& args);
+
+// The same for a main that reports the fault behind its banner: the
+// Failure's message goes to fault (left empty when there is none) and the
+// request is that of no option.
+AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault);
+
+// Where the appended data start: at behind, the start that the input's data
+// leave (the merge's InputPlace), at the address of --at, or at the first
+// multiple of the size of --align at or above behind. The merge refuses a
+// start below behind under data, and one from which the data would pass
+// FFFFFFFF.
+inline std::uint64_t appendStart(std::uint64_t behind, const AppendAt& at) {
+    switch (at.kind) {
+    case AppendAt::Kind::Address:
+        return at.value;
+    case AppendAt::Kind::Align:
+        return (behind + at.value - 1) / at.value * at.value;
+    default:
+        return behind;
+    }
+}
+
+// A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB"
+// (sizeText, which reaches a whole unit with every power of two).
+std::string alignmentText(std::uint64_t size);
+
+// The report line's value: "00400000", or "00410000 (aligned to 64 KiB)".
+std::string appendedAtText(std::uint64_t start, const AppendAt& at);
