@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "appended/block_overlap.h"
 #include "appended/memory_file.h"
 #include "failure.h"
 #include "hex.h"
@@ -95,8 +96,35 @@ private:
         for (int i = 0; i < zeros; ++i) field[i] = '0';
         std::snprintf(field + zeros, sizeof field - static_cast<std::size_t>(zeros), "%x", b.bytes);
         out_.overwrite(lengthAt_, field, 8);
+        place(b);
         emptyAtZero_ = b.bytes == 0 && b.address == 0;
         if (blocks_) blocks_->block(b);
+    }
+
+    // A block must lie below 2^32 and share no byte with an earlier one: a
+    // boot loader would write it over that one.
+    void place(const FramedBlock& b) {
+        const std::string at = "block " + std::to_string(b.number) + " (@" + hex8(b.address) + ", " +
+                               std::to_string(b.bytes) + (b.bytes == 1 ? " byte)" : " bytes)");
+        const std::uint64_t end = std::uint64_t{b.address} + b.bytes;
+        if (end > 0x100000000u)
+            fail(name_ + ": " + at + " runs past FFFFFFFF, the last address that a boot loader can load");
+        const Overlapped o = overlaps_.add(b.address, b.bytes);
+        if (!o.found) return;
+        fail(name_ + ": " + at + " overlaps block " + std::to_string(o.index + 1) + " (" + hex8(o.address) + "-" +
+             hex8(o.address + o.length - 1) + "): " + overlapCause(o, b));
+    }
+    // Why blocks overlap: mostly word addresses, which count words of a
+    // width where a byte address counts bytes: the next block then begins
+    // the earlier one's length divided by the word's bytes further on.
+    static std::string overlapCause(const Overlapped& o, const FramedBlock& b) {
+        for (unsigned w = 2; w <= 16; w *= 2)
+            if (o.length % w == 0 && b.address == o.address + o.length / w)
+                return "these look like word addresses, as srec_cat -VMem " + std::to_string(8 * w) +
+                       " writes them; write byte addresses (srec_cat -VMem 8, objcopy -O verilog without "
+                       "--verilog-data-width)";
+        return "a boot loader would write block " + std::to_string(b.number) +
+               " over it; give each address one byte of data";
     }
 
     const std::string& name_;
@@ -108,6 +136,7 @@ private:
     int addressLeft_ = 0;
     char address_[8] = {};
     std::uint64_t lengthAt_ = 0;
+    OverlapCheck overlaps_;
     bool emptyAtZero_ = false;  // the block closed last is empty, at load address 0
     std::string buf_;           // written as the stream, not yet handed to out_
 };

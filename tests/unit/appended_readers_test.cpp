@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "appended/block_overlap.h"
 #include "appended/expected_bytes.h"
 #include "appended/memory_file.h"
 #include "appended/sync_word.h"
@@ -70,6 +71,20 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {"@00001000\n01\n@00000000 // nothing\n@00002000\n",
          "boot.mem: block 2 (@00000000) is empty and blocks follow it: a boot loader reads an empty block at address "
          "0 as the end of the boot image"},
+        // Blocks that share bytes: a boot loader writes the later over the
+        // earlier. srec_cat -VMem 32 counts words of 4 bytes in its addresses.
+        {"@00000000\n" + std::string(56, '1') + "\n@00000007\n" + std::string(56, '2') + "\n",
+         "boot.mem: block 2 (@00000007, 28 bytes) overlaps block 1 (00000000-0000001B): these look like word "
+         "addresses, as srec_cat -VMem 32 writes them; write byte addresses (srec_cat -VMem 8, objcopy -O verilog "
+         "without --verilog-data-width)"},
+        {"@00000010\n0102\n@00000000\n" + std::string(34, '0') + "\n",
+         "boot.mem: block 2 (@00000000, 17 bytes) overlaps block 1 (00000010-00000011): a boot loader would write "
+         "block 2 over it; give each address one byte of data"},
+        {"@00000000\n0102\n@00000100\n010203\n@00000101\n01\n",
+         "boot.mem: block 3 (@00000101, 1 byte) overlaps block 2 (00000100-00000102): a boot loader would write "
+         "block 3 over it; give each address one byte of data"},
+        {"@FFFFFFFE\n010203\n",
+         "boot.mem: block 1 (@FFFFFFFE, 3 bytes) runs past FFFFFFFF, the last address that a boot loader can load"},
         {"@0000000G\n", "boot.mem: the address of block 1 is not eight hex digits (@0000000G)"},
         {"@100\n01020304\n", "boot.mem: the address of block 1 is not eight hex digits (@100\\n)"},
         {"@00000000\n01\n@0000", "boot.mem: the memory file ends inside the address of block 2 (@0000)"},
@@ -130,6 +145,28 @@ TEST_F(Readers, TheMemoryFileTextWithoutCommentsIsEveryOtherLineCutBeforeItsSlas
         std::string kept;
         appended::readMemoryFile("boot.mem", [&](const char* p, std::size_t n) { kept.append(p, n); });
         EXPECT_EQ(kept, c.kept) << c.mem.size();
+    }
+}
+
+TEST(BlockOverlap, TheFirstBlockThatSharesAByteWithAnEarlierOneIsFound) {
+    using appended::Extent;
+    const struct {
+        std::vector<Extent> list;
+        std::size_t later, earlier;
+    } cases[] = {
+        {{{0, 16, "a"}, {16, 16, "b"}, {8, 0, "empty"}, {32, 1, "c"}}, 4, 0},  // touching and empty: none
+        {{{0, 16, "a"}, {15, 2, "b"}}, 1, 0},
+        {{{100, 10, "a"}, {0, 10, "b"}, {50, 10, "c"}, {40, 70, "d"}}, 3, 2},  // the lowest one it reaches
+        {{{100, 10, "a"}, {90, 11, "b"}}, 1, 0},                               // from below
+        {{{0, 4, "a"}, {8, 4, "b"}, {4, 4, "c"}, {0, 0x100000000u, "d"}}, 3, 0},
+        {{{0xFFFFFFF0u, 16, "a"}, {0xFFFFFFFFu, 1, "b"}}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t earlier = 99;
+        EXPECT_EQ(appended::firstOverlap(c.list, earlier), c.later) << c.list.size();
+        if (c.later < c.list.size()) {
+            EXPECT_EQ(earlier, c.earlier) << c.list.size();
+        }
     }
 }
 
