@@ -1,6 +1,7 @@
 #include "appended/boot_stream.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "appended/block_overlap.h"
 #include "appended/memory_file.h"
@@ -9,7 +10,17 @@
 
 namespace appended {
 
+void lengthText(std::uint32_t bytes, char field[2 * kFieldBytes]) {
+    char s[16];
+    const int zeros = padzero(bytes);
+    for (int i = 0; i < zeros; ++i) s[i] = '0';
+    std::snprintf(s + zeros, sizeof s - static_cast<std::size_t>(zeros), "%x", bytes);
+    std::memcpy(field, s, 2 * kFieldBytes);
+}
+
 namespace {
+
+constexpr std::size_t kAddressDigits = 2 * kFieldBytes, kLengthDigits = 2 * kFieldBytes;
 
 // The checked text of a memory file, character by character, as stream fields.
 class Framer {
@@ -22,14 +33,14 @@ public:
         while (i < n) {
             if (addressLeft_ > 0) {  // the reader has checked them: eight hex digits
                 std::size_t k = std::min<std::size_t>(addressLeft_, n - i);
-                for (std::size_t j = 0; j < k; ++j) address_[8 - addressLeft_ + j] = p[i + j];
+                for (std::size_t j = 0; j < k; ++j) address_[kAddressDigits - addressLeft_ + j] = p[i + j];
                 put(p + i, k);
                 i += k;
-                addressLeft_ -= static_cast<int>(k);
+                addressLeft_ -= k;
                 if (addressLeft_ == 0) {
                     flush();
                     lengthAt_ = out_.tell();
-                    put("        ", 8);
+                    put(std::string(kLengthDigits, ' ').data(), kLengthDigits);
                 }
                 continue;
             }
@@ -39,7 +50,7 @@ public:
                 while (j < n && isHEX(p[j])) ++j;
                 digits_ += j - i;
                 if (digits_ > digitsMax_)
-                    fail(name_ + ": block " + std::to_string(block_) + " (@" + std::string(address_, 8) +
+                    fail(name_ + ": block " + std::to_string(block_) + " (@" + std::string(address_, kAddressDigits) +
                          ") is longer than " + std::to_string(digitsMax_ / 2) +
                          " bytes, the most that one block may hold");
                 put(p + i, j - i);
@@ -54,7 +65,7 @@ public:
                          "0 as the end of the boot image");
                 ++block_;
                 digits_ = 0;
-                addressLeft_ = 8;
+                addressLeft_ = kAddressDigits;
             }
             ++i;
         }
@@ -62,7 +73,8 @@ public:
 
     void finish() {
         if (block_ > 0) close();
-        put("0000000000000000", 16);
+        const std::string terminator(2 * kTerminatorBytes, '0');
+        put(terminator.data(), terminator.size());
         flush();
     }
 
@@ -81,7 +93,7 @@ private:
 
     void close() {
         flush();
-        const std::string at = "block " + std::to_string(block_) + " (@" + std::string(address_, 8) + ")";
+        const std::string at = "block " + std::to_string(block_) + " (@" + std::string(address_, kAddressDigits) + ")";
         if (digits_ % 2 != 0)
             fail(name_ + ": " + at + " holds an odd number of hex digits (" + std::to_string(digits_) +
                  "): the last byte is incomplete");
@@ -91,11 +103,9 @@ private:
         for (char a : address_) b.address = b.address << 4 | static_cast<std::uint32_t>(char2int(a));
         b.bytes = static_cast<std::uint32_t>(digits_ / 2);
         b.lengthAt = lengthAt_;
-        char field[16];
-        int zeros = padzero(b.bytes);
-        for (int i = 0; i < zeros; ++i) field[i] = '0';
-        std::snprintf(field + zeros, sizeof field - static_cast<std::size_t>(zeros), "%x", b.bytes);
-        out_.overwrite(lengthAt_, field, 8);
+        char field[kLengthDigits];
+        lengthText(b.bytes, field);
+        out_.overwrite(lengthAt_, field, kLengthDigits);
         place(b);
         emptyAtZero_ = b.bytes == 0 && b.address == 0;
         if (blocks_) blocks_->block(b);
@@ -133,8 +143,8 @@ private:
     const std::uint64_t digitsMax_;
     std::uint64_t block_ = 0;  // the open block, 1-based; 0 before the first
     std::uint64_t digits_ = 0;
-    int addressLeft_ = 0;
-    char address_[8] = {};
+    std::size_t addressLeft_ = 0;
+    char address_[kAddressDigits] = {};
     std::uint64_t lengthAt_ = 0;
     OverlapCheck overlaps_;
     bool emptyAtZero_ = false;  // the block closed last is empty, at load address 0

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "appended/bit_order.h"
 #include "appended/boot_stream.h"
 #include "appended/user_data_file.h"
 #include "hex.h"
@@ -25,9 +24,7 @@ public:
     std::vector<FramedBlock> blocks;
 };
 
-std::uint8_t byteAt(const std::string& digits, std::size_t i) {
-    return static_cast<std::uint8_t>(char2int(digits[i]) * 16 + char2int(digits[i + 1]));
-}
+std::uint8_t byteAt(const std::string& digits, std::size_t i) { return pairValue(digits[i], digits[i + 1]); }
 
 }  // namespace
 
@@ -40,17 +37,15 @@ AppendedBytes bootImageFor(const std::string& memFile, const std::string& name, 
     a.fields.push_back({0, StreamField::Sync, 0});
     for (const FramedBlock& b : s.blocks) {
         const std::uint64_t length = b.lengthAt / 2;
-        a.fields.push_back({length - 4, StreamField::Address, b.number});
+        a.fields.push_back({length - kFieldBytes, StreamField::Address, b.number});
         a.fields.push_back({length, StreamField::Length, b.number});
-        a.fields.push_back({length + 4, StreamField::Data, b.number});
+        a.fields.push_back({length + kFieldBytes, StreamField::Data, b.number});
         a.loaded.push_back({b.address, b.bytes});
     }
     if (!a.loaded.empty() && a.loaded.back().address == 0 && a.loaded.back().bytes == 0) a.loaded.pop_back();
-    a.fields.push_back({a.bytes.size() - 8, StreamField::Terminator, 0});
-    // The last record is filled up with 00; a stream that fills it exactly
-    // gets a further record of 00.
+    a.fields.push_back({a.bytes.size() - kTerminatorBytes, StreamField::Terminator, 0});
     a.fields.push_back({a.bytes.size(), StreamField::Padding, 0});
-    a.bytes.resize(a.bytes.size() + (16 - a.bytes.size() % 16), 0);
+    a.bytes.resize(encodedBytes(a.bytes.size()), 0);
     // Fields that came out empty (a block without data) give way to the next.
     std::vector<StreamField> kept;
     for (std::size_t i = 0; i < a.fields.size(); ++i)

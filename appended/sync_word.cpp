@@ -13,4 +13,25 @@ std::string syncWordFault(const std::string& sync) {
     return "";
 }
 
+std::vector<std::uint8_t> syncBytes(const std::string& sync) {
+    std::vector<std::uint8_t> b;
+    for (std::size_t i = 0; i + 1 < sync.size(); i += 2) b.push_back(pairValue(sync[i], sync[i + 1]));
+    return b;
+}
+
+std::vector<std::uint8_t> syncInProm(const std::string& sync) {
+    std::vector<std::uint8_t> b = syncBytes(sync);
+    for (std::uint8_t& x : b) x = reverseBits(x);
+    return b;
+}
+
+std::string syncInPromText(const std::string& sync) {
+    std::string s;
+    for (std::size_t i = 0; i + 1 < sync.size(); i += 2) {
+        s += static_cast<char>(bitswap(sync[i + 1]));
+        s += static_cast<char>(bitswap(sync[i]));
+    }
+    return s;
+}
+
 }  // namespace appended

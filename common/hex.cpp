@@ -11,14 +11,13 @@ constexpr int digitValue(int c) {
     return kNoDigit;
 }
 
-constexpr int reverseNibble(int v) { return ((v & 1) << 3) | ((v & 2) << 1) | ((v & 4) >> 1) | ((v & 8) >> 3); }
-
 constexpr std::array<HexDigit, 256> makeDigits() {
     std::array<HexDigit, 256> t{};
     for (int c = 0; c < 256; ++c) {
         int v = digitValue(c);
         t[c].value = static_cast<unsigned char>(v);
-        t[c].swapped = static_cast<unsigned char>(v == kNoDigit ? kNoDigit : "0123456789ABCDEF"[reverseNibble(v)]);
+        t[c].swapped = static_cast<unsigned char>(
+            v == kNoDigit ? kNoDigit : "0123456789ABCDEF"[reverseBits(static_cast<std::uint8_t>(v)) >> 4]);
     }
     return t;
 }

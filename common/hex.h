@@ -22,10 +22,24 @@ inline int hex2char(int value) { return value < 0 || value > 15 ? kNoDigit : "01
 // A hex digit of either case -> 0..15; else kNoDigit. Only the low 8 bits of c count.
 inline int char2int(int c) { return kHexDigits[static_cast<unsigned char>(c)].value; }
 
+// The byte that the hex digits h l write, h the more significant.
+inline std::uint8_t pairValue(int h, int l) { return static_cast<std::uint8_t>(char2int(h) * 16 + char2int(l)); }
+
 // 1 for a hex digit of either case, else 0.
 inline int isHEX(int c) { return kHexDigits[static_cast<unsigned char>(c)].value < 16 ? 1 : 0; }
 
-// The upper-case digit of the digit's value with its 4 bits reversed; else '!'.
+// The bit order of a byte reversed: bit 7 becomes bit 0, bit 6 bit 1, and so
+// on. The boot image stream and swapped user data stand so in the PROM.
+constexpr std::uint8_t reverseBits(std::uint8_t b) {
+    b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    b = static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+    return b;
+}
+
+// The upper-case digit of the digit's value with its 4 bits reversed (the
+// rule of reverseBits on a byte's half); else '!'. A byte written H L is
+// reversed as bitswap(L) bitswap(H).
 inline int bitswap(int c) { return kHexDigits[static_cast<unsigned char>(c)].swapped; }
 
 // The zeros that bring value's hex form to 8 digits.

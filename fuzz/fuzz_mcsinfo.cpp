@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "appended/sync_word.h"
 #include "failure.h"
 #include "mcsinfo/map/html_page.h"
 #include "mcsinfo/map/svg_map.h"
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every instance of the sync word as it stands in the PROM, in runs of data.
     std::vector<std::uint8_t> pattern;
-    for (std::uint8_t b : mcsinfo::syncBytes(o.sync)) pattern.push_back(reversed(b));
+    for (std::uint8_t b : appended::syncBytes(o.sync)) pattern.push_back(reversed(b));
     std::vector<std::uint64_t> instances;
     for (auto it = placed.begin(); it != placed.end(); ++it) {
         auto jt = it;

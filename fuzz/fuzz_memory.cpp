@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "appended/sync_word.h"
 #include "failure.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string first, second;
     splitInput(data, size, first, second);
     const bool ownSync = size >= 4 && second.size() + 4 + first.size() == size;
-    const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
+    const std::string sync = ownSync ? first.substr(0, 64) : appended::kDefaultSync;
     if (crInStream(sync)) return 0;
     const std::string mem = expandRepeats(ownSync ? second : first, 1 << 19);
 

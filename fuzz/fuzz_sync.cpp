@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "appended/sync_word.h"
 #include "failure.h"
 #include "mcsboot/stages.h"
 #include "support.h"
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string first, second;
     splitInput(data, size, first, second);
     const bool ownSync = second.size() + 4 + first.size() == size;
-    const std::string sync = ownSync ? first.substr(0, 64) : "9F8FAFBF";
+    const std::string sync = ownSync ? first.substr(0, 64) : appended::kDefaultSync;
     const std::string mcs = expandRepeats(ownSync ? second : first, 1 << 19);
 
     freshWorkspace();

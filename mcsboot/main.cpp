@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const kDefaultSync = "9F8FAFBF";
-
 void intro() {
     say("\nMCSBOOT - Corvex/PowerPC Stratum/PROM BootLoader\r\n");
     say("MCS file update utility to append software code to MCS files.\r\n");
@@ -35,7 +33,7 @@ void intro() {
     say("mcsboot program.mem input.mcs output.mcs\n");
     say("or\n");
     say("mcsboot program.mem input.mcs output.mcs 9F8FAFBF\n\n");
-    say("If a SYNCWORD is not specifed a default SYNCWORD of 9F8FAFBF will be used.\n");
+    say("If a SYNCWORD is not specifed a default SYNCWORD of %s will be used.\n", appended::kDefaultSync);
     say("Note that the SYNCWORD must be 8 HEX characters and must be in CAPITOL letters.\n\n\n");
 }
 
@@ -49,9 +47,6 @@ void checkSyncWord(const std::string& sync) {
     const std::string fault = appended::syncWordFault(sync);
     if (!fault.empty()) fail("the SYNCWORD " + sync + " " + fault);
 }
-
-// The bytes that the stream of digits digits fills: records of 16 bytes, the last one filled up.
-std::uint64_t recordBytes(std::uint64_t digits) { return (digits + 31) / 32 * 16; }
 
 int run(const std::string& mem, const std::string& mcs, const std::string& out, const std::string& sync,
         const AppendAt& at) {
@@ -69,7 +64,7 @@ int run(const std::string& mem, const std::string& mcs, const std::string& out, 
         const std::uint64_t digits = appended::checkMemoryFile((*in)[0], mem, sync);
         // Where the boot image goes, likewise.
         if (at.given()) {
-            const std::uint64_t start = appendedStart((*in)[1], kMcsbootMerge, at, recordBytes(digits));
+            const std::uint64_t start = appendedStart((*in)[1], kMcsbootMerge, at, appended::encodedBytes(digits / 2));
             say("Appended at: %s\n", appendedAtText(start, at).c_str());
         }
     } catch (const std::exception& f) {
@@ -111,7 +106,7 @@ int main(int argc, char** argv) {
     } else {
         header();
         const std::string mem = argv8[1], mcs = argv8[2], out = argv8[3];
-        const std::string sync = argc == 5 ? argv8[4] : kDefaultSync;
+        const std::string sync = argc == 5 ? argv8[4] : appended::kDefaultSync;
         if (!inputsOpen({mem, mcs})) {
             status = 1;
         } else {

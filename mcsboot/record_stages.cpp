@@ -2,6 +2,7 @@
 // into the 32-digit lines that become the appended records.
 #include <cstring>
 
+#include "appended/boot_stream.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "text_in.h"
@@ -16,11 +17,12 @@ void swapprog() { swapPairs(kProgram2, kProgramSwapped); }
 void format4MCS() {
     TextIn in(kProgramSwapped);
     TextOut out(kProgramMcsFormat);
-    char line[33];
+    constexpr std::size_t kDigits = 2 * appended::kRecordBytes;  // of one record
+    char line[kDigits + 1];
     for (;;) {
         std::size_t k = 0;
         bool last = false;
-        while (k < 32) {
+        while (k < kDigits) {
             int c = in.get();
             if (in.eof() || c == '\n') {
                 last = true;
@@ -28,9 +30,10 @@ void format4MCS() {
             }
             line[k++] = static_cast<char>(c);
         }
-        if (last) std::memset(line + k, '0', 32 - k);
-        line[32] = '\n';
-        out.write(line, 33);
+        // The stream's digits end k digits into this record: the padding fills it up.
+        if (last) std::memset(line + k, '0', static_cast<std::size_t>(appended::paddingDigits(k)));
+        line[kDigits] = '\n';
+        out.write(line, kDigits + 1);
         if (last) break;
     }
     out.close();

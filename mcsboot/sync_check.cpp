@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "appended/sync_word.h"
 #include "console.h"
 #include "hex.h"
 #include "intelhex/mcs_record.h"
@@ -42,16 +43,9 @@ void collectData(const std::string& inputMcs) {
     out.close();
 }
 
-// The sync word with the bit order of each byte reversed; only its complete
-// byte pairs, and at most four bytes.
-std::string swappedPattern(const std::string& sync) {
-    std::string pattern;
-    for (std::size_t k = 0; k < 4 && 2 * k + 1 < sync.size(); ++k) {
-        pattern += static_cast<char>(bitswap(sync[2 * k + 1]));
-        pattern += static_cast<char>(bitswap(sync[2 * k]));
-    }
-    return pattern;
-}
+// The sync word as it stands in the PROM, as text; at most its first four
+// bytes are looked for.
+std::string swappedPattern(const std::string& sync) { return appended::syncInPromText(sync).substr(0, 8); }
 
 // The scan for the pattern. The match count goes up by one for each
 // character equal to the pattern character it points at and back to 0 for

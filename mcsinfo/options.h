@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "appended/sync_word.h"
+
 namespace mcsinfo {
 
 struct Options {
-    std::string image;              // the MCS file to read
-    std::string sync = "9F8FAFBF";  // the sync word, as hex digits
-    std::uint64_t promSize = 0;     // 0: not given
+    std::string image;                          // the MCS file to read
+    std::string sync = appended::kDefaultSync;  // the sync word, as hex digits
+    std::uint64_t promSize = 0;                 // 0: not given
     bool json = false;
     std::string verifyBoot;  // memory file, or ""
     std::string verifyData;  // user data file, or ""

@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "appended/bit_order.h"
+#include "hex.h"
 #include "mcsinfo/address_text.h"
 
 namespace mcsinfo {
-
-std::vector<std::uint8_t> promPattern(const std::vector<std::uint8_t>& syncBytes) {
-    std::vector<std::uint8_t> p;
-    for (std::uint8_t b : syncBytes) p.push_back(reverseBits(b));
-    return p;
-}
 
 // One boot image stream being decoded: block headers (load address, then
 // length, four bytes each, most significant first, every byte bit-reversed)

@@ -11,9 +11,6 @@
 
 namespace mcsinfo {
 
-// The bytes of the sync word as they stand in the PROM: each bit-reversed.
-std::vector<std::uint8_t> promPattern(const std::vector<std::uint8_t>& syncBytes);
-
 class BootScan {
 public:
     // At most maxListed instances are listed and decoded; the rest are counted.

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "appended/sync_word.h"
 #include "hex.h"
 #include "intelhex/hex_records.h"
 #include "intelhex/placement.h"
@@ -105,13 +106,6 @@ int countFor(unsigned type) {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> syncBytes(const std::string& sync) {
-    std::vector<std::uint8_t> b;
-    for (std::size_t i = 0; i + 1 < sync.size(); i += 2)
-        b.push_back(static_cast<std::uint8_t>(char2int(sync[i]) * 16 + char2int(sync[i + 1])));
-    return b;
-}
 
 namespace {
 
@@ -310,7 +304,7 @@ Report readImage(const std::string& path, const Options& options, unsigned worke
     rep.file = path;
     rep.syncWord = options.sync;
     rep.promSize = options.promSize;
-    const std::vector<std::uint8_t> pattern = promPattern(syncBytes(options.sync));
+    const std::vector<std::uint8_t> pattern = appended::syncInProm(options.sync);
     BootScan scan(pattern, kMaxListed);
     FirstPass first(rep, options, scan);
     if (workers == 0 || !readBlocks(path, workers, block, first)) {

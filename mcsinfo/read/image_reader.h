@@ -22,7 +22,4 @@ Report readImage(const std::string& path, const Options& options, unsigned worke
 unsigned readerWorkers();
 constexpr std::size_t kReaderBlock = 256 << 10;
 
-// The bytes of a sync word given as hex digits.
-std::vector<std::uint8_t> syncBytes(const std::string& sync);
-
 }  // namespace mcsinfo

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "appended/bit_order.h"
 #include "files.h"
+#include "hex.h"
 #include "mcsinfo/address_text.h"
 #include "mcsinfo/read/data_runs.h"
 

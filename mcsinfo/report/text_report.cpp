@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "appended/bit_order.h"
+#include "appended/sync_word.h"
 #include "mcsinfo/address_text.h"
 #include "mcsinfo/read/image_reader.h"
 #include "mcsinfo/report/report_values.h"
@@ -12,16 +12,6 @@
 namespace mcsinfo {
 
 namespace {
-
-std::string promForm(const std::string& sync) {
-    std::string s;
-    char d[4];
-    for (std::uint8_t b : syncBytes(sync)) {
-        std::snprintf(d, sizeof d, "%02X", reverseBits(b));
-        s += d;
-    }
-    return s;
-}
 
 constexpr std::size_t kPiece = 1 << 16;  // text handed on at once, about
 
@@ -116,7 +106,7 @@ void writeTextReport(const Report& r, const std::function<void(const std::string
     ranges(r, t, put);
     promUse(r, v, t);
 
-    t += "Sync word " + r.syncWord + " (in the PROM " + promForm(r.syncWord) +
+    t += "Sync word " + r.syncWord + " (in the PROM " + appended::syncInPromText(r.syncWord) +
          "): " + counted(v.syncInstances, "instance", "instances") + "\n";
     bool complete = false;
     for (const BootImage& b : r.bootImages) {

@@ -246,6 +246,20 @@ TEST(McsbootRefusals, AppendingPastTheTopOfTheAddressSpace) {
     }
 }
 
+// The --at top check counts the bytes that mcsboot appends: a stream that
+// fills its last record exactly gets one more record of 00. It once counted
+// the stream without that record, said "Appended at: FFFFFFE0" for this one
+// (32 bytes; 48 with the record of 00), and only the merge refused it.
+TEST(McsbootRefusals, AnAtFromWhichTheStreamWithItsPaddingPassesTheTop) {
+    TempDir dir;
+    dir.write("p.mem", crlf("@00000000\n0102030405060708090A0B0C\n"));
+    dir.write("in.mcs", kImage);
+    expectRefused(dir, {"p.mem", "in.mcs", "out.mcs", "--at", "FFFFFFE0"},
+                  refusedWith("--at FFFFFFE0 would put the appended data (48 bytes) past FFFFFFFF, the top of the "
+                              "32-bit address space"),
+                  "--at FFFFFFE0");
+}
+
 TEST(McsbootRefusals, ANewMcsFileThatCannotBeCreated) {
     TempDir dir;
     dir.write("p.mem", kMem);

@@ -213,7 +213,7 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          "",
          "",
          {"boot.mem", "prom.mcs", "new.mcs", "--at", "FFFFFFF0"},
-         "ERROR: --at FFFFFFF0 would put the appended data (128 bytes) past FFFFFFFF, the top of the 32-bit address "
+         "ERROR: --at FFFFFFF0 would put the appended data (144 bytes) past FFFFFFFF, the top of the 32-bit address "
          "space"},
         {"mcsdata",
          "",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "appended/bit_order.h"
+#include "hex.h"
 #include "mcsinfo/read/boot_scan.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "appended/bit_order.h"
+#include "hex.h"
 #include "mcsinfo/read/image_reader.h"
 #include "mcsinfo/report/json.h"
 #include "mcsinfo/report/text_report.h"
