@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "failure.h"
 #include "hex.h"
 
 namespace appended {
@@ -10,7 +11,7 @@ const std::array<unsigned char, 256> kCharKinds = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
         if (isHEX(c)) t[c] = kDigit;
-        else if (c == '@' || c == '/' || c == '#' || isOtherLetter(c))
+        else if (c == '@' || c == '/' || c == '*' || c == '#' || c == ';' || isOtherLetter(c))
             t[c] = kMark;
     }
     return t;
@@ -30,6 +31,18 @@ std::string shown(const char* s, std::size_t n) {
     }
     if (n > kShownMax) text += "...";
     return text;
+}
+
+bool isHexRecord(const char* p, std::size_t n) {
+    if (n < 11 || p[0] != ':') return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (!isHEX(p[i])) return false;
+    const std::size_t bytes = static_cast<std::size_t>(char2int(p[1]) * 16 + char2int(p[2]));
+    return n == 11 + 2 * bytes;
+}
+
+void failHexRecord(const std::string& name, std::uint64_t line, const char* usage) {
+    fail(name + " line " + std::to_string(line) + " is an Intel HEX record: is this the input MCS file? " + usage);
 }
 
 void WordCatch::take(const char* p, std::size_t n) {

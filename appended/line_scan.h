@@ -22,7 +22,7 @@ std::string shown(const char* s, std::size_t n);
 
 // What a character is to the readers, by a table for their loops: nothing
 // (blanks, punctuation, other bytes), a hex digit, or a mark to look at: "@",
-// "/", "#" and the letters that are no hex digits.
+// "/", "*", "#", ";" and the letters that are no hex digits.
 enum CharKind : unsigned char { kSkipped = 0, kDigit = 1, kMark = 2 };
 extern const std::array<unsigned char, 256> kCharKinds;
 inline unsigned charKind(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
@@ -34,6 +34,14 @@ inline bool isOtherLetter(int c) {
     int l = c | 0x20;
     return l >= 'g' && l <= 'z';
 }
+
+// p[0..n), a whole line, is an Intel HEX record: ":", then hex digits only,
+// as many as its byte count asks (ten and two per data byte).
+bool isHexRecord(const char* p, std::size_t n);
+
+// The refusal of such a line in a file that takes the place of an MCS
+// file's: usage is the command line with the files in their order.
+[[noreturn]] void failHexRecord(const std::string& name, std::uint64_t line, const char* usage);
 
 // Reads in line by line. For each line, line.start(p, n) with its first
 // piece (at most kPieceMax characters, the line end not counted), then

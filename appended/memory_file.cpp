@@ -11,111 +11,211 @@ namespace appended {
 
 namespace {
 
+const char* const kComments = "comments start with //";
+
 class MemoryLines {
 public:
     MemoryLines(const std::string& name, const TextSink& keep) : name_(name), keep_(keep) {}
 
     void start(const char* p, std::size_t n) {
         ++line_;
-        dropped_ = (n > 0 && p[0] == '/') || (n > 1 && p[1] == '/');
-        comment_ = slash_ = false;
+        lineComment_ = false;
         words_.startLine();
+        // A line that begins inside a block comment is read as it goes: the
+        // comment may end on it.
+        dropped_ = !blockComment_ && ((n > 0 && p[0] == '/') || (n > 1 && p[1] == '/'));
+        reopened_ = blockComment_;
+        if (!blockComment_ && isHexRecord(p, n))
+            failHexRecord(name_, line_, "mcsboot <input.mem> <input.mcs> <new.mcs>");
         if (!opened_) head_.assign(p, std::min(n, kShownMax + 1));
     }
 
     void part(const char* p, std::size_t n, bool more) {
-        if (dropped_ || comment_) return;
         if (words_.caught()) {
             if (words_.more(p, n)) refuseWord();
             return;
         }
+        if (lineComment_) return;
         std::size_t i = 0;
-        if (slash_) {  // the last part ended in a "/"
+        from_ = 0;
+        if (slash_) {  // the last part ended in a "/" outside a comment
             slash_ = false;
             if (n > 0 && p[0] == '/') {
-                comment_ = true;
+                lineComment_ = true;
                 return;
             }
-            keep_("/", 1);
+            if (n > 0 && p[0] == '*') {
+                openBlockComment();
+                i = from_ = 1;
+            } else {
+                emit("/", 1);
+            }
+        } else if (star_) {  // the last part ended in a "*" inside a block comment
+            star_ = false;
+            if (n > 0 && p[0] == '/') {
+                closeBlockComment();
+                i = from_ = 1;
+            }
         }
-        for (i = takeAddress(p, n, i); i < n; ++i) {
+        while (i < n) {
+            if (blockComment_) {
+                i = commentEnd(p, n, i);
+                if (i == n) return;
+                continue;
+            }
+            if (inAddress_) {
+                while (i < n && isHEX(p[i])) addressDigit(p[i++]);
+                if (i == n) return;  // the address may go on in the next part
+                endAddress();
+                from_ = i;
+                words_.cut(i);
+                continue;
+            }
             const unsigned kind = charKind(p[i]);
-            if (kind == kSkipped) continue;
+            if (kind == kSkipped) {
+                ++i;
+                continue;
+            }
             if (kind == kDigit) {
-                if (!opened_)
+                if (!opened_ && !dropped_)
                     fail(name_ + " line " + std::to_string(line_) +
                          ": hex digits before the first @address belong to no block (\"" +
-                         shown(head_.data(), head_.size()) + "\"); comments start with //");
+                         shown(head_.data(), head_.size()) + "\"); " + kComments);
+                ++i;
                 continue;
             }
             const char c = p[i];
-            if (c == '@') {
-                opened_ = true;
-                ++block_;
-                addressLeft_ = 8;
-                i = takeAddress(p, n, i + 1) - 1;
-            } else if (c == '/') {
-                if (i + 1 == n) {  // the next part tells
-                    keep_(p, i);
+            if (c == '/') {
+                if (i + 1 == n && more) {  // the next part tells
+                    emit(p + from_, i - from_);
                     slash_ = true;
                     return;
                 }
+                if (i + 1 == n) break;
                 if (p[i + 1] == '/') {
-                    keep_(p, i);
-                    comment_ = true;
+                    emit(p + from_, i - from_);
+                    lineComment_ = true;
                     return;
                 }
-            } else if (isOtherLetter(c)) {
-                if (words_.at(p, n, i)) refuseWord();
-                return;
+                if (p[i + 1] == '*') {
+                    emit(p + from_, i - from_);
+                    openBlockComment();
+                    i += 2;
+                    from_ = i;
+                    continue;
+                }
+            } else if (!dropped_) {
+                if (c == '@') {
+                    emit(p + from_, i - from_);
+                    opened_ = true;
+                    ++block_;
+                    inAddress_ = true;
+                    addressDigits_ = 0;
+                    shownAddress_.clear();
+                    from_ = i + 1;
+                } else if (c == '#' || c == ';') {
+                    fail(name_ + " line " + std::to_string(line_) + ": \"" + c +
+                         "\" starts no comment in a memory file; " + kComments);
+                } else if (isOtherLetter(c)) {
+                    if (words_.at(p, n, i)) refuseWord();
+                    return;
+                }
             }
+            ++i;
         }
-        keep_(p, n);
+        emit(p + from_, n - from_);
         if (more) words_.partEnd(p, n);
     }
 
     void end(bool lineEnd) {
         if (words_.caught()) refuseWord();
-        if (dropped_) return;
-        if (slash_) keep_("/", 1);
-        if (addressLeft_ > 0) {
-            if (!lineEnd)
-                fail(name_ + ": the memory file ends inside the address of block " + std::to_string(block_) + " (@" +
-                     shown(address_, 8 - addressLeft_) + ")");
-            address('\n');
+        star_ = false;
+        if (slash_) {  // a "/" that ends the line is punctuation
+            slash_ = false;
+            emit("/", 1);
         }
-        if (lineEnd) keep_("\n", 1);
+        if (inAddress_) endAddress();
+        if (lineEnd && !dropped_) emit("\n", 1);
+    }
+
+    // At the end of the file.
+    void finish() const {
+        if (blockComment_)
+            fail(name_ + " line " + std::to_string(commentLine_) +
+                 ": the comment that /* opens here is not closed by */ before the end of the file");
     }
 
 private:
-    // The address characters still to come, from p[i] on; returns where the
-    // part goes on.
-    std::size_t takeAddress(const char* p, std::size_t n, std::size_t i) {
-        if (addressLeft_ == 0) return i;
-        for (; addressLeft_ > 0 && i < n; ++i) address(p[i]);
-        if (addressLeft_ == 0) words_.cut(i);
-        return i;
+    void emit(const char* p, std::size_t n) {
+        if (!dropped_ && n > 0) keep_(p, n);
     }
-    void address(char c) {
-        address_[8 - addressLeft_] = c;
-        if (!isHEX(c))
-            fail(name_ + ": the address of block " + std::to_string(block_) + " is not eight hex digits (@" +
-                 shown(address_, 9 - addressLeft_) + ")");
-        --addressLeft_;
+    void openBlockComment() {
+        blockComment_ = true;
+        commentLine_ = line_;
+        emit(" ", 1);  // it parts what stands before and after it
     }
-    [[noreturn]] void refuseWord() { fail(words_.message(name_, line_, "comments start with //")); }
+    void closeBlockComment() {
+        blockComment_ = false;
+        // The kept rest of a line that began inside the comment must not
+        // start as a comment line does.
+        if (reopened_) emit("  ", 2);
+        reopened_ = false;
+    }
+    // From p[i] on, inside a block comment: where the text goes on after its
+    // "*/", or n when the comment goes on past the part.
+    std::size_t commentEnd(const char* p, std::size_t n, std::size_t i) {
+        for (; i < n; ++i) {
+            if (p[i] != '*') continue;
+            if (i + 1 == n) {
+                star_ = true;
+                return n;
+            }
+            if (p[i + 1] == '/') {
+                closeBlockComment();
+                from_ = i + 2;
+                return i + 2;
+            }
+        }
+        return n;
+    }
+    void addressDigit(char c) {
+        ++addressDigits_;
+        if (shownAddress_.size() <= kShownMax) shownAddress_ += c;
+        if (addressDigits_ <= 8) address_[addressDigits_ - 1] = c;
+    }
+    // The address ends at the first character that is no hex digit.
+    void endAddress() {
+        inAddress_ = false;
+        const std::string at = name_ + " line " + std::to_string(line_) + ": ";
+        if (addressDigits_ == 0)
+            fail(at + "\"@\" without an address: an address is 1 to 8 hex digits right after the @");
+        if (addressDigits_ > 8)
+            fail(at + "an address of " + std::to_string(addressDigits_) + " digits (@" +
+                 shown(shownAddress_.data(), shownAddress_.size()) + "); an address has at most 8");
+        char field[9] = {'@', '0', '0', '0', '0', '0', '0', '0', '0'};
+        for (std::uint64_t k = 0; k < addressDigits_; ++k) field[9 - addressDigits_ + k] = address_[k];
+        emit(field, 9);
+    }
+    [[noreturn]] void refuseWord() { fail(words_.message(name_, line_, kComments)); }
 
     const std::string& name_;
     const TextSink& keep_;
     std::uint64_t line_ = 0;
     std::uint64_t block_ = 0;
     bool opened_ = false;  // an "@" has been met
-    int addressLeft_ = 0;  // address characters still to come
+    bool inAddress_ = false;
+    std::uint64_t addressDigits_ = 0;
     char address_[8] = {};
-    std::string head_;      // the start of the line, while no "@" has been met
-    bool dropped_ = false;  // the line is a comment line
-    bool comment_ = false;  // a "//" has been met on the line
-    bool slash_ = false;    // the last part ended in a "/", held back
+    std::string shownAddress_;   // its first digits, for a message
+    std::string head_;           // the start of the line, while no "@" has been met
+    std::size_t from_ = 0;       // of the current part: where the text still to keep begins
+    bool dropped_ = false;       // the line is a comment line
+    bool lineComment_ = false;   // a "//" has been met on the line
+    bool blockComment_ = false;  // inside "/*" ... "*/"
+    bool reopened_ = false;      // the line began inside the block comment
+    std::uint64_t commentLine_ = 0;
+    bool slash_ = false;  // the last part ended in a "/" outside a comment, held back
+    bool star_ = false;   // the last part ended in a "*" inside a block comment
     WordCatch words_;
 };
 
@@ -125,6 +225,7 @@ void readMemoryFile(const std::string& path, const TextSink& keep) {
     TextIn in(path);
     MemoryLines lines(in.name(), keep);
     readLines(in, lines);
+    lines.finish();
 }
 
 }  // namespace appended

@@ -39,8 +39,8 @@ struct Bad {
 
 TEST(AppendedRules, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
     const Bad cases[] = {
-        {crlf("# boot loader\n@00000000\n01020304\n"),
-         "p.mem line 1: hex digits before the first @address belong to no block (\"# boot loader\"); comments start "
+        {crlf("boot loader\n@00000000\n01020304\n"),
+         "p.mem line 1: hex digits before the first @address belong to no block (\"boot loader\"); comments start "
          "with //",
          ""},
         {crlf("@00000000\n0x01 0x02\n"), "p.mem line 2: \"0x\" prefixes are not read as such; write the digits alone",

@@ -171,21 +171,20 @@ TEST(McsbootRefusals, ASyncWordThatIsNotHexDigits) {
     }
 }
 
-TEST(McsbootRefusals, AnAddressThatIsNotEightHexDigits) {
+TEST(McsbootRefusals, AnAddressOfNoHexDigitOrOfMoreThanEight) {
     const struct {
         const char* what;
         std::string mem;
         std::string message;
     } cases[] = {
-        {"a short address and a blank", crlf("@100 01020304\n"),
-         "p.mem: the address of block 1 is not eight hex digits (@100 )"},
-        {"a line end in the address", crlf("@00000000\n0102\n@100\n01020304\n"),
-         "p.mem: the address of block 2 is not eight hex digits (@100\\n)"},
-        {"an @ in the address", crlf("@00@00000\n0102\n"),
-         "p.mem: the address of block 1 is not eight hex digits (@00@)"},
-        {"the memory file ends inside the address", "@00000000\r\n0102\r\n@0000",
-         "p.mem: the memory file ends inside the address of block 2 (@0000)"},
-        {"the memory file ends after @", "@", "p.mem: the memory file ends inside the address of block 1 (@)"},
+        {"ten digits", crlf("@0000001000\n01020304\n"),
+         "p.mem line 1: an address of 10 digits (@0000001000); an address has at most 8"},
+        {"data run into the address", crlf("@00000000\n0102\n@0000100001020304\n"),
+         "p.mem line 3: an address of 16 digits (@0000100001020304); an address has at most 8"},
+        {"a blank after the @", crlf("@ 00000000\n0102\n"),
+         "p.mem line 1: \"@\" without an address: an address is 1 to 8 hex digits right after the @"},
+        {"the memory file ends after @", "@",
+         "p.mem line 1: \"@\" without an address: an address is 1 to 8 hex digits right after the @"},
     };
     for (const auto& c : cases) {
         TempDir dir;

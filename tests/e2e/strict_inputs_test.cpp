@@ -87,8 +87,7 @@ std::vector<Bad> bad() {
         {"memory file: a hash line before the first block",
          Faulty::mem,
          crlf("# boot loader\n@00000000\n01020304\n"),
-         "boot.mem line 1: hex digits before the first @address belong to no block (\"# boot loader\"); comments "
-         "start with //",
+         "boot.mem line 1: \"#\" starts no comment in a memory file; comments start with //",
          {crlf(":10002000F9F1F5FD5D7B000000000000002080403C\n:10003000C0200000000000000000000000000000E0\n")},
          0,
          false},

@@ -40,9 +40,24 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         std::string mem;
         std::string message;
     } cases[] = {
-        {"# boot loader\n@00000000\n01020304\n",
-         "boot.mem line 1: hex digits before the first @address belong to no block (\"# boot loader\"); comments "
+        {"boot loader\n@00000000\n01020304\n",
+         "boot.mem line 1: hex digits before the first @address belong to no block (\"boot loader\"); comments "
          "start with //"},
+        // "#" and ";" start comments elsewhere, not here: their digits would be data.
+        {"# boot loader\n@00000000\n01020304\n",
+         "boot.mem line 1: \"#\" starts no comment in a memory file; comments start with //"},
+        {"@00000000\n01020304 # 2027-01-03\n",
+         "boot.mem line 2: \"#\" starts no comment in a memory file; comments start with //"},
+        {"@00000000\n01020304 ; 1234\n",
+         "boot.mem line 2: \";\" starts no comment in a memory file; comments start with //"},
+        {"@00000000\n01 /* 02 */ ;\n",
+         "boot.mem line 2: \";\" starts no comment in a memory file; comments start with //"},
+        {"@00000000\n01\n/* one\ntwo */ 02 /* three\n04\n",
+         "boot.mem line 4: the comment that /* opens here is not closed by */ before the end of the file"},
+        // The MCS file in the memory file's place.
+        {":020000040000FA\r\n:10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n:00000001FF\r\n",
+         "boot.mem line 1 is an Intel HEX record: is this the input MCS file? mcsboot <input.mem> <input.mcs> "
+         "<new.mcs>"},
         {"12\r\n@00000000\r\n0102\r\n",
          "boot.mem line 1: hex digits before the first @address belong to no block (\"12\"); comments start with //"},
         {"// made by hand\n" + std::string(70, ' ') + "01\n@00000000\n",
@@ -54,7 +69,6 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {"@00000000\n0xZZ\n", "boot.mem line 2: \"0xZZ" + noHex},
         {"@00000000\n01020304 reset\n", "boot.mem line 2: \"reset" + noHex},
         {"@00000000reset\n", "boot.mem line 1: \"reset" + noHex},
-        {"@00000000\n01020304 # reset\n", "boot.mem line 2: \"reset" + noHex},
         {"@00000000\nABCDEFG0\n", "boot.mem line 2: \"ABCDEFG0" + noHex},
         {"@00000000\n01020304 / word\n", "boot.mem line 2: \"word" + noHex},
         // In a line longer than a piece: in the rest of the line, and a word
@@ -85,9 +99,12 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
          "block 3 over it; give each address one byte of data"},
         {"@FFFFFFFE\n010203\n",
          "boot.mem: block 1 (@FFFFFFFE, 3 bytes) runs past FFFFFFFF, the last address that a boot loader can load"},
-        {"@0000000G\n", "boot.mem: the address of block 1 is not eight hex digits (@0000000G)"},
-        {"@100\n01020304\n", "boot.mem: the address of block 1 is not eight hex digits (@100\\n)"},
-        {"@00000000\n01\n@0000", "boot.mem: the memory file ends inside the address of block 2 (@0000)"},
+        {"@0000000G\n", "boot.mem line 1: \"G\" is no hex data; comments start with //"},
+        {"@0000001000\n01020304\n", "boot.mem line 1: an address of 10 digits (@0000001000); an address has at most 8"},
+        {"@00000000\n01\n@000000000102",
+         "boot.mem line 3: an address of 12 digits (@000000000102); an address has at most 8"},
+        {"@00000000\n01\n@ 00001000\n",
+         "boot.mem line 3: \"@\" without an address: an address is 1 to 8 hex digits right after the @"},
     };
     for (const auto& c : cases) EXPECT_EQ(refusal(c.mem), c.message) << c.mem;
 }
@@ -106,7 +123,7 @@ TEST_F(Readers, MemoryFileVariantsGiveTheBytesOfTheirPlainTwin) {
         {"blank lines", "\n@00000000\n\n01020304\n\n\n05060708\n@00001000\n\nAABBCCDD\n\n"},
         {"byte-wide words", "@00000000\n01 02 03 04 05 06 07 08\n@00001000\nAA BB CC DD\n"},
         {"_ separators", "@00000000\n0102_0304\n0506_0708\n@00001000\nAABB_CCDD\n"},
-        {"commas and tabs", "@00000000\n\t01,02,03,04;\t05-06-07-08.\n@00001000\nAA:BB:CC:DD\n"},
+        {"commas and tabs", "@00000000\n\t01,02,03,04,\t05-06-07-08.\n@00001000\nAA:BB:CC:DD\n"},
         {"lower case", "@00000000\n01020304\n05060708\n@00001000\naabbccdd\n"},
         {"CR LF", "@00000000\r\n01020304\r\n05060708\r\n@00001000\r\nAABBCCDD\r\n"},
         {"one line", "@00000000 01020304 05060708 @00001000 AABBCCDD"},
@@ -117,8 +134,15 @@ TEST_F(Readers, MemoryFileVariantsGiveTheBytesOfTheirPlainTwin) {
         {"a // after the first piece",
          "@00000000\n01020304\n05060708" + std::string(991, ' ') + "//reset\n@00001000\nAABBCCDD\n"},
         {"a / ending the first piece",
-         "@00000000\n01020304\n05060708" + std::string(990, ' ') + "/ ;\n@00001000\nAABBCCDD\n"},
-        {"a hash is punctuation", "@00000000\n01020304 #\n05060708\n@00001000\n#AABBCCDD\n"},
+         "@00000000\n01020304\n05060708" + std::string(990, ' ') + "/ ,\n@00001000\nAABBCCDD\n"},
+        {"short addresses, zero-extended", "@0\n01020304\n05060708\n@1000 AABBCCDD\n"},
+        {"an address that ends its line", "@00000000\n01020304 05060708\n@1000\nAABBCCDD"},
+        {"block comments",
+         "/* made by srec_cat */\n@00000000 /* reset */ 01020304 /**/05060708\n@00001000/*x*/AABBCCDD\n"},
+        {"a block comment over lines",
+         "@00000000\n01020304 /* 05 06\ncafe babe\n// still inside */ 05060708 /*\n*/\n@00001000\nAABBCCDD\n"},
+        {"a block comment opened on a comment line",
+         " /* boot code\nof the board */\n@00000000\n01020304\n05060708\n@00001000\nAABBCCDD\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(boot(c.mem), expected) << c.what;
 }
@@ -131,6 +155,11 @@ TEST_F(Readers, TheMemoryFileTextWithoutCommentsIsEveryOtherLineCutBeforeItsSlas
     std::vector<Case> cases = {
         {"// a\n@00000000 // b\n01 // c\n 02/03\n/x\n", "@00000000 \n01 \n 02/03\n"},
         {"//" + std::string(3000, 'A') + "\n@00000000\n", "@00000000\n"},
+        // Addresses zero-extended; a block comment within a line parts what
+        // stands around it; the rest of a line that a comment reaches into
+        // never starts as a comment line.
+        {"@2000 01 /* x */ 02\n/* a\nb */ /3\n", "@00002000 01   02\n   /3\n"},
+        {"@0\n01/*\n*/02\n", "@00000000\n01 \n  02\n"},
     };
     // A "/" near the end of the first piece of a line (999 characters), and
     // at its end: the next part tells whether it starts a comment.
@@ -139,6 +168,9 @@ TEST_F(Readers, TheMemoryFileTextWithoutCommentsIsEveryOtherLineCutBeforeItsSlas
         cases.push_back({"@00000000\n" + head + "//x\n34\n", "@00000000\n" + head + "\n34\n"});
         cases.push_back({"@00000000\n" + head + "/ 3\n4", "@00000000\n" + head + "/ 3\n4"});
         cases.push_back({"@00000000\n" + head + "/\n", "@00000000\n" + head + "/\n"});
+        cases.push_back({"@00000000\n" + head + "/* x */34\n", "@00000000\n" + head + " 34\n"});
+        cases.push_back({"@00000000\n12/*" + std::string(n - 4, ' ') + "*/34\n", "@00000000\n12 34\n"});
+        cases.push_back({std::string(n, ' ') + "@12345\n", std::string(n, ' ') + "@00012345\n"});
     }
     for (const Case& c : cases) {
         put("boot.mem", c.mem);

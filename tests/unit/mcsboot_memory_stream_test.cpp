@@ -58,9 +58,9 @@ TEST_F(MemoryStream, MemoryFilesGiveTheirBootImageStreams) {
          "9F8FAFBF" "00000000" "00000004" "01020304" + end},
         {"comment after a blank, and / second", " // x 12\r\n0/1234\r\n@00000000\r\n01\r\n",
          "9F8FAFBF" "00000000" "00000001" "01" + end},
-        {"case kept, other characters skipped", "@0000abCD\r\n\tab, Cd; __-09\r\n",
+        {"case kept, other characters skipped", "@0000abCD\r\n\tab, Cd. __-09\r\n",
          "9F8FAFBF" "0000abCD" "00000003" "abCd09" + end},
-        {"Ctrl-Z ends the memory file", "@00000000\r\n0102\x1a" "0304\r\n",
+        {"Ctrl-Z ends the memory file", "@00000000\r\n0102\x1a\r\n \r\n",
          "9F8FAFBF" "00000000" "00000002" "0102" + end},
         // clang-format on
     };
@@ -78,9 +78,9 @@ TEST_F(MemoryStream, TheSyncWordIsWrittenUnchanged) {
 }
 
 TEST_F(MemoryStream, CommentLinesAreDroppedWholeAndTheRestCopiedUnchanged) {
-    put("boot.mem", "// one\r\n@00000000\r\n // two\r\n0/12\r\n01 02 # 03// x\r\n/\r\n\r\nab");
+    put("boot.mem", "// one\r\n@00000000\r\n // two\r\n0/12\r\n01 02 . 03// x\r\n/\r\n\r\nab");
     EXPECT_EQ(mcsboot::erase_comments_mem("boot.mem"), 1);
-    EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n01 02 # 03\r\n\r\nab");
+    EXPECT_EQ(get(mcsboot::kProgram), "@00000000\r\n01 02 . 03\r\n\r\nab");
 }
 
 TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
@@ -107,38 +107,30 @@ TEST_F(MemoryStream, LinesLongerThanAPieceAreJudgedWhole) {
                   str(999, '1') + str(2001, '2') + "0000000000000000");
 }
 
-TEST_F(MemoryStream, AnAddressThatIsNotEightHexDigitsIsRefused) {
+TEST_F(MemoryStream, AddressesOfOneToEightDigitsAreZeroExtendedAndLongerOnesRefused) {
+    const std::string end = "0000000000000000";
+    // clang-format off
+    EXPECT_EQ(stream("@100\r\n01020304\r\n@2000 05\r\n@ABCDEF0\r\n06\r\n"),
+              "9F8FAFBF" "00000100" "00000004" "01020304" "00002000" "00000001" "05" "0ABCDEF0" "00000001" "06" + end);
+    // clang-format on
     const struct {
-        const char* what;
         std::string mem;
-        std::string shown;  // what the message quotes of the address
+        std::string message;
     } cases[] = {
-        {"short address: the line end", "@100\r\n01020304\r\n", "@100\\n"},
-        {"@ inside the address", "@00@00000\r\n0102\r\n", "@00@"},
-        {"blank inside the address", "@0000 000\r\n", "@0000 "},
-        {"file ends inside the address", "@0000", "@0000"},
-        {"file ends right after @", "@00000000\r\n01\r\n@", "@"},
+        {"@0000001000\r\n01\r\n", "boot.mem line 1: an address of 10 digits (@0000001000); an address has at most 8"},
+        {"@00000000\r\n01\r\n@00000010\r\n02\r\n@000000001\r\n",
+         "boot.mem line 5: an address of 9 digits (@000000001); an address has at most 8"},
+        {"@00000000\r\n01\r\n@",
+         "boot.mem line 3: \"@\" without an address: an address is 1 to 8 hex digits right after the @"},
     };
     for (const auto& c : cases) {
         put("boot.mem", c.mem);
         try {
             mcsboot::erase_comments_mem("boot.mem");  // before kProgram2 is written
-            ADD_FAILURE() << c.what << ": accepted";
+            ADD_FAILURE() << c.mem << ": accepted";
         } catch (const Failure& f) {
-            std::string m = f.what();
-            EXPECT_NE(m.find("boot.mem"), std::string::npos) << c.what << ": " << m;
-            EXPECT_NE(m.find(c.shown), std::string::npos) << c.what << ": " << m;
+            EXPECT_EQ(f.what(), c.message);
         }
-    }
-}
-
-TEST_F(MemoryStream, TheBlockNumberIsNamedInTheAddressMessage) {
-    put("boot.mem", "@00000000\r\n01\r\n@00000010\r\n02\r\n@0001\r\n");
-    try {
-        mcsboot::erase_comments_mem("boot.mem");
-        FAIL() << "accepted";
-    } catch (const Failure& f) {
-        EXPECT_NE(std::string(f.what()).find("block 3"), std::string::npos) << f.what();
     }
 }
 
