@@ -82,13 +82,14 @@ bool parseSize(const std::string& text, std::uint64_t& value, bool& bits) {
 }
 
 std::string sizeText(std::uint64_t bytes) {
-    static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB"};
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB"};
     unsigned u = 0;
-    while (u < 3 && bytes >> (10 * (u + 1)) != 0) ++u;
-    const std::uint64_t unit = std::uint64_t(1) << (10 * u);
+    while (u < 2 && bytes >> (10 * (u + 2)) != 0) ++u;
+    const std::uint64_t unit = std::uint64_t(1) << (10 * (u + 1));
     const std::uint64_t whole = bytes / unit, tenths = (bytes % unit) * 10 / unit;
     std::string text = std::to_string(whole);
-    if (tenths != 0) text += "." + std::to_string(tenths);
+    if (bytes % unit != 0) text += "." + std::to_string(tenths);
     return text + " " + kUnits[u];
 }
 

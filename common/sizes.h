@@ -18,7 +18,9 @@ bool parseSize(const std::string& text, std::uint64_t& value, bool& bits);
 
 // bytes in the largest unit of bytes, KiB, MiB and GiB that it reaches: a
 // whole number where it is one, else one decimal, rounded down (so that
-// "more than" the text stays true of the value).
+// "more than" the text stays true of the value, and 4095 bytes are
+// "3.9 KiB"; a size just above a whole number is "1.0 MiB", not quite
+// "1 MiB"). Every tool writes sizes with it: "1 byte", "640 bytes".
 std::string sizeText(std::uint64_t bytes);
 
 // The forms that parseSize takes, for a message that refuses a size.

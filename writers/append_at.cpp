@@ -111,7 +111,7 @@ AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault) {
     }
 }
 
-std::string alignmentText(std::uint64_t size) { return size == 1 ? "1 byte" : sizeText(size); }
+std::string alignmentText(std::uint64_t size) { return sizeText(size); }
 
 std::string appendedAtText(std::uint64_t start, const AppendAt& at) {
     std::string t = hex8(start);

@@ -8,6 +8,7 @@
 #include "mcsinfo/address_text.h"
 #include "mcsinfo/map/strips.h"
 #include "mcsinfo/report/wording.h"
+#include "sizes.h"
 
 namespace mcsinfo {
 

@@ -3,6 +3,7 @@
 #include "mcsinfo/address_text.h"
 #include "mcsinfo/map/strips.h"
 #include "mcsinfo/report/wording.h"
+#include "sizes.h"
 
 namespace mcsinfo::svg {
 

@@ -1,5 +1,7 @@
 #include "mcsinfo/report/wording.h"
 
+#include "sizes.h"
+
 namespace mcsinfo {
 
 namespace {
@@ -77,21 +79,6 @@ std::string byteCount(std::uint64_t n) { return counted(n, "byte", "bytes"); }
 
 std::string counted(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string sizeText(std::uint64_t n) {
-    static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
-    if (n < 1024) return byteCount(n);
-    int u = 0;
-    std::uint64_t unit = 1024;
-    while (u < 3 && n / unit >= 1024) unit *= 1024, ++u;
-    // Tenths, rounded to the nearest, in whole numbers: the same text on
-    // every system.
-    std::uint64_t tenths = (n * 10 + unit / 2) / unit;
-    // One decimal unless the size is a whole number of units.
-    std::string s = std::to_string(tenths / 10);
-    if (n % unit) s += "." + std::to_string(tenths % 10);
-    return s + " " + units[u];
 }
 
 std::string bytesAndSize(std::uint64_t n) { return n < 1024 ? byteCount(n) : byteCount(n) + " (" + sizeText(n) + ")"; }

@@ -15,8 +15,7 @@ std::string escapeText(const std::string& s);
 
 std::string byteCount(std::uint64_t n);                                   // "1 byte", "640 bytes"
 std::string counted(std::uint64_t n, const char* one, const char* many);  // "1 range", "3 ranges"
-std::string sizeText(std::uint64_t n);      // "640 bytes", "1 KiB", "1.0 MiB" (not quite one), "1.5 MiB"
-std::string bytesAndSize(std::uint64_t n);  // "640 bytes", "2646112 bytes (2.5 MiB)"
-std::string percentText(std::uint64_t part, std::uint64_t whole);  // "67.2 %"
+std::string bytesAndSize(std::uint64_t n);                                // "640 bytes", "2646112 bytes (2.5 MiB)"
+std::string percentText(std::uint64_t part, std::uint64_t whole);         // "67.2 %"
 
 }  // namespace mcsinfo

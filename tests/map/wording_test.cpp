@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mcsinfo/report/wording.h"
+#include "sizes.h"
 
 namespace {
 
