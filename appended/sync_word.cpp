@@ -27,10 +27,8 @@ std::vector<std::uint8_t> syncInProm(const std::string& sync) {
 
 std::string syncInPromText(const std::string& sync) {
     std::string s;
-    for (std::size_t i = 0; i + 1 < sync.size(); i += 2) {
-        s += static_cast<char>(bitswap(sync[i + 1]));
-        s += static_cast<char>(bitswap(sync[i]));
-    }
+    char pair[2];
+    for (std::size_t i = 0; i + 1 < sync.size(); i += 2) s.append(pair, putReversedPair(pair, sync[i], sync[i + 1]));
     return s;
 }
 

@@ -17,6 +17,16 @@ void consoleStart() {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
 }
+std::string consoleText(const char* p, std::size_t n) {
+    std::string out;
+    out.reserve(n + 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '\n') out += '\r';
+        out += p[i];
+    }
+    return out;
+}
+
 void say(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
@@ -27,13 +37,7 @@ void say(const char* format, ...) {
     if (n > 0) {
         std::vector<char> text(static_cast<std::size_t>(n) + 1);
         std::vsnprintf(text.data(), text.size(), format, again);
-        std::string out;
-        out.reserve(text.size() + 8);
-        for (int i = 0; i < n; ++i) {
-            if (text[static_cast<std::size_t>(i)] == '\n') out += '\r';
-            out += text[static_cast<std::size_t>(i)];
-        }
-        writeConsole(out);
+        writeConsole(consoleText(text.data(), static_cast<std::size_t>(n)));
     }
     va_end(again);
 }

@@ -26,11 +26,36 @@ constexpr std::array<HexDigit, 256> makeDigits() {
 
 const std::array<HexDigit, 256> kHexDigits = makeDigits();
 
+NumberFault parseNumber(const std::string& digits, unsigned base, std::uint64_t max, std::uint64_t& value) {
+    if (digits.empty()) return NumberFault::NoDigit;
+    std::uint64_t v = 0;
+    for (char c : digits) {
+        const unsigned d = static_cast<unsigned>(char2int(c));
+        if (d >= base) return NumberFault::NoDigit;
+        if (v > (max - d) / base) return NumberFault::TooLarge;
+        v = v * base + d;
+    }
+    value = v;
+    return NumberFault::None;
+}
+
+bool takeHexPrefix(std::string& text) {
+    if (text.size() <= 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    text.erase(0, 2);
+    return true;
+}
+
 int padzero(std::uint32_t value) {
     int zeros = 0;
     for (std::uint32_t limit = 0xFFFFFFF; limit != 0; limit >>= 4)
         if (value <= limit) ++zeros;
     return zeros;
+}
+
+std::string hex2(unsigned byte) {
+    char s[2];
+    putHexPair(s, byte);
+    return std::string(s, 2);
 }
 
 std::string hex8(std::uint64_t v) {

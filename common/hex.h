@@ -38,9 +38,36 @@ constexpr std::uint8_t reverseBits(std::uint8_t b) {
 }
 
 // The upper-case digit of the digit's value with its 4 bits reversed (the
-// rule of reverseBits on a byte's half); else '!'. A byte written H L is
-// reversed as bitswap(L) bitswap(H).
+// rule of reverseBits on a byte's half); else '!'.
 inline int bitswap(int c) { return kHexDigits[static_cast<unsigned char>(c)].swapped; }
+
+// The byte written as the digits h l with its bit order reversed, as
+// digits: bitswap(l) bitswap(h), into p[0..2); returns p + 2.
+inline char* putReversedPair(char* p, int h, int l) {
+    *p++ = static_cast<char>(bitswap(l));
+    *p++ = static_cast<char>(bitswap(h));
+    return p;
+}
+
+// The two upper-case hex digits of the low byte of byte into p[0..2);
+// returns p + 2.
+inline char* putHexPair(char* p, unsigned byte) {
+    *p++ = static_cast<char>(hex2char(static_cast<int>((byte >> 4) & 0xF)));
+    *p++ = static_cast<char>(hex2char(static_cast<int>(byte & 0xF)));
+    return p;
+}
+
+// The same as text: "0A".
+std::string hex2(unsigned byte);
+
+// A number written in base (16, or 10) with its digits alone: the value,
+// or where it fails, whichever comes first from the left: a character that
+// is no digit of the base, or a value past max.
+enum class NumberFault { None, NoDigit, TooLarge };
+NumberFault parseNumber(const std::string& digits, unsigned base, std::uint64_t max, std::uint64_t& value);
+
+// Takes a "0x" or "0X" off the front of text when more follows it.
+bool takeHexPrefix(std::string& text);
 
 // The zeros that bring value's hex form to 8 digits.
 int padzero(std::uint32_t value);

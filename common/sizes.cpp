@@ -61,19 +61,9 @@ bool parseSize(const std::string& text, std::uint64_t& value, bool& bits) {
     unsigned shift = 0;
     bits = false;
     takeSuffix(t, shift, bits);
-    unsigned base = 10;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t = t.substr(2);
-    }
-    if (t.empty()) return false;
+    const unsigned base = takeHexPrefix(t) ? 16 : 10;
     std::uint64_t v = 0;
-    for (char c : t) {
-        unsigned d = static_cast<unsigned>(char2int(c));
-        if (d >= base) return false;
-        if (v > (UINT64_MAX - d) / base) return false;
-        v = v * base + d;
-    }
+    if (parseNumber(t, base, UINT64_MAX, v) != NumberFault::None) return false;
     // Every K, M or G of bits is a whole number of bytes: 2^7 and more.
     if (bits) shift -= 3;
     if (shift && v > (UINT64_MAX >> shift)) return false;

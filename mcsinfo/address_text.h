@@ -3,20 +3,14 @@
 // byte; a range as its first and last address, both in it, with its size.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include "common/hex.h"  // hex8
+#include "common/hex.h"  // hex2, hex8
 
 namespace mcsinfo {
 
+using ::hex2;
 using ::hex8;
-
-inline std::string hex2(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%02X", v & 0xFFu);
-    return s;
-}
 
 // "00000280-0000030F, 144 bytes": the first and the last address of
 // [start, end), and its size; an empty range is its start and "0 bytes".

@@ -34,12 +34,8 @@ namespace {
 // Status 2: a usage error or a file that cannot be read or written. The
 // message goes to standard error, with CR LF like all console output.
 int refuse(const std::string& what) {
-    std::string text = "mcsinfo: ";
-    for (char c : what) {
-        if (c == '\n') text += '\r';
-        text += c;
-    }
-    writeConsole(text + "\r\n", stderr);
+    const std::string text = "mcsinfo: " + what + "\n";
+    writeConsole(consoleText(text.data(), text.size()), stderr);
     return 2;
 }
 

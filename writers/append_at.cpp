@@ -18,14 +18,11 @@ std::string notAnAddress(const std::string& v) {
 
 std::uint64_t parseAddress(const std::string& v) {
     std::string digits = v;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
-    if (digits.empty()) fail(notAnAddress(v));
+    takeHexPrefix(digits);
     std::uint64_t a = 0;
-    for (char c : digits) {
-        if (!isHEX(c)) fail(notAnAddress(v));
-        a = a * 16 + static_cast<std::uint64_t>(char2int(c));
-        if (a > 0xFFFFFFFFu) fail("--at " + v + ": past FFFFFFFF, the top of the 32-bit address space");
-    }
+    const NumberFault fault = parseNumber(digits, 16, 0xFFFFFFFFu, a);
+    if (fault == NumberFault::NoDigit) fail(notAnAddress(v));
+    if (fault == NumberFault::TooLarge) fail("--at " + v + ": past FFFFFFFF, the top of the 32-bit address space");
     if (a % 16 != 0)
         fail("--at " + v + ": not a multiple of 16 (hex 10): the appended data go out in records of 16 bytes");
     return a;

@@ -11,8 +11,9 @@ void swapPairs(const std::string& from, const std::string& to) {
         int high = in.get();
         int low = in.get();
         if (in.eof()) break;
-        out.put(bitswap(low));
-        out.put(bitswap(high));
+        char pair[2];
+        putReversedPair(pair, high, low);
+        out.writePlain(pair, 2);  // digits or "!", no line end
     }
     out.put('\n');
     out.close();

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-// Reads from in pairs of characters H L and writes bitswap(L) bitswap(H)
+// Reads from in pairs of characters H L and writes them reversed (putReversedPair)
 // for each, which reverses the bit order of the byte HL. Stops at the first
 // pair that meets the end of the file (a last character without a partner
 // is dropped), then writes one line end.

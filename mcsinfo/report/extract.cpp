@@ -16,12 +16,12 @@ namespace {
 // four 8-digit words a line.
 void writeBlock(TextOut& out, const Block& b, const std::vector<std::uint8_t>& data) {
     out.write("@" + hex8(b.address) + "\n");
-    static const char digits[] = "0123456789ABCDEF";
     std::string line;
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (i % 4 == 0 && i % 16 != 0) line += ' ';
-        line += digits[data[i] >> 4];
-        line += digits[data[i] & 0xF];
+        char pair[2];
+        putHexPair(pair, data[i]);
+        line.append(pair, 2);
         if (i % 16 == 15 || i + 1 == data.size()) {
             out.write(line + "\n");
             line.clear();
