@@ -19,7 +19,9 @@ public:
     void start(const char* p, std::size_t n) {
         ++line_;
         comment_ = n > 0 && p[0] == '#';
+        slash_ = false;
         words_.startLine();
+        if (isHexRecord(p, n)) failHexRecord(name_, line_, "mcsdata <user_data.txt> <input.mcs> <new.mcs>");
     }
 
     void part(const char* p, std::size_t n, bool more) {
@@ -27,6 +29,10 @@ public:
         if (words_.caught()) {
             if (words_.more(p, n)) refuseWord();
             return;
+        }
+        if (slash_ && n > 0) {  // the last part ended in a "/"
+            slash_ = false;
+            if (p[0] == '/' || p[0] == '*') refuseComment(p[0] == '/' ? "//" : "/*");
         }
         for (std::size_t i = 0; i < n;) {
             const unsigned kind = charKind(p[i]);
@@ -46,6 +52,12 @@ public:
             if (c == '#')
                 fail(name_ + " line " + std::to_string(line_) +
                      ": a comment line must start with # in its first column");
+            if (c == ';') refuseComment(";");
+            if (c == '/') {
+                if (i + 1 == n) slash_ = more;
+                else if (p[i + 1] == '/' || p[i + 1] == '*')
+                    refuseComment(p[i + 1] == '/' ? "//" : "/*");
+            }
             if (isOtherLetter(c)) {
                 if (words_.at(p, n, i)) refuseWord();
                 return;
@@ -81,6 +93,11 @@ private:
         used_ += n;
     }
 
+    // Comments of other files: the digits behind them would be data.
+    [[noreturn]] void refuseComment(const char* mark) {
+        fail(name_ + " line " + std::to_string(line_) + ": \"" + mark +
+             "\" starts no comment in a user data file; comment lines start with # in their first column");
+    }
     [[noreturn]] void refuseWord() {
         fail(words_.message(name_, line_, "comment lines start with # in their first column"));
     }
@@ -91,6 +108,7 @@ private:
     std::uint64_t line_ = 0;
     std::uint64_t count_ = 0;
     bool comment_ = false;
+    bool slash_ = false;  // the last part ended in a "/"
     WordCatch words_;
     char buf_[1 << 14];
     std::size_t used_ = 0;

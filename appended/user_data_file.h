@@ -2,12 +2,16 @@
 // it: a line with "#" as its very first character is a comment line (a line
 // longer than a piece is judged by its start); every hex digit of the other
 // lines is data, two digits a byte, grouped and spread over lines freely;
-// blanks, tabs, commas and other punctuation are skipped.
+// the separators people write between digits (blanks, tabs, ",", "_", ":",
+// "-", ".", so 00:0a:35:01:fe:c2 is six bytes) and other punctuation are
+// skipped.
 //
 // Refused, with the line, the first offending character of a data line
 // deciding: a letter that is no hex digit ("0x" before a hex digit, or a
-// word); a "#" anywhere but in the first column. Then, at the end, an odd
-// number of data digits.
+// word); a "#" anywhere but in the first column; "//", "/*" and ";", which
+// start comments elsewhere but not here; a line that is an Intel HEX record
+// (the MCS file given in the user data file's place). Then, at the end, an
+// odd number of data digits.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -76,7 +76,9 @@ bool TextIn::refill() {
         loadAt_ = readTo_;
         readTo_ += n;
         if (const void* z = std::memchr(buf_.get(), kCtrlZ, n)) {
-            n = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
+            checkAfterCtrlZ(at, n);
+            n = at;
             stopped_ = true;
         }
         // The CR that ended the load before: an LF makes it a line end, the
@@ -127,9 +129,32 @@ void TextIn::settle() {
     }
 }
 
-// The refusal of the lone CR at offset at of the file: its line is counted
-// from the file's start, which only this refusal pays for.
-void TextIn::loneCrAt(std::uint64_t at) {
+// What stands behind the Ctrl-Z at buf_[at] of a load of n bytes: the rest
+// of the load, and of the file when the load did not reach its end.
+void TextIn::checkAfterCtrlZ(std::size_t at, std::size_t n) {
+    text::AfterCtrlZ after;
+    after.see(buf_.get() + at + 1, n - at - 1);
+    if (n == kInSize) {
+        std::vector<char> rest(1 << 16);
+        for (;;) {
+            errno = 0;
+            const std::size_t k = std::fread(rest.data(), 1, rest.size(), file_);
+            after.see(rest.data(), k);
+            if (k < rest.size()) {
+                if (std::ferror(file_)) fail(systemError("cannot read", name_));
+                break;
+            }
+        }
+    }
+    if (after.lost()) text::failCtrlZ(name_, lineAt(loadAt_ + at), after);
+}
+
+// The refusal of the lone CR at offset at of the file.
+void TextIn::loneCrAt(std::uint64_t at) { text::failLoneCr(name_, lineAt(at)); }
+
+// The line of the byte at offset at of the file, counted from the file's
+// start, which only a refusal pays for.
+std::uint64_t TextIn::lineAt(std::uint64_t at) {
     std::uint64_t line = 1;
     errno = 0;
     if (std::fseek(file_, 0, SEEK_SET) != 0) fail(systemError("cannot read", name_));
@@ -140,7 +165,7 @@ void TextIn::loneCrAt(std::uint64_t at) {
         for (std::size_t i = 0; i < got; ++i) line += buf_[i] == '\n';
         at -= got;
     }
-    text::failLoneCr(name_, line);
+    return line;
 }
 
 // Once settled, a CR stands in the buffer only right before an LF, and

@@ -3,7 +3,8 @@
 // text_rules.h are applied here, so the tools read the same on every system:
 // a CR before an LF is dropped, so that CR LF and a bare LF both read as one
 // line end, a CR as the file's last byte is dropped too, any other CR is
-// refused with its line, and a Ctrl-Z byte (26) ends the file. The
+// refused with its line, and a Ctrl-Z byte (26) ends the file (with only
+// blanks and line ends behind it; anything else is refused). The
 // end-of-file state is set by the read that meets the end, never earlier.
 //
 // What editors write besides plain text is met on the first buffer load of a
@@ -185,6 +186,8 @@ private:
     void firstLoad();
     void settle();
     [[noreturn]] void loneCrAt(std::uint64_t at);
+    void checkAfterCtrlZ(std::size_t at, std::size_t n);
+    std::uint64_t lineAt(std::uint64_t at);
     const char* pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool& lineEnd);
     // Takes the piece whose LF stands at start[i], a CR in front of it when cr.
     const char* takeLine(const char* start, std::size_t i, bool cr, std::size_t& size, bool& lineEnd) {

@@ -18,7 +18,9 @@ void checkStart(const std::string& name, const char* text, std::size_t n, bool w
     if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
         fail(name + " is UTF-16 text" + asText);
     if (std::memchr(p, 0, n)) fail(name + " holds NUL bytes, as UTF-16 text or a binary file does" + asText);
-    const std::size_t looked = whole || n == 0 ? n : n - 1;
+    // A CR as the last byte: dropped when the start is the whole file, its LF
+    // perhaps behind it when not.
+    const std::size_t looked = n == 0 ? 0 : whole && p[n - 1] != '\r' ? n : n - 1;
     if (std::memchr(p, '\r', looked) && !std::memchr(p, '\n', n))
         fail(name + " has lines that end in CR alone, without LF; save it with LF or CR LF line ends");
 }
@@ -31,6 +33,27 @@ const char* loneCr(const char* p, std::size_t n) {
         if (cr[1] != '\n') return cr;
     }
     return nullptr;
+}
+
+void AfterCtrlZ::see(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\n') {
+            ++lineEnds_;
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != kCtrlZ) {
+            lost_ = true;
+            linesAfter_ = lineEnds_;
+        }
+    }
+}
+
+void failCtrlZ(const std::string& name, std::uint64_t line, const AfterCtrlZ& after) {
+    const std::uint64_t n = after.linesAfter();
+    const std::string behind = n == 0   ? "text follows it on that line"
+                               : n == 1 ? "1 more line follows it"
+                                        : std::to_string(n) + " more lines follow it";
+    fail(name + ": a Ctrl-Z at line " + std::to_string(line) + " ends the file for DOS tools, and " + behind +
+         "; remove the Ctrl-Z, or what follows it");
 }
 
 void failLoneCr(const std::string& name, std::uint64_t line) {

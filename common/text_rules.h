@@ -1,14 +1,16 @@
 // The rules by which every tool reads a text file, whichever reader reads
 // it (TextIn for the writers, the record readers of mcsinfo), so that all of
 // them read the same lines from the same bytes:
-// - a Ctrl-Z byte (26) ends the file, wherever it stands;
+// - a Ctrl-Z byte (26) ends the file, as DOS tools read it; only blanks,
+//   tabs, line ends and further Ctrl-Z may follow it, for what stands behind
+//   it would be lost to those tools and read by others;
 // - a UTF-8 byte-order mark at the start is skipped;
 // - the start of a file (up to kStartLook bytes, up to a Ctrl-Z) tells what
 //   kind of text it is: UTF-16, NUL bytes, and CRs without any LF are
 //   refused;
 // - a CR right before an LF is part of the line end, and a CR as the file's
-//   last byte is dropped; any other CR (a lone CR) is refused with the line
-//   it stands in.
+//   last byte is dropped (also in a file without any LF); any other CR (a
+//   lone CR) is refused with the line it stands in.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,26 @@ void checkStart(const std::string& name, const char* p, std::size_t n, bool whol
 // The first CR of p[0..n) that a byte of p[0..n) other than LF follows, or
 // nullptr. A CR as the last byte p[n-1] is not one: what follows is not known.
 const char* loneCr(const char* p, std::size_t n);
+
+// What stands behind a Ctrl-Z, looked at in runs.
+class AfterCtrlZ {
+public:
+    void see(const char* p, std::size_t n);
+    // Something else than blanks, tabs, line ends and Ctrl-Z stands there.
+    bool lost() const { return lost_; }
+    // The lines behind the Ctrl-Z's own line, up to the last one that holds
+    // something lost.
+    std::uint64_t linesAfter() const { return linesAfter_; }
+
+private:
+    std::uint64_t lineEnds_ = 0;
+    std::uint64_t linesAfter_ = 0;
+    bool lost_ = false;
+};
+
+// The refusal of a Ctrl-Z in line (1-based) of the file named name, with
+// what stands behind it.
+[[noreturn]] void failCtrlZ(const std::string& name, std::uint64_t line, const AfterCtrlZ& after);
 
 // What a lone CR is, for the refusal and for mcsinfo's defect.
 extern const char* const kLoneCrReason;

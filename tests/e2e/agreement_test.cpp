@@ -264,9 +264,10 @@ std::vector<Refused> refused() {
         {"a Ctrl-Z inside a line of the MCS file",
          Faulty::mcs,
          crlf(":020000040000FA\nnote\x1A here\n:100000000123456789ABCDEF0123456789ABCDEF70\n:00000001FF\n"),
-         "in.mcs: no end-of-file record; nothing would be appended",
+         "in.mcs: a Ctrl-Z at line 2 ends the file for DOS tools, and 2 more lines follow it; remove the Ctrl-Z, or "
+         "what follows it",
          {defect(2, "a Ctrl-Z byte here ends the file for mcsboot and mcsdata"), defect(0, "no end-of-file record")},
-         "no end-of-file record",
+         "a Ctrl-Z",
          "[]"},
         {"a lone CR between records of the MCS file",
          Faulty::mcs,

@@ -82,7 +82,7 @@ TEST(McsdataUserData, EveryByteReachesTheProm) {
 TEST(McsdataUserData, NoDataDigitsGiveACopyOfTheInput) {
     for (const char* user : {"", "# nothing but a comment\n#and another\n", "\n\n  \t\n",
                              "\x1A"
-                             "0123\n"}) {
+                             "\r\n"}) {
         for (bool swapped : {true, false}) {
             TempDir dir;
             EXPECT_EQ(run(dir, user, kBody + kEnd, swapped).mcs, kBody + kEnd) << user;
@@ -96,7 +96,7 @@ TEST(McsdataUserData, TheUserDataFileFormat) {
     const std::string user =
         "#comment 99\n ea 12\n\t01F0\nab \xFF"
         "cd\n#ff\n\x1A"
-        "ef\n";
+        "\n\n";
     const std::string bytes = "\xEA\x12\x01\xF0\xAB\xCD";
     for (bool swapped : {true, false}) {
         std::string first;
@@ -114,9 +114,9 @@ TEST(McsdataUserData, TheUserDataFileFormat) {
 
 TEST(McsdataUserData, OverLongLinesAreJudgedAsOneLine) {
     // A comment line of 3200 characters is dropped whole; a data line of
-    // 3100 characters whose thousandth character is ";" stays data whole.
+    // 3100 characters whose thousandth character is "," stays data whole.
     const std::string comment = "#" + std::string(3200, 'F') + "\n";
-    const std::string data = std::string(998, '5') + " ;" + std::string(2100, 'A') + "\n";
+    const std::string data = std::string(998, '5') + " ," + std::string(2100, 'A') + "\n";
     const std::string bytes = std::string(499, '\x55') + std::string(1050, '\xAA');
     for (bool swapped : {true, false}) {
         TempDir dir;

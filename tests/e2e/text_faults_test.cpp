@@ -85,10 +85,12 @@ TEST(TextFaults, ALoneCrInAnyInputIsRefusedWithItsLine) {
     }
 }
 
-TEST(TextFaults, ACtrlZInsideALineEndsTheFileForEveryTool) {
-    // The writers find no end-of-file record; mcsinfo says why at the line.
+TEST(TextFaults, ACtrlZInsideALineWithLinesBehindItIsRefusedAndListed) {
+    // The writers refuse what stands behind it; mcsinfo lists the line.
     const std::string image = kSeg + kData + "note\x1A here\r\n" + kData + kEof;
-    expectWritersRefuse("in.mcs", image, "in.mcs: no end-of-file record; nothing would be appended",
+    expectWritersRefuse("in.mcs", image,
+                        "in.mcs: a Ctrl-Z at line 3 ends the file for DOS tools, and 2 more lines follow it; remove "
+                        "the Ctrl-Z, or what follows it",
                         "a Ctrl-Z inside a line");
     TempDir dir;
     dir.write("in.mcs", image);

@@ -216,6 +216,7 @@ TEST_F(Readers, AnEmptyBlockAtAddressZeroIsTheEndWhenNothingFollows) {
 TEST_F(Readers, UserDataFilesThatCanOnlyReachThePromCorruptedAreRefused) {
     const std::string noHex = "\" is no hex data; comment lines start with # in their first column";
     const std::string hash = "a comment line must start with # in its first column";
+    const std::string column = "comment lines start with # in their first column";
     const struct {
         std::string user;
         std::string message;
@@ -229,6 +230,15 @@ TEST_F(Readers, UserDataFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {"00\n\t#\n", "user.txt line 2: " + hash},
         {std::string(999, '1') + "#" + std::string(999, '2') + "\n", "user.txt line 1: " + hash},
         {"# long\n" + std::string(1500, ' ') + "zz\n", "user.txt line 2: \"zz" + noHex},
+        // Comments of other files: their digits would be data.
+        {"00 03 // 2027-01-03\n", "user.txt line 1: \"//\" starts no comment in a user data file; " + column},
+        {"00 03\n/* serial */\n", "user.txt line 2: \"/*\" starts no comment in a user data file; " + column},
+        {"00 03 ; 1234\n", "user.txt line 1: \";\" starts no comment in a user data file; " + column},
+        {std::string(998, '0') + "/" + "/ 12\n",
+         "user.txt line 1: \"//\" starts no comment in a user data file; " + column},
+        {"00\n:020000040000FA\n:00000001FF\n",
+         "user.txt line 2 is an Intel HEX record: is this the input MCS file? mcsdata <user_data.txt> <input.mcs> "
+         "<new.mcs>"},
         {"012\n", "user.txt: the user data hold an odd number of hex digits (3): the last byte is incomplete"},
         {"01\n2\n#3\n", "user.txt: the user data hold an odd number of hex digits (3): the last byte is incomplete"},
     };
@@ -239,7 +249,8 @@ TEST_F(Readers, UserDataVariantsGiveTheBytesOfTheirPlainTwin) {
     const std::vector<std::uint8_t> expected = user("002A7F10\n");
     ASSERT_EQ(expected, (std::vector<std::uint8_t>{0x00, 0x2A, 0x7F, 0x10}));
     for (const std::string text : {"# serial\n00 2A 7F 10\n", "002a7f10", "00,2A,7F,10\n", "00\n2A\n\n7F10\n",
-                                   "0\n02A7\nF1\n0", "00_2A_7F_10\r\n", "#x\r\n00:2a:7f:10\r\n#y"})
+                                   "0\n02A7\nF1\n0", "00_2A_7F_10\r\n", "#x\r\n00:2a:7f:10\r\n#y", "00-2A-7F-10",
+                                   "00.2A.7F.10\n", "00/2A/7F/10\n", "# // ; /*\n002A7F10"})
         EXPECT_EQ(user(text), expected) << text;
 }
 

@@ -11,6 +11,7 @@
 
 #include "failure.h"
 #include "mcsboot/stages.h"
+#include "mcsboot/working_files.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
 #include "support/test_support.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(TextReading, CrsOfLineEndsAndAtTheEndAreDropped) {
     put("t.txt", "ab\r\ncd\r\n\r\ng\nh\r");
     EXPECT_EQ(chars("t.txt"), "ab\ncd\n\ng\nh");
-    put("t.txt", std::string("ab\r\x1a\rx", 6));
+    put("t.txt", std::string("ab\r\x1a\r\n \x1a", 8));
     EXPECT_EQ(chars("t.txt"), "ab");
 }
 
@@ -130,9 +131,9 @@ TEST_F(TextReading, CrsThatEndLinesOrTheFileAreNoLoneCrs) {
     std::string lines;
     while (lines.size() < 3 * load) lines += std::string(44, '7') + "\r\n";
     const std::string cases[] = {
-        lines.substr(0, load - 1) + "\r\n" + lines,    // a CR LF split between two loads
-        lines.substr(0, load - 1) + "\r",              // the file's last byte, a load's last
-        lines.substr(0, load - 1) + "\r\x1a" + "\rx",  // the last before a Ctrl-Z
+        lines.substr(0, load - 1) + "\r\n" + lines,     // a CR LF split between two loads
+        lines.substr(0, load - 1) + "\r",               // the file's last byte, a load's last
+        lines.substr(0, load - 1) + "\r\x1a" + "\r\n",  // the last before a Ctrl-Z
         lines + "\r",
     };
     for (const std::string& bytes : cases)
@@ -142,20 +143,55 @@ TEST_F(TextReading, CrsThatEndLinesOrTheFileAreNoLoneCrs) {
         }
 }
 
-TEST_F(TextReading, CtrlZEndsTheFile) {
+TEST_F(TextReading, CtrlZEndsTheFileWithNothingButBlanksAndLineEndsBehindIt) {
     put("t.txt", std::string("ab\r\nc\x1a"
-                             "de\r\n",
-                             9));
+                             "\r\n \t\n\x1a",
+                             11));
     EXPECT_EQ(chars("t.txt"), "ab\nc");
     // Also far behind the first buffer load, and for pieces.
     std::string big(300000, '5');
-    put("big.txt", big + "\x1a" + "tail\n");
+    put("big.txt", big + "\x1a" + "\r\n");
     EXPECT_EQ(chars("big.txt"), big);
     TextIn in("big.txt");
     char piece[kPieceMax + 1];
     std::size_t total = 0;
     while (std::size_t n = in.piece(piece, kPieceMax)) total += n;
     EXPECT_EQ(total, big.size());
+}
+
+// A Ctrl-Z ended the file without a word: the lines behind it were lost.
+// Whatever else than blanks and line ends follows it is refused, with the
+// Ctrl-Z's line and what follows, also past the first buffer load.
+TEST_F(TextReading, TextBehindACtrlZIsRefusedWithTheCtrlZsLine) {
+    const std::string lines = "1\n2\n3\n4\n5\n6\n";
+    const std::string far(600000, ' ');
+    const struct {
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {lines + "7\x1a\r\n8\r\n\r\n9\n\n",
+         "t.txt: a Ctrl-Z at line 7 ends the file for DOS tools, and 3 more lines follow it"},
+        {"0102\x1a"
+         "0304\r\n",
+         "t.txt: a Ctrl-Z at line 1 ends the file for DOS tools, and text follows it on that line"},
+        {"\x1a\n\n@00000000", "t.txt: a Ctrl-Z at line 1 ends the file for DOS tools, and 2 more lines follow it"},
+        {"a\n\x1a\nb", "t.txt: a Ctrl-Z at line 2 ends the file for DOS tools, and 1 more line follows it"},
+        {lines + "\x1a" + far + "x",
+         "t.txt: a Ctrl-Z at line 7 ends the file for DOS tools, and text follows it on that line"},
+        {far + "\n\x1a\nx", "t.txt: a Ctrl-Z at line 2 ends the file for DOS tools, and 1 more line follows it"},
+    };
+    for (const auto& c : cases)
+        for (Way way : {Way::Get, Way::Piece, Way::InPlace, Way::Run}) {
+            put("t.txt", c.bytes);
+            std::string got = "read to its end";
+            try {
+                readToEnd("t.txt", way);
+            } catch (const Failure& f) {
+                got = f.what();
+            }
+            EXPECT_EQ(got, c.message + "; remove the Ctrl-Z, or what follows it")
+                << c.bytes.size() << " " << static_cast<int>(way);
+        }
 }
 
 TEST_F(TextReading, CrLfSplitAcrossABufferLoadStillReadsAsOneLineEnd) {
@@ -277,7 +313,7 @@ TEST_F(TextReading, InPlaceReadingGivesWhatCopyingReadingGives) {
             text += kind % 9 == 0 ? "\n" : "\r\n";
         }
         if (shift % 3 == 1) text += "tail without a line end";
-        if (shift % 3 == 2) text += "\r\x1a after a Ctrl-Z";
+        if (shift % 3 == 2) text += "\r\x1a\r\n \t\r\n";
         if (shift % 4 == 3) text += "\r";
         put("t.txt", text);
 
@@ -334,11 +370,11 @@ TEST_F(TextReading, LoadsOfCarriageReturnsReadAsEmpty) {
     } cases[] = {
         {"\r\n\r", "\n"},
         {"\n\r\x1a"
-         "0000",
+         "\r\n",
          "\n"},
         {head + "\r", head},
         {head + "\r\x1a"
-                "0000",
+                "\n\n",
          head},
         {head + "A\r", head + "A"},
     };
@@ -351,12 +387,16 @@ TEST_F(TextReading, LoadsOfCarriageReturnsReadAsEmpty) {
 TEST_F(TextReading, TheFuzzInputsAreRefusedAsFilesOfCarriageReturnsAlone) {
     // fuzz_memory: memory file "\r"; fuzz_merge_mcsdata: input MCS file
     // ":00[8F001F\r" (an end-of-file record by its type field), data stream
-    // "\r\r". Both lines end in CR alone.
+    // "\r\r". A CR that ends a file is dropped, also in a file without LF:
+    // the memory file is empty; with a second line the lines end in CR alone.
     readAsInput("boot.mem", "boot.mem");
     readAsInput("in.mcs", "in.mcs");
     put("boot.mem", "\r");
+    EXPECT_EQ(mcsboot::erase_comments_mem("boot.mem"), 1);
+    EXPECT_EQ(get(mcsboot::kProgram), "");
+    put("boot.mem", "\r\r");
     EXPECT_THROW(mcsboot::erase_comments_mem("boot.mem"), Failure);
-    put("in.mcs", ":00[8F001F\r");
+    put("in.mcs", ":00[8F001F\r:00000001FF\r");
     put(mcsdata::kProgram3, "\n");
     EXPECT_THROW(mcsdata::populateMCS("in.mcs", mcsdata::kProgram3, "out.mcs"), Failure);
     EXPECT_FALSE(std::filesystem::exists("out.mcs"));
