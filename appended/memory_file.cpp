@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "appended/elf_file.h"
 #include "appended/line_scan.h"
 #include "failure.h"
 #include "hex.h"
@@ -222,6 +223,8 @@ private:
 }  // namespace
 
 void readMemoryFile(const std::string& path, const TextSink& keep) {
+    // A program's ELF file stands in for its memory file; it is never read as text.
+    if (isElfFile(path)) return readElfFile(path, shownName(path), keep);
     TextIn in(path);
     MemoryLines lines(in.name(), keep);
     readLines(in, lines);

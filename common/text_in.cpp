@@ -54,6 +54,11 @@ void readAsInput(const std::string& path, const std::string& shown) {
     if (!shown.empty()) names.emplace_back(path, shown);
 }
 
+std::string shownName(const std::string& path) {
+    const std::string* shown = inputName(path);
+    return shown ? *shown : path;
+}
+
 TextIn::TextIn(const std::string& path)
     : name_(inputName(path) ? *inputName(path) : path), buf_(newFileBuffer(kInSize)), first_(inputName(path)) {
     errno = 0;

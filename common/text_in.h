@@ -30,6 +30,9 @@ constexpr std::size_t kPieceMax = 999;  // one line read: a 1000-character buffe
 // name a user gave, also for a copy made of it): its start is checked as the
 // head of this file says. An empty shown forgets path.
 void readAsInput(const std::string& path, const std::string& shown);
+// The name under which the file at path is shown in messages: the one given
+// to readAsInput(), else path itself.
+std::string shownName(const std::string& path);
 
 class TextIn {
 public:
