@@ -21,9 +21,9 @@ namespace {
 constexpr unsigned kClass32 = 1, kClass64 = 2;
 constexpr unsigned kLittle = 1, kBig = 2;
 constexpr unsigned kTypeRel = 1, kTypeExec = 2, kTypeDyn = 3, kTypeCore = 4;
-constexpr std::uint32_t kLoad = 1;                   // PT_LOAD
-constexpr std::uint32_t kNull = 0, kNoBits = 8;      // SHT_NULL, SHT_NOBITS
-constexpr std::uint64_t kAlloc = 2;                  // SHF_ALLOC
+constexpr std::uint32_t kLoad = 1;                         // PT_LOAD
+constexpr std::uint32_t kNull = 0, kNoBits = 8;            // SHT_NULL, SHT_NOBITS
+constexpr std::uint64_t kAlloc = 2;                        // SHF_ALLOC
 constexpr std::uint32_t kXIndex = 0xFFFF, kXNum = 0xFFFF;  // SHN_XINDEX, PN_XNUM
 constexpr std::uint64_t kTop = std::uint64_t(1) << 32;     // a load address is below it
 
@@ -64,8 +64,7 @@ public:
     const unsigned char* load(std::uint64_t offset, std::size_t n, const std::string& what) {
         if (offset > in_.size() || n > in_.size() - offset)
             fail(name_ + ": the file is cut short: it ends inside " + what + " (" + std::to_string(n) +
-                 " bytes at offset " + std::to_string(offset) + ", the file has " + std::to_string(in_.size()) +
-                 ")");
+                 " bytes at offset " + std::to_string(offset) + ", the file has " + std::to_string(in_.size()) + ")");
         buf_.resize(n);
         if (n > 0) in_.read(offset, buf_.data(), n);
         return buf_.data();
@@ -133,17 +132,17 @@ void refuseType(const Fields& f, unsigned type) {
 }
 
 // Where table entry i starts: the table is checked to lie in the file first.
-void checkTable(const Fields& f, std::uint64_t offset, std::uint64_t count, std::uint64_t entsize,
-                std::size_t least, const std::string& what) {
+void checkTable(const Fields& f, std::uint64_t offset, std::uint64_t count, std::uint64_t entsize, std::size_t least,
+                const std::string& what) {
     if (count == 0) return;
     if (entsize < least)
         fail(f.name() + ": its " + what + " entries are " + std::to_string(entsize) + " bytes, fewer than the " +
              std::to_string(least) + " of one");
     const std::uint64_t size = f.fileSize();
     if (offset > size || count > (size - offset) / entsize)
-        fail(f.name() + ": the file is cut short: its " + what + " table (" + std::to_string(count) +
-             " entries of " + std::to_string(entsize) + " bytes at offset " + std::to_string(offset) +
-             ") runs past its end (" + std::to_string(size) + " bytes)");
+        fail(f.name() + ": the file is cut short: its " + what + " table (" + std::to_string(count) + " entries of " +
+             std::to_string(entsize) + " bytes at offset " + std::to_string(offset) + ") runs past its end (" +
+             std::to_string(size) + " bytes)");
 }
 
 Section readSection(Fields& f, const Header& h, std::uint64_t i) {
@@ -163,8 +162,8 @@ Section readSection(Fields& f, const Header& h, std::uint64_t i) {
 }
 
 Segment readSegment(Fields& f, const Header& h, std::uint64_t i) {
-    const unsigned char* p =
-        f.load(h.phoff + i * h.phentsize, h.wide ? kLayout64.segment : kLayout32.segment, "its program headers");
+    const unsigned char* p = f.load(h.phoff + i * h.phentsize, h.wide ? kLayout64.segment : kLayout32.segment,
+                                    "its program headers");
     Segment s;
     s.type = static_cast<std::uint32_t>(f.at(p, 0, 4));
     if (h.wide) {
@@ -207,8 +206,7 @@ bool within(std::uint64_t start, std::uint64_t size, std::uint64_t outerStart, s
 // program header gives a physical address and two or more segments take
 // room in memory.
 std::vector<Segment> loadSegments(Fields& f, const Header& h) {
-    checkTable(f, h.phoff, h.phnum, h.phentsize, h.wide ? kLayout64.segment : kLayout32.segment,
-               "program header");
+    checkTable(f, h.phoff, h.phnum, h.phentsize, h.wide ? kLayout64.segment : kLayout32.segment, "program header");
     std::vector<Segment> loads;
     bool anyPhysical = false;
     std::uint64_t taking = 0;
@@ -270,7 +268,7 @@ public:
         const unsigned char* p = f_.load(offset_ + s.name, n, "its section name table");
         const std::size_t len = static_cast<std::size_t>(std::find(p, p + n, 0) - p);
         if (len == 0) return number;
-        return shown(reinterpret_cast<const char*>(p), len);
+        return "section " + shown(reinterpret_cast<const char*>(p), len);
     }
 
 private:
@@ -280,8 +278,7 @@ private:
 };
 
 std::vector<ElfBlock> sectionBlocks(Fields& f, const Header& h, const std::vector<Segment>& loads) {
-    checkTable(f, h.shoff, h.shnum, h.shentsize, h.wide ? kLayout64.section : kLayout32.section,
-               "section header");
+    checkTable(f, h.shoff, h.shnum, h.shentsize, h.wide ? kLayout64.section : kLayout32.section, "section header");
     Names names(f, h);
     std::vector<ElfBlock> blocks;
     for (std::uint64_t i = 1; i < h.shnum; ++i) {
@@ -290,9 +287,8 @@ std::vector<ElfBlock> sectionBlocks(Fields& f, const Header& h, const std::vecto
         ElfBlock b;
         b.name = names.of(s, i);
         if (!within(s.offset, s.size, 0, f.fileSize()))
-            fail(f.name() + ": the file is cut short: section " + b.name + " (" + std::to_string(s.size) +
-                 " bytes at offset " + std::to_string(s.offset) + ") runs past its end (" +
-                 std::to_string(f.fileSize()) + " bytes)");
+            fail(f.name() + ": the file is cut short: " + b.name + " (" + std::to_string(s.size) + " bytes at offset " +
+                 std::to_string(s.offset) + ") runs past its end (" + std::to_string(f.fileSize()) + " bytes)");
         std::uint64_t address = s.addr;
         for (const Segment& p : loads)
             if (p.type == kLoad && within(s.offset, s.size, p.offset, p.filesz) &&
@@ -301,7 +297,7 @@ std::vector<ElfBlock> sectionBlocks(Fields& f, const Header& h, const std::vecto
                 if (address < p.paddr) address = kTop;  // beyond 64 bits: above FFFFFFFF
                 break;
             }
-        b.address = loadAddress(f, "section " + b.name, address, s.size);
+        b.address = loadAddress(f, b.name, address, s.size);
         b.offset = s.offset;
         b.size = s.size;
         blocks.push_back(b);

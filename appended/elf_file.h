@@ -32,8 +32,9 @@
 namespace appended {
 
 // The four bytes that open every ELF file: 7F 45 4C 46.
-constexpr char kElfMagic[] = "\x7f"
-                             "ELF";
+constexpr char kElfMagic[] =
+    "\x7f"
+    "ELF";
 
 // True when p[0..n) begins with the ELF magic.
 bool startsWithElfMagic(const char* p, std::size_t n);
@@ -64,7 +65,7 @@ private:
 // A block of an ELF file: a section, or a segment of a file without section
 // headers.
 struct ElfBlock {
-    std::string name;          // ".text", or "segment 2" (counted from 0, as readelf counts them)
+    std::string name;           // "section .text", or "segment 2" (counted from 0, as readelf counts them)
     std::uint32_t address = 0;  // the load address
     std::uint64_t offset = 0;   // of its bytes in the file
     std::uint64_t size = 0;     // above 0; address + size is at most 2^32
