@@ -131,7 +131,8 @@ void refuseType(const Fields& f, unsigned type) {
     }
 }
 
-// Where table entry i starts: the table is checked to lie in the file first.
+// Refuses a table of count entries of entsize bytes at offset that does not
+// lie in the file, or whose entries are shorter than least bytes.
 void checkTable(const Fields& f, std::uint64_t offset, std::uint64_t count, std::uint64_t entsize, std::size_t least,
                 const std::string& what) {
     if (count == 0) return;
@@ -140,9 +141,9 @@ void checkTable(const Fields& f, std::uint64_t offset, std::uint64_t count, std:
              std::to_string(least) + " of one");
     const std::uint64_t size = f.fileSize();
     if (offset > size || count > (size - offset) / entsize)
-        fail(f.name() + ": the file is cut short: its " + what + " table (" + std::to_string(count) + " entries of " +
-             std::to_string(entsize) + " bytes at offset " + std::to_string(offset) + ") runs past its end (" +
-             std::to_string(size) + " bytes)");
+        fail(f.name() + ": the file is cut short: its " + what + " table (" + std::to_string(count) +
+             (count == 1 ? " entry of " : " entries of ") + std::to_string(entsize) + " bytes at offset " +
+             std::to_string(offset) + ") runs past its end (" + std::to_string(size) + " bytes)");
 }
 
 Section readSection(Fields& f, const Header& h, std::uint64_t i) {

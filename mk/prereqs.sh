@@ -3,8 +3,8 @@
 #   sh mk/prereqs.sh GROUP...
 # Groups: tools (a build without the tests: cmake, make, g++), build (the
 # default build, tests included: also GoogleTest), test (what `make test`
-# runs: also srecord, binutils, groff, util-linux, time, fusefat and
-# dosfstools),
+# runs: also srecord, binutils, the powerpc and riscv64 cross binutils,
+# groff, util-linux, time, fusefat and dosfstools),
 # windows (`make windows`: mingw-w64, mandoc, zip), test-windows (also wine,
 # xmllint, unzip, chromium, python3), fuzz
 # (clang, libFuzzer), coverage (also llvm-cov), long (`make test-long`),
@@ -46,6 +46,10 @@ check() {
             check build
             need srecord has srec_cat
             need binutils has objcopy
+            # ELF files of a 32-bit big-endian and a 32-bit little-endian
+            # target, linked by the tests and read by mcsboot beside objcopy.
+            need binutils-powerpc-linux-gnu has powerpc-linux-gnu-ld
+            need binutils-riscv64-unknown-elf has riscv64-unknown-elf-ld
             need groff-base has groff
             need util-linux has prlimit
             need util-linux has setpriv

@@ -12,11 +12,11 @@
 
 namespace elf {
 
-constexpr std::uint32_t kLoad = 1, kNote = 4;                              // p_type
-constexpr std::uint32_t kProgBits = 1, kNoBits = 8, kNoteSection = 7;      // sh_type
-constexpr std::uint64_t kAlloc = 2, kWrite = 1;                            // sh_flags
-constexpr std::uint16_t kExec = 2, kRel = 1, kDyn = 3;                     // e_type
-constexpr std::uint64_t kDataAt = 0x400;                                   // where the bytes of the file begin
+constexpr std::uint32_t kLoad = 1, kNote = 4;                          // p_type
+constexpr std::uint32_t kProgBits = 1, kNoBits = 8, kNoteSection = 7;  // sh_type
+constexpr std::uint64_t kAlloc = 2, kWrite = 1;                        // sh_flags
+constexpr std::uint16_t kExec = 2, kRel = 1, kDyn = 3;                 // e_type
+constexpr std::uint64_t kDataAt = 0x400;                               // where the bytes of the file begin
 
 struct Segment {
     std::uint32_t type;
@@ -75,7 +75,11 @@ inline Image build(const Spec& s) {
     const std::uint64_t count = s.sections.size() + 2;
     m.shoff = s.sectionHeaders ? b.size() : 0;
     m.phoff = s.segments.empty() ? 0 : m.headerSize;
-    b.replace(0, 7, std::string("\x7f" "ELF", 4) + (s.wide ? '\2' : '\1') + (s.big ? '\2' : '\1') + '\1');
+    b.replace(0, 7,
+              std::string("\x7f"
+                          "ELF",
+                          4) +
+                  (s.wide ? '\2' : '\1') + (s.big ? '\2' : '\1') + '\1');
     put(b, 16, s.type, 2, s.big);
     put(b, 18, 0x28, 2, s.big);  // e_machine: any
     put(b, 20, 1, 4, s.big);
@@ -107,8 +111,8 @@ inline Image build(const Spec& s) {
         }
     }
     if (!s.sectionHeaders) return m;
-    auto header = [&](std::uint64_t i, std::uint64_t name, std::uint32_t type, std::uint64_t flags,
-                      std::uint64_t addr, std::uint64_t offset, std::uint64_t size) {
+    auto header = [&](std::uint64_t i, std::uint64_t name, std::uint32_t type, std::uint64_t flags, std::uint64_t addr,
+                      std::uint64_t offset, std::uint64_t size) {
         const std::uint64_t at = m.shoff + i * m.sectionSize;
         put(b, at, name, 4, s.big);
         put(b, at + 4, type, 4, s.big);
