@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "appended/block_overlap.h"
 #include "appended/line_scan.h"  // shown
 #include "failure.h"
 #include "hex.h"
@@ -323,17 +324,17 @@ std::vector<ElfBlock> segmentBlocks(const Fields& f, const std::vector<Segment>&
 
 std::string span(const ElfBlock& b) { return hex8(b.address) + "-" + hex8(b.address + b.size - 1); }
 
-// Sorted by load address; refused where two overlap.
+// Sorted by load address; refused where two share a byte.
 void order(const Fields& f, std::vector<ElfBlock>& blocks) {
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](const ElfBlock& a, const ElfBlock& b) { return a.address < b.address; });
-    const ElfBlock* reach = nullptr;  // the block that ends highest so far
+    OverlapCheck check;
     for (const ElfBlock& b : blocks) {
-        if (reach && b.address < reach->address + reach->size)
+        const Overlapped o = check.add(b.address, b.size);
+        if (o.found)
             fail(f.name() + ": " + b.name + " (@" + hex8(b.address) + ", " + std::to_string(b.size) +
-                 " bytes) overlaps " + reach->name + " (" + span(*reach) +
+                 " bytes) overlaps " + blocks[o.index].name + " (" + span(blocks[o.index]) +
                  ") at their load addresses: a boot loader would write one over the other");
-        if (!reach || b.address + b.size > reach->address + reach->size) reach = &b;
     }
 }
 
