@@ -15,6 +15,13 @@
 //                             separate ranges a window), the windows in
 //                             ORDER: in (ascending), reversed, or shuffled
 //                             (the same shuffle on every run).
+//   gen gapped RANGES ORDER FILE
+//                             a PROM image of RANGES 16-byte records, one at
+//                             every other 16 bytes from address 0, the
+//                             records themselves in ORDER (in, reversed or
+//                             shuffled, as above); an extended linear
+//                             address record before each record whose
+//                             segment differs from the one before.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +177,30 @@ void sparse(unsigned windows, const std::string& order, const char* path) {
     out.put(":00000001FF\r\n");
 }
 
+void gapped(unsigned ranges, const std::string& order, const char* path) {
+    state = 0x6A99EDull + ranges;
+    std::vector<std::uint32_t> seq(ranges);
+    for (unsigned i = 0; i < ranges; ++i) seq[i] = order == "reversed" ? ranges - 1 - i : i;
+    if (order == "shuffled")
+        for (unsigned i = ranges; i > 1; --i) std::swap(seq[i - 1], seq[next() % i]);
+    Out out(path);
+    std::uint32_t seg = 0;
+    for (std::uint32_t k : seq) {
+        const std::uint32_t a = 32 * k;
+        if (a >> 16 != seg) {
+            seg = a >> 16;
+            unsigned char ela[2] = {static_cast<unsigned char>(seg >> 8), static_cast<unsigned char>(seg)};
+            record(out, 2, 0, 4, ela);
+        }
+        unsigned char data[16];
+        std::uint64_t x = next(), y = next();
+        std::memcpy(data, &x, 8);
+        std::memcpy(data + 8, &y, 8);
+        record(out, 16, a & 0xFFFF, 0, data);
+    }
+    out.put(":00000001FF\r\n");
+}
+
 void user(const char* path, const char* binPath) {
     state = 0x05E4;
     Out out(path);
@@ -208,10 +239,13 @@ int main(int argc, char** argv) {
     else if (what == "sparse" && argc == 5 &&
              (std::string(argv[3]) == "in" || std::string(argv[3]) == "reversed" || std::string(argv[3]) == "shuffled"))
         sparse(static_cast<unsigned>(std::atoi(argv[2])), argv[3], argv[4]);
+    else if (what == "gapped" && argc == 5 &&
+             (std::string(argv[3]) == "in" || std::string(argv[3]) == "reversed" || std::string(argv[3]) == "shuffled"))
+        gapped(static_cast<unsigned>(std::atoi(argv[2])), argv[3], argv[4]);
     else {
         std::fprintf(stderr,
                      "usage: gen image MIB FILE | gen mem FILE BIN | gen user FILE BIN | gen sparse WINDOWS "
-                     "in|reversed|shuffled FILE\n");
+                     "in|reversed|shuffled FILE | gen gapped RANGES in|reversed|shuffled FILE\n");
         return 2;
     }
     return 0;

@@ -24,6 +24,12 @@ void putRange(std::string& code, std::uint64_t prevEnd, const Range& r) {
     code.append(buf, static_cast<std::size_t>(p - buf));
 }
 
+std::size_t numberSize(std::uint64_t v) {
+    std::size_t n = 1;
+    for (; v >= 0x80; v >>= 7) ++n;
+    return n;
+}
+
 std::uint64_t getNumber(const std::string& code, std::size_t& pos) {
     std::uint64_t v = 0;
     for (unsigned shift = 0;; shift += 7) {
@@ -31,6 +37,19 @@ std::uint64_t getNumber(const std::string& code, std::size_t& pos) {
         v |= std::uint64_t{b & 0x7Fu} << shift;
         if (b < 0x80) return v;
     }
+}
+
+// The index of the last of ends (ascending, not empty, ends[0] <= a) that
+// is at or before a. Without branches on the data: a search of random
+// addresses is as fast as one in order.
+std::size_t lastAtOrBefore(const std::vector<std::uint64_t>& ends, std::uint64_t a) {
+    const std::uint64_t* base = ends.data();
+    for (std::size_t n = ends.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = base[half] <= a ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - ends.data());
 }
 
 }  // namespace
@@ -45,45 +64,15 @@ RangeList::RangeList(std::initializer_list<Range> ranges) {
 
 void RangeList::push_back(const Range& r) {
     const std::uint64_t prevEnd = n_ ? last_.end : 0;
-    if (n_ % kIndexStep == 0) marks_.push_back(Mark{prevEnd, bytes_, code_.size()});
-    lastPos_ = code_.size();
-    lastPrevEnd_ = prevEnd;
+    if (n_ % kIndexStep == 0) {
+        marks_.push_back(Mark{prevEnd, bytes_, code_.size()});
+        markEnds_.push_back(prevEnd);
+    }
     putRange(code_, prevEnd, r);
     if (n_ == 0) first_ = r;
     last_ = r;
     bytes_ += r.end - r.start;
     ++n_;
-}
-
-void RangeList::truncate(std::size_t k) {
-    if (k >= n_) return;
-    if (k == 0) {
-        code_.clear();
-        marks_.clear();
-        n_ = 0;
-        bytes_ = 0;
-        first_ = last_ = Range{};
-        return;
-    }
-    const const_iterator it = at(k - 1);
-    char buf[20];
-    const auto size = static_cast<std::size_t>(
-        putNumber(putNumber(buf, it->start - it.prevEnd()), it->end - it->start) - buf);
-    code_.resize(it.pos_);
-    marks_.resize((k + kIndexStep - 1) / kIndexStep);
-    n_ = k;
-    last_ = *it;
-    lastPos_ = it.pos_ - size;
-    lastPrevEnd_ = it.prevEnd();
-    bytes_ = it.bytesBefore() + (it->end - it->start);
-}
-
-void RangeList::extendBack(std::uint64_t end) {
-    code_.resize(lastPos_);
-    putRange(code_, lastPrevEnd_, Range{last_.start, end});
-    bytes_ += end - last_.end;
-    last_.end = end;
-    if (n_ == 1) first_ = last_;
 }
 
 void RangeList::decode(const_iterator& it) const {
@@ -124,25 +113,23 @@ RangeList::const_iterator RangeList::at(std::size_t i) const {
     return it;
 }
 
-Range RangeList::operator[](std::size_t i) const { return *at(i); }
-
-void RangeList::shrink() {
-    code_.shrink_to_fit();
-    marks_.shrink_to_fit();
+std::size_t RangeList::codeSize(std::uint64_t prevEnd, const Range& r) {
+    return numberSize(r.start - prevEnd) + numberSize(r.end - r.start);
 }
+
+Range RangeList::operator[](std::size_t i) const { return *at(i); }
 
 void RangeList::reserve(std::size_t n, std::size_t codeBytes) {
     code_.reserve(codeBytes);
     marks_.reserve((n + kIndexStep - 1) / kIndexStep);
+    markEnds_.reserve((n + kIndexStep - 1) / kIndexStep);
 }
 
 RangeList::const_iterator RangeList::endingAfter(std::uint64_t a) const {
     if (n_ == 0 || last_.end <= a) return end();
     // The last mark whose range ends at or before a, if any: the range
     // sought lies in its step or the next.
-    auto m = std::upper_bound(marks_.begin(), marks_.end(), a,
-                              [](std::uint64_t v, const Mark& k) { return v < k.prevEnd; });
-    std::size_t step = m == marks_.begin() ? 0 : static_cast<std::size_t>(m - marks_.begin()) - 1;
+    std::size_t step = lastAtOrBefore(markEnds_, a);
     const_iterator it = at(step * kIndexStep);
     while (it.r_.end <= a) ++it;
     return it;

@@ -64,10 +64,6 @@ public:
 
     // Appends r, which lies at or behind the end of the last range, r.end > r.start.
     void push_back(const Range& r);
-    // Moves the end of the last range on to end (> back().end).
-    void extendBack(std::uint64_t end);
-    // Keeps the first k ranges alone.
-    void truncate(std::size_t k);
 
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
@@ -77,9 +73,8 @@ public:
     // Room for n ranges in about codeBytes bytes of code, so that a list
     // built at once does not grow by copying.
     void reserve(std::size_t n, std::size_t codeBytes);
-    std::size_t codeBytes() const { return code_.size(); }
-    // Gives back the room that growing left over.
-    void shrink();
+    // The bytes of code that r takes behind a range ending at prevEnd.
+    static std::size_t codeSize(std::uint64_t prevEnd, const Range& r);
     std::uint64_t bytes() const { return bytes_; }
 
     const_iterator begin() const { return at(0); }
@@ -99,10 +94,11 @@ private:
 
     std::string code_;
     std::vector<Mark> marks_;
+    // The marks' prevEnd once more, side by side: what a search by address
+    // reads, in as few cache lines as it can be.
+    std::vector<std::uint64_t> markEnds_;
     std::size_t n_ = 0;
     Range first_, last_;
-    std::size_t lastPos_ = 0;        // code offset of the last range
-    std::uint64_t lastPrevEnd_ = 0;  // end of the range before the last
     std::uint64_t bytes_ = 0;
 };
 

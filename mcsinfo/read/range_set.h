@@ -1,13 +1,13 @@
 // The addresses that hold data, as merged ranges, collected one record at a
-// time in any order. The ranges stand in chunks of up to kChunk ranges, each
-// a compact RangeList, found by their first address. A record right behind
-// the one before, or behind the last range of the chunk last written and
-// before the next chunk, is added at that chunk's end; any other takes one
-// look-up and the rewriting of a chunk or two: time O(n log n) in any order,
-// memory a few bytes a range.
+// time in any order. Each 64 KiB segment keeps its ranges in a sorted array
+// of 4 bytes a range (the start within the segment and the length less
+// one), found by the segment's number: a record behind the last range of
+// its segment is appended there, any other takes a binary search and a move
+// of the segment's later ranges, at most a few KiB. So the order of the
+// records costs little, and a range spanning segments is one range again
+// when the set is taken.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "mcsinfo/read/range_list.h"
@@ -20,37 +20,29 @@ public:
     RangeSet(const RangeSet&) = delete;
     RangeSet& operator=(const RangeSet&) = delete;
 
-    // Adds [a, b), b > a. Returns the first address in it that was already
-    // held, or b when none was.
-    std::uint64_t add(std::uint64_t a, std::uint64_t b) {
-        if (hot_ != chunks_.end() && a == hot_->second.back().end && b < hotLimit_) {  // the usual case
-            hot_->second.extendBack(b);
-            lastEnd_ = b;
-            return b;
-        }
-        return addElsewhere(a, b);
-    }
+    // Every address that a record can reach lies below this.
+    static constexpr std::uint64_t kTop = std::uint64_t{1} << 33;
+
+    // Adds [a, b), kTop >= b > a. Returns the first address in it that was
+    // already held, or b when none was.
+    std::uint64_t add(std::uint64_t a, std::uint64_t b);
     // True when nothing held stands at or after a.
-    bool behind(std::uint64_t a) const { return chunks_.empty() || a >= chunks_.rbegin()->second.back().end; }
+    bool behind(std::uint64_t a) const { return a >= top_; }
     RangeList ranges() const;  // ascending, merged: touching ranges are one
     RangeList take();          // the same, leaving the set empty
-    std::uint64_t bytes() const;
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
-    using Chunks = std::map<std::uint64_t, RangeList>;  // by the first address of each chunk
-    static constexpr std::size_t kChunk = 128, kSmall = kChunk / 4;
-    std::uint64_t addElsewhere(std::uint64_t a, std::uint64_t b);
-    // Puts [from, to) into chunks in front of before; returns the one that
-    // holds address a, or end().
-    Chunks::iterator writeBack(std::vector<Range>::const_iterator from, std::vector<Range>::const_iterator to,
-                               Chunks::iterator before, std::uint64_t a);
-    void aim(Chunks::iterator hot);
+    using Segment = std::vector<std::uint32_t>;  // (start << 16) | (length - 1), ascending
+    // Adds [lo, hi) of segment s, 0 <= lo < hi <= 64 KiB; returns the first
+    // offset held already, or hi.
+    std::uint32_t addIn(std::uint64_t s, std::uint32_t lo, std::uint32_t hi);
+    template <typename Use>
+    void forEachRange(Use use) const;
 
-    Chunks chunks_;
-    Chunks::iterator hot_ = chunks_.end();  // the chunk last written
-    std::uint64_t hotLimit_ = 0;            // the first address of the chunk behind it
-    std::uint64_t lastEnd_ = 0;             // the end of the record before
-    std::vector<Range> near_;               // the ranges being rewritten, kept for its room
+    std::vector<Segment> segments_;  // by number, up to the highest one used
+    std::uint64_t top_ = 0;          // the end of the highest range
+    std::uint64_t bytes_ = 0;
 };
 
 // The first address of [a, b) that none of ranges holds, or b.

@@ -155,17 +155,4 @@ TEST(RangeList, FindsRangesByNumberAndAddressAnyWhereInTheCode) {
     EXPECT_TRUE(RangeList().endingAfter(0) == RangeList().end());
 }
 
-TEST(RangeList, ExtendingTheLastRangeRewritesItAlone) {
-    RangeList l{{0, 16}};
-    l.extendBack(32);
-    EXPECT_EQ(shown(l), "0-32 ");
-    l.push_back({40, 48});
-    EXPECT_EQ(l[1].end, 48u);  // read once before the last range grows, and again after
-    l.extendBack(0x123456789ull);
-    EXPECT_EQ(l[1].end, 0x123456789ull);
-    EXPECT_EQ(shown(l), "0-32 40-4886718345 ");
-    EXPECT_EQ(l.bytes(), 32u + 0x123456789ull - 40);
-    EXPECT_EQ(l.front().end, 32u);
-}
-
 }  // namespace
