@@ -91,7 +91,7 @@ std::string promSize(const Report& r, const ReportValues& v) {
     // "1 MiB (1048576 bytes, 8 Mbit)", or "512 bytes (4 Kbit)" where the two sizes are one.
     std::string size = sizeText(v.promEnd) + " (";
     if (size != byteCount(v.promEnd) + " (") size += byteCount(v.promEnd) + ", ";
-    std::string s = esc(size + bitsText(v.promEnd) + "), " + percentText(r.dataBytes, v.promEnd) + " used; ");
+    std::string s = esc(size + bitsText(v.promEnd) + "), " + heldShare(r, v) + "; ");
     if (v.pastEnd)
         return s + "<span class=\"warn\">the data do not fit: " + esc(byteCount(v.pastEnd)) + " past its end</span>";
     return s + "the data fit, " + esc(byteCount(v.freeBehind)) + " free behind them";

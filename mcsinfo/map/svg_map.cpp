@@ -92,7 +92,7 @@ void heading(Layout& l, const Report& r, const Plan& p) {
                    attr("font-size", 19.0) + attr("font-weight", std::string("bold")));
     l.body += text(kLeft, 52, dataLine(r, p), attr("fill", kText));
     l.y = 52;
-    headingLine(l, promWords(p) + ": " + percentText(r.dataBytes, p.promEnd) + " used.", kText);
+    headingLine(l, promWords(p) + ": " + heldShare(r, p) + ".", kText);
     if (p.pastEnd)
         headingLine(l,
                     "Does not fit: " + byteCount(p.pastEnd) + " of data past the last byte of the PROM, " +

@@ -150,14 +150,15 @@ public:
     // A run of lines (up to line last) that a worker found to be sound
     // data records, each right behind the one before in one segment: taken
     // as take() takes them one by one, when no record of it needs more than
-    // that (false: take them one by one).
+    // that (false: take them one by one). Wherever the run lies: records
+    // out of address order are taken apart on the workers too.
     bool takeRun(std::uint64_t last, hexrec::LineEnd end, std::uint64_t lines, unsigned offset, const std::uint8_t* p,
                  std::size_t n) {
         if (placement_.ended()) return false;
         if (apartUnlisted()) return false;
         const std::uint64_t a = placement_.where().at(offset), b = a + n;
         if (o_.promSize && b > o_.promSize && !pastProm_) return false;
-        if (!held_.behind(a)) return false;
+        if (held_.firstHeld(a, b) < b) return false;  // a record writes an address again: which one, line by line
         rep_.lines = last;
         if (end == hexrec::LineEnd::CrLf) crlf_ += lines;
         if (end == hexrec::LineEnd::Lf) lf_ += lines;

@@ -12,19 +12,39 @@ std::uint32_t startOf(std::uint32_t e) { return e >> 16; }
 std::uint32_t endOf(std::uint32_t e) { return (e >> 16) + (e & 0xFFFF) + 1; }
 std::uint32_t entry(std::uint32_t lo, std::uint32_t hi) { return lo << 16 | (hi - lo - 1); }
 
-}  // namespace
-
-std::uint64_t RangeSet::add(std::uint64_t a, std::uint64_t b) {
-    top_ = std::max(top_, b);
+// Calls in(s, lo, hi) for the part [lo, hi) of [a, b) in each segment s
+// that it reaches, in address order; returns the first address for which
+// one of them returned less than its hi, or b.
+template <typename In>
+std::uint64_t bySegment(std::uint64_t a, std::uint64_t b, In in) {
     std::uint64_t held = b;
-    while (a < b) {  // segment by segment
+    while (a < b) {
         const std::uint64_t s = a >> kShift, base = s << kShift;
         const std::uint64_t e = std::min(b, base + (std::uint64_t{1} << kShift));
-        const std::uint32_t h = addIn(s, static_cast<std::uint32_t>(a - base), static_cast<std::uint32_t>(e - base));
+        const std::uint32_t h = in(s, static_cast<std::uint32_t>(a - base), static_cast<std::uint32_t>(e - base));
         if (held == b && base + h < e) held = base + h;
         a = e;
     }
     return held;
+}
+
+}  // namespace
+
+std::uint64_t RangeSet::add(std::uint64_t a, std::uint64_t b) {
+    return bySegment(a, b, [this](std::uint64_t s, std::uint32_t lo, std::uint32_t hi) { return addIn(s, lo, hi); });
+}
+
+std::uint64_t RangeSet::firstHeld(std::uint64_t a, std::uint64_t b) const {
+    return bySegment(a, b, [this](std::uint64_t s, std::uint32_t lo, std::uint32_t hi) { return heldIn(s, lo, hi); });
+}
+
+std::uint32_t RangeSet::heldIn(std::uint64_t s, std::uint32_t lo, std::uint32_t hi) const {
+    if (s >= segments_.size()) return hi;
+    const Segment& v = segments_[static_cast<std::size_t>(s)];
+    if (v.empty() || lo >= endOf(v.back())) return hi;
+    // The first range that ends after lo.
+    auto it = std::upper_bound(v.begin(), v.end(), lo, [](std::uint32_t x, std::uint32_t e) { return x < endOf(e); });
+    return it == v.end() || startOf(*it) >= hi ? hi : std::max(lo, startOf(*it));
 }
 
 std::uint32_t RangeSet::addIn(std::uint64_t s, std::uint32_t lo, std::uint32_t hi) {
@@ -101,7 +121,7 @@ RangeList RangeSet::take() {
     all.reserve(n, code);
     forEachRange([&](const Range& r) { all.push_back(r); });
     std::vector<Segment>().swap(segments_);
-    top_ = bytes_ = 0;
+    bytes_ = 0;
     return all;
 }
 

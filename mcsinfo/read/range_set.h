@@ -26,8 +26,8 @@ public:
     // Adds [a, b), kTop >= b > a. Returns the first address in it that was
     // already held, or b when none was.
     std::uint64_t add(std::uint64_t a, std::uint64_t b);
-    // True when nothing held stands at or after a.
-    bool behind(std::uint64_t a) const { return a >= top_; }
+    // The first address of [a, b) held already, or b; the set stays as it is.
+    std::uint64_t firstHeld(std::uint64_t a, std::uint64_t b) const;
     RangeList ranges() const;  // ascending, merged: touching ranges are one
     RangeList take();          // the same, leaving the set empty
     std::uint64_t bytes() const { return bytes_; }
@@ -37,11 +37,11 @@ private:
     // Adds [lo, hi) of segment s, 0 <= lo < hi <= 64 KiB; returns the first
     // offset held already, or hi.
     std::uint32_t addIn(std::uint64_t s, std::uint32_t lo, std::uint32_t hi);
+    std::uint32_t heldIn(std::uint64_t s, std::uint32_t lo, std::uint32_t hi) const;
     template <typename Use>
     void forEachRange(Use use) const;
 
     std::vector<Segment> segments_;  // by number, up to the highest one used
-    std::uint64_t top_ = 0;          // the end of the highest range
     std::uint64_t bytes_ = 0;
 };
 

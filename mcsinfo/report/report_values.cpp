@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mcsinfo/markup.h"
+
 namespace mcsinfo {
 
 namespace {
@@ -36,6 +38,14 @@ ReportValues reportValues(const Report& r) {
     v.syncInstances = r.syncInstances.size() + r.syncInstancesNotListed;
     v.defects = r.defects.size() + r.defectsNotListed;
     return v;
+}
+
+std::string heldShare(const Report& r, const ReportValues& v) {
+    return percentText(r.dataBytes, v.promEnd) + " of the PROM holds data";
+}
+
+std::string reachShare(const ReportValues& v) {
+    return percentText(v.dataEnd, v.promEnd) + " of the way into the PROM";
 }
 
 std::uint64_t blockEnd(const Block& k) { return k.start + k.length; }

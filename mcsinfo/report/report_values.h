@@ -2,6 +2,7 @@
 // map and the page), worked out in one place so that they agree.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mcsinfo/read/report.h"
@@ -23,6 +24,15 @@ struct ReportValues {
 };
 
 ReportValues reportValues(const Report& r);
+
+// The two shares of the PROM that the outputs show, each worked out here
+// alone and named in its own words wherever it stands, for they differ
+// (a small boot image at the PROM's top holds little of it, but reaches
+// its end): how much of the PROM holds data, the bytes of data over the
+// PROM size; and how far into it the data reach, the end of the last data
+// byte over the PROM size.
+std::string heldShare(const Report& r, const ReportValues& v);  // "26.6 % of the PROM holds data"
+std::string reachShare(const ReportValues& v);                  // "99.6 % of the way into the PROM"
 
 // Behind the last data byte of a block in the PROM.
 std::uint64_t blockEnd(const Block& k);

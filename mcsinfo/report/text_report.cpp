@@ -37,12 +37,7 @@ void promUse(const Report& r, const ReportValues& v, std::string& t) {
         t += "; no data, all of it free\n";
         return;
     }
-    char pct[32];
-    const double share = 100.0 * static_cast<double>(v.dataEnd) / static_cast<double>(v.promEnd);
-    if (share < 0.05) std::snprintf(pct, sizeof pct, "< 0.1%%");
-    else
-        std::snprintf(pct, sizeof pct, "%.1f%%", share);
-    t += "; last data byte at " + hex8(v.dataEnd - 1) + " (" + pct + " of the PROM), " +
+    t += "; last data byte at " + hex8(v.dataEnd - 1) + " (" + reachShare(v) + "), " +
          (v.dataEnd <= v.promEnd ? "the data fit\n"
                                  : "the data do not fit: " + byteCount(v.dataEnd - v.promEnd) + " past its end\n");
 }

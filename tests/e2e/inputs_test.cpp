@@ -194,20 +194,21 @@ TEST(Inputs, AUtf8ByteOrderMarkIsSkippedInEveryInput) {
 }
 
 TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
+    // Each kind is told by a message of its own, right behind the file's
+    // name. Once the UTF-16 big-endian mark could go unnoticed: the NUL
+    // bytes of such a file were refused all the same, with a message that
+    // mentions UTF-16 too.
+    const std::string nul = " holds NUL bytes, as UTF-16 text or a binary file does; save it as ASCII or UTF-8 text";
     const struct {
         const char* what;
         std::string (*make)(const std::string&);
-        std::vector<std::string> mention;
+        std::string message;
     } kinds[] = {
-        {"UTF-16 LE", utf16le, {"UTF-16", "save it as ASCII or UTF-8"}},
-        {"UTF-16 BE", utf16be, {"UTF-16", "save it as ASCII or UTF-8"}},
-        {"UTF-16 without a mark",
-         [](const std::string& s) { return utf16le(s).substr(2); },
-         {"NUL bytes", "save it as ASCII or UTF-8"}},
-        {"a NUL byte",
-         [](const std::string& s) { return s + std::string(1, '\0'); },
-         {"NUL bytes", "save it as ASCII or UTF-8"}},
-        {"CR line ends", crOnly, {"CR alone", "LF or CR LF"}},
+        {"UTF-16 LE", utf16le, " is UTF-16 text; save it as ASCII or UTF-8 text"},
+        {"UTF-16 BE", utf16be, " is UTF-16 text; save it as ASCII or UTF-8 text"},
+        {"UTF-16 without a mark", [](const std::string& s) { return utf16le(s).substr(2); }, nul},
+        {"a NUL byte", [](const std::string& s) { return s + std::string(1, '\0'); }, nul},
+        {"CR line ends", crOnly, " has lines that end in CR alone, without LF; save it with LF or CR LF line ends"},
     };
     for (const Tool* t : {&kBoot, &kData}) {
         for (const auto& k : kinds) {
@@ -222,10 +223,8 @@ TEST(Inputs, Utf16NulBytesAndCarriageReturnsAloneAreRefusedNamingTheFile) {
                 EXPECT_EQ(r.status, 1) << what << "\n" << r.output;
                 const std::size_t e = r.output.find("ERROR: ");
                 ASSERT_NE(e, std::string::npos) << what << "\n" << r.output;
-                const std::string said = r.output.substr(e);
-                std::vector<std::string> mention = k.mention;
-                mention.push_back(args[static_cast<std::size_t>(input)]);
-                for (const std::string& m : mention) EXPECT_NE(said.find(m), std::string::npos) << what << ": " << said;
+                EXPECT_EQ(r.output.substr(e), "ERROR: " + args[static_cast<std::size_t>(input)] + k.message + "\r\n")
+                    << what;
                 EXPECT_EQ(r.output.find("Completed"), std::string::npos) << what;
                 EXPECT_EQ(dir.read("out.mcs"), kEarlier) << what;
                 EXPECT_EQ(dir.read(t->dataName), data) << what;

@@ -61,19 +61,20 @@ TEST(McsinfoImage, TheSummaryOfASoundImage) {
                             intelRecord(2, 0, "0000") + intelRecord(4, 0, "0002") + kRec1 + kEnd);
     Result r = runMcsinfo(dir, {"in.mcs", "--prom-size=1M"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, crlf("File: in.mcs\n"
-                             "Records: 8 in 8 lines, line ends CR LF\n"
-                             "Data: 48 bytes in 3 ranges\n"
-                             "  data     00000000-0000000F, 16 bytes\n"
-                             "  gap      00000010-0000FFFF, 65520 bytes\n"
-                             "  data     00010000-0001000F, 16 bytes\n"
-                             "  gap      00010010-0002000F, 65536 bytes\n"
-                             "  data     00020010-0002001F, 16 bytes\n"
-                             "Highest address: 0002001F\n"
-                             "PROM size: 1048576 bytes (8 Mbit); last data byte at 0002001F (12.5% of the PROM), "
-                             "the data fit\n"
-                             "Sync word 9F8FAFBF (in the PROM F9F1F5FD): 0 instances\n"
-                             "Defects: none\n"));
+    EXPECT_EQ(r.output,
+              crlf("File: in.mcs\n"
+                   "Records: 8 in 8 lines, line ends CR LF\n"
+                   "Data: 48 bytes in 3 ranges\n"
+                   "  data     00000000-0000000F, 16 bytes\n"
+                   "  gap      00000010-0000FFFF, 65520 bytes\n"
+                   "  data     00010000-0001000F, 16 bytes\n"
+                   "  gap      00010010-0002000F, 65536 bytes\n"
+                   "  data     00020010-0002001F, 16 bytes\n"
+                   "Highest address: 0002001F\n"
+                   "PROM size: 1048576 bytes (8 Mbit); last data byte at 0002001F (12.5 % of the way into the PROM), "
+                   "the data fit\n"
+                   "Sync word 9F8FAFBF (in the PROM F9F1F5FD): 0 instances\n"
+                   "Defects: none\n"));
     EXPECT_EQ(r.err, "");
 }
 
@@ -148,8 +149,8 @@ TEST(McsinfoImage, TheCommandLine) {
     for (const char* bits : {"128Mbit", "128Mb", "0x80Mbit"}) {
         Result m = runMcsinfo(dir, {"in.mcs", "--prom-size", bits});
         EXPECT_EQ(m.status, 0) << bits;
-        EXPECT_NE(m.output.find("PROM size: 16777216 bytes (128 Mbit); last data byte at 0000000F (< 0.1% of the "
-                                "PROM), the data fit\r\n"),
+        EXPECT_NE(m.output.find("PROM size: 16777216 bytes (128 Mbit); last data byte at 0000000F (< 0.1 % of the "
+                                "way into the PROM), the data fit\r\n"),
                   std::string::npos)
             << bits << "\n"
             << m.output;

@@ -128,6 +128,7 @@ TEST(TextFaults, AnImageThatIsNoTextIsRefusedByEveryToolWithOneMessage) {
         std::string bytes, message;
     } cases[] = {
         {"UTF-16", "\xFF\xFE:\0" + std::string("0\0", 2), "in.mcs is UTF-16 text" + asText},
+        {"UTF-16 big-endian", utf16be(kSeg + kEof), "in.mcs is UTF-16 text" + asText},
         {"NUL bytes", kSeg + std::string("\0", 1) + kEof,
          "in.mcs holds NUL bytes, as UTF-16 text or a binary file does" + asText},
         {"CR-only line ends", noLineEnd(kSeg) + "\r" + noLineEnd(kEof) + "\r",

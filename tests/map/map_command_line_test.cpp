@@ -73,6 +73,22 @@ TEST(McsinfoMap, DataPastThePromSizeGiveStatusOneAndAMapThatShowsThem) {
     EXPECT_TRUE(has(dir.read("p.html"), "the data do not fit: 272 bytes past its end"));
 }
 
+// Two shares of the PROM, which once stood side by side unnamed ("3.1 %
+// used" on the map, "(100.0% of the PROM)" in the summary): how much of it
+// holds data, and how far into it the data reach. Each output names the one
+// it shows, worked out the same way.
+TEST(McsinfoMap, EachShareOfThePromIsNamedWhereItIsShown) {
+    TempDir dir;
+    const std::string data(32, 'A');
+    dir.write("ends.mcs", intelRecord(0, 0, data) + intelRecord(0, 0x3F0, data) + intelRecord(1, 0, ""));
+    Result r = runMcsinfo(dir, {"--prom-size", "1K", "--map", "m.svg", "--html", "p.html", "ends.mcs"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.output, "last data byte at 000003FF (100.0 % of the way into the PROM), the data fit\r\n"))
+        << r.output;
+    EXPECT_TRUE(has(dir.read("m.svg"), ": 3.1 % of the PROM holds data.</text>"));
+    EXPECT_TRUE(has(dir.read("p.html"), "8 Kbit), 3.1 % of the PROM holds data; the data fit"));
+}
+
 TEST(McsinfoMap, UserDataThatVerifyDataMatchedAreZoomed) {
     TempDir dir;
     sampleBoot(dir);

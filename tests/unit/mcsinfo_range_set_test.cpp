@@ -42,8 +42,8 @@ TEST(RangeSet, RecordsInAnyOrderMergeAndOverlapsAreFound) {
 }
 
 // Records of 16 bytes (some 1 to 40) at every other 16 bytes of windows,
-// taken in the order named, checked against a map of every byte: what add()
-// says was held already, and the ranges at the end.
+// taken in the order named, checked against a map of every byte: what
+// firstHeld() and add() say was held already, and the ranges at the end.
 struct Layout {
     const char* name;
     bool reversed;        // the windows from the top down
@@ -84,8 +84,9 @@ TEST(RangeSet, EveryOrderGivesTheRangesAndOverlapsOfAByteMap) {
             for (std::uint64_t x = r.start; x < r.end && want == r.end; ++x)
                 if (held[x]) want = x;
             for (std::uint64_t x = r.start; x < r.end; ++x) held[x] = true;
-            std::uint64_t got = s.add(r.start, r.end);
-            if (got != want && again++ < 5) ADD_FAILURE() << l.name << ": [" << r.start << ", " << r.end << ") " << got;
+            const std::uint64_t looked = s.firstHeld(r.start, r.end), got = s.add(r.start, r.end);
+            if ((looked != want || got != want) && again++ < 5)
+                ADD_FAILURE() << l.name << ": [" << r.start << ", " << r.end << ") " << looked << " " << got;
         }
         std::vector<Range> model;
         for (std::uint64_t x = 0; x < held.size(); ++x)
