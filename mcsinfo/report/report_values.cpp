@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mcsinfo/markup.h"
+#include "mcsinfo/report/wording.h"
 
 namespace mcsinfo {
 
