@@ -33,6 +33,29 @@ foreach(program mcsboot mcsdata mcsinfo)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
 endforeach()
 
+# The licence: LICENSE under share/doc/mcstools for `make install`; the
+# Debian package carries it instead as share/doc/mcstools/copyright in the
+# machine-readable form Debian reads (made here from LICENSE, so the text is
+# written once).
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mcstools COMPONENT licence)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence_text)
+string(FIND "${licence_text}" "Permission" licence_start)
+string(SUBSTRING "${licence_text}" ${licence_start} -1 licence_text)
+string(STRIP "${licence_text}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text "${licence_text}")
+file(WRITE ${CMAKE_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: mcstools
+
+Files: *
+Copyright: 2027 the mcstools authors
+License: Expat
+ ${licence_text}
+")
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mcstools
+  COMPONENT debian EXCLUDE_FROM_ALL)
+
 # The pages as written render without warnings (part of `make test`).
 if(MCS_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
   find_program(MCS_GROFF groff)
@@ -64,5 +87,9 @@ boot image or user data appended to it.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_SOURCE_GENERATOR "")
+  # One package of everything but the plain LICENSE, which the copyright file replaces.
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   include(CPack)
 endif()

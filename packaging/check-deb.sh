@@ -20,14 +20,15 @@ deb=$1
 pkg=$(dpkg-deb -f "$deb" Package)
 say "package $deb"
 
-# 1. Contents: the three programs, their compressed manual pages and their
-# bash completion, nothing else.
+# 1. Contents: the three programs, their compressed manual pages, their
+# bash completion and the licence as Debian's copyright file, nothing else.
 expected="./usr/bin/mcsboot
 ./usr/bin/mcsdata
 ./usr/bin/mcsinfo
 ./usr/share/bash-completion/completions/mcsboot
 ./usr/share/bash-completion/completions/mcsdata
 ./usr/share/bash-completion/completions/mcsinfo
+./usr/share/doc/mcstools/copyright
 ./usr/share/man/man1/mcsboot.1.gz
 ./usr/share/man/man1/mcsdata.1.gz
 ./usr/share/man/man1/mcsinfo.1.gz"
@@ -35,6 +36,14 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$files" = "$expected" ] || die "unexpected contents:
 $files"
 dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sed 's/^/    /'
+# The copyright file holds the licence of LICENSE, word for word.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/mcstools/copyright)
+echo "$copyright" | grep -q '^License: Expat$' || die "the copyright file names no licence (License: Expat)"
+licence=$(sed -n '/^Permission/,$p' "$top/LICENSE" | sed 's/^$/./; s/^/ /')
+echo "$copyright" | sed -n '/^License: Expat$/,$p' | sed 1d > "$build/copyright.licence"
+[ "$(cat "$build/copyright.licence")" = "$licence" ] || die "the copyright file's licence text is not that of LICENSE"
+rm -f "$build/copyright.licence"
+say "the copyright file holds the licence of LICENSE"
 
 # 2. Install, use and remove: needs root.
 [ "$(id -u)" -eq 0 ] || die "dpkg -i needs root; run make package-check as root"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks `make install` (cmake --install) from a build folder (default
 # build-release): the installation into a scratch prefix, through DESTDIR as
-# a distribution does it, holds the three programs, their manual pages and
-# their bash completion and nothing else; the installed programs run the
+# a distribution does it, holds the three programs, their manual pages,
+# their bash completion and the licence and nothing else; the installed programs run the
 # sample files; man renders the installed pages without warnings, and the
 # sources' pages do too; bash-completion finds the installed completion.
 set -eu
@@ -32,11 +32,13 @@ expected="./bin/mcsboot
 ./share/bash-completion/completions/mcsboot
 ./share/bash-completion/completions/mcsdata
 ./share/bash-completion/completions/mcsinfo
+./share/doc/mcstools/LICENSE
 ./share/man/man1/mcsboot.1.gz
 ./share/man/man1/mcsdata.1.gz
 ./share/man/man1/mcsinfo.1.gz"
 [ "$found" = "$expected" ] || die "installed files differ from the expected ones:
 $found"
+cmp -s "$root/share/doc/mcstools/LICENSE" "$top/LICENSE" || die "the installed LICENSE is not the source's"
 say "installed under $prefix (DESTDIR $work/stage): $(echo $found)"
 
 mkdir "$work/run"
