@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         o = mcsinfo::parseOptions(commandLine(argc, argv));
         mcsinfo::checkMapOutputs(o);
     } catch (const std::exception& f) {
-        return refuse(std::string(f.what()) + "\n" + "Try mcsinfo --help");
+        return refuse(std::string(f.what()) + " (mcsinfo --help)");
     }
     if (o.help) {
         say("%s", mcsinfo::helpText().c_str());

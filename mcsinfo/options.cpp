@@ -40,7 +40,7 @@ const std::vector<OptionRule>& table() {
          [](Options& o, const std::string& v) { o.verifyBoot = v; }},
         {"--verify-data", "USERDATA", "check that the image's data end with the user data of USERDATA",
          [](Options& o, const std::string& v) { o.verifyData = v; }},
-        {"--noswap", nullptr, "with --verify-data: the user data stand as they are, not bit-reversed",
+        {"--noswap", nullptr, "with --verify-data: the user data stand as they are, not bit-reversed (-noswap too)",
          [](Options& o, const std::string&) { o.noswap = true; }},
         {"--extract-boot", "OUT.mem", "write the last complete boot image's blocks as a memory file",
          [](Options& o, const std::string& v) { o.extractBoot = v; }},
@@ -81,8 +81,9 @@ Options parseOptions(int argc, const char* const* argv) {
     bool onlyFiles = false;  // after "--"
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (!onlyFiles && arg == "-noswap") arg = "--noswap";  // the writers' spelling
         if (onlyFiles || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (!onlyFiles && arg.size() > 1 && arg[0] == '-') fail("unknown option " + arg + " (mcsinfo --help)");
+            if (!onlyFiles && arg.size() > 1 && arg[0] == '-') fail("unknown option " + arg);
             if (!o.image.empty()) fail("two images named: " + o.image + " and " + arg + "; mcsinfo reads one");
             o.image = arg;
             continue;
@@ -99,7 +100,7 @@ Options parseOptions(int argc, const char* const* argv) {
             inline_ = true;
         }
         const OptionRule* s = find(name);
-        if (!s) fail("unknown option " + name + " (mcsinfo --help)");
+        if (!s) fail("unknown option " + name);
         if (s->value) {
             if (!inline_) {
                 if (i + 1 >= argc) fail(name + " needs a value: " + name + " " + s->value);

@@ -176,7 +176,7 @@ TEST(AppendedRules, ASyncWordOfAnOddLengthIsRefusedByBothTools) {
                   before, "mcsboot");
     Result v = runMcsinfo(dir, {"--sync", "9F8FAFB", "in.mcs"});
     EXPECT_EQ(v.status, 2);
-    EXPECT_EQ(v.err, crlf("mcsinfo: --sync 9F8FAFB: the sync word " + reason + "\nTry mcsinfo --help\n"));
+    EXPECT_EQ(v.err, crlf("mcsinfo: --sync 9F8FAFB: the sync word " + reason + " (mcsinfo --help)\n"));
     // Other even lengths and lower case stay taken.
     for (const char* sync : {"9f8fafbf", "9F8FAF"}) {
         TempDir d;

@@ -183,22 +183,50 @@ TEST(McsinfoImage, TheCommandLine) {
         // Read as bytes by some and as bits by others: neither.
         {{"in.mcs", "--prom-size=16MB"},
          "mcsinfo: --prom-size 16MB: not a size (bytes: decimal or 0x hex, with a K, M or G suffix or none; bits: "
-         "with Kbit, Mbit, Gbit, Kb, Mb or Gb)\r\n"},
+         "with Kbit, Mbit, Gbit, Kb, Mb or Gb) (mcsinfo --help)\r\n"},
         {{"in.mcs", "--json=1"}, "mcsinfo: --json takes no value"},
         {{"in.mcs", "other.mcs"}, "mcsinfo: two images named"},
         {{"in.mcs", "--noswap"}, "mcsinfo: --noswap goes with --verify-data"},
+        {{"in.mcs", "-noswap"}, "mcsinfo: --noswap goes with --verify-data"},
+        {{"in.mcs", "-debug"}, "mcsinfo: unknown option -debug"},
         {{"in.mcs", "--verify-boot=a", "--extract-boot=b"}, "mcsinfo: --verify-boot, --verify-data and --extract-boot"},
         {{"missing.mcs"}, "mcsinfo: cannot open missing.mcs: "},
         {{"in.mcs", "--verify-boot", "missing.mem"}, "mcsinfo: cannot open missing.mem: "},
         {{"in.mcs", "--extract-boot", "./in.mcs"}, "mcsinfo: --extract-boot ./in.mcs would replace the image in.mcs"},
     };
+    // One line on standard error; a fault of the command line ends with where
+    // help is, a file that cannot be read does not.
     for (const auto& u : usage) {
         Result r = runMcsinfo(dir, u.args);
         EXPECT_EQ(r.status, 2) << u.said;
         EXPECT_EQ(r.output, "") << u.said;
         EXPECT_EQ(r.err.rfind(u.said, 0), 0u) << u.said << "\n" << r.err;
+        EXPECT_EQ(r.err.find("\r\n"), r.err.size() - 2) << r.err;
+        const bool aFile = r.err.find(": cannot open ") != std::string::npos ||
+                           r.err.find(" would replace the image ") != std::string::npos;
+        const std::string hint = " (mcsinfo --help)\r\n";
+        EXPECT_EQ(r.err.size() > hint.size() && r.err.compare(r.err.size() - hint.size(), hint.size(), hint) == 0,
+                  !aFile)
+            << r.err;
     }
     EXPECT_EQ(dir.read("in.mcs"), kRec0 + kEnd);
+}
+
+// The writers spell it -noswap, so a build script that checks what mcsdata
+// wrote passes mcsinfo the same word.
+TEST(McsinfoImage, VerifyDataTakesTheWritersSpellingOfNoswap) {
+    TempDir dir;
+    dir.write("in.mcs", kRec0 + kEnd);
+    dir.write("user.txt", crlf("01 80\n"));
+    ASSERT_EQ(runMcsdata(dir, {"user.txt", "in.mcs", "out.mcs", "-noswap"}).status, 0);
+    Result writers = runMcsinfo(dir, {"--verify-data", "user.txt", "-noswap", "out.mcs"});
+    Result own = runMcsinfo(dir, {"--verify-data", "user.txt", "--noswap", "out.mcs"});
+    EXPECT_EQ(writers.status, 0) << writers.err;
+    EXPECT_EQ(writers.output,
+              crlf("the data end with the user data of user.txt (as they stand): 00000010-00000011, 2 bytes\n"));
+    EXPECT_EQ(writers.output, own.output);
+    // Without it the bytes are looked for bit-reversed, and are not there.
+    EXPECT_EQ(runMcsinfo(dir, {"--verify-data", "user.txt", "out.mcs"}).status, 1);
 }
 
 TEST(McsinfoImage, NothingToExtractOrVerifyIsStatusOne) {
