@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "mcsinfo/address_text.h"
 #include "mcsinfo/map/svg_map.h"
 #include "mcsinfo/map/zoom.h"
 
@@ -13,13 +14,24 @@ namespace {
 
 constexpr double kHeaderPixels = 5;  // a block's address and length, when not to scale
 constexpr double kMinPiece = 10;     // a piece with its label in a row: wide enough to see and to point at
-constexpr double kMinFiller = 8;     // the data between pieces
+constexpr double kMinFiller = 12;    // the data between pieces: the addresses on both sides apart
 constexpr double kMinVisible = 6;    // narrower than this at scale, a piece is not drawn to scale
 constexpr std::size_t kMostOwnBlocks = 16;
 
 bool isBlocks(const Piece& q) { return q.cls == "block" || q.cls == "blocks"; }
 
 double insideWidth(const Piece& q) { return labelWidth(q.label.lines) + 4 + (q.header ? kHeaderPixels : 0); }
+
+// The room under a piece for the addresses written there (as zoomTicks
+// writes them): its first byte, and its last too where a gap or the strip's
+// end follows it and for the user data.
+double tickRoom(const std::vector<Piece>& pieces, std::size_t i) {
+    auto gap = [](const Piece& q) { return q.cls == "filler" || q.cls == "gap"; };
+    if (gap(pieces[i])) return 0;
+    const double one = textWidth(hex8(0), kTickFontSize) + kTickSpacing;
+    const bool lastToo = i + 1 == pieces.size() || gap(pieces[i + 1]) || pieces[i].cls == "user-data";
+    return lastToo ? 2 * one : one;
+}
 
 // Each piece's least width; `inside` tells whose label stands inside.
 double wants(const std::vector<Piece>& pieces, bool othersOutside, std::vector<double>& want,
@@ -29,10 +41,11 @@ double wants(const std::vector<Piece>& pieces, bool othersOutside, std::vector<d
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& q = pieces[i];
         if (q.cls == "filler") want[i] = kMinFiller;
-        else if (othersOutside && !isBlocks(q))
+        else if (othersOutside && !isBlocks(q) && q.cls != "gap")  // a gap keeps the room of its size
             want[i] = kMinPiece + (q.header ? kHeaderPixels : 0);
         else
             want[i] = insideWidth(q), inside[i] = true;
+        want[i] = std::max(want[i], tickRoom(pieces, i));
     }
     return std::accumulate(want.begin(), want.end(), 0.0);
 }
@@ -103,17 +116,35 @@ int oneLabelPerColour(std::vector<Piece>& pieces) {
     return leftOut;
 }
 
+// True when the leader line of a label in the row below would cross the
+// address written under an end of the strip.
+bool crossesAnEnd(const Label& l) {
+    const double room = textWidth(hex8(0), kTickFontSize) + kTickSpacing;
+    const std::pair<double, double> at = leaderAtTicks(l);
+    return at.first < kLeft + room || at.second > kRight - room;
+}
+
 // The labels that do not stand inside their pieces go to the rows: all
-// above, or by turns above and below.
+// above, or by turns above and below, those whose leader lines would cross
+// the addresses under the strip's ends above.
 int placeOutside(std::vector<Piece>& pieces, bool byTurns) {
-    std::vector<Label*> rows[2];
-    for (Piece& q : pieces) {
-        if (q.cls == "filler" || q.label.row == kInside || q.label.row == kLeftOut) continue;
-        int row = byTurns && rows[kAbove].size() > rows[kBelow].size() ? kBelow : kAbove;
-        q.label.row = row;
-        rows[row].push_back(&q.label);
+    std::vector<bool> above(pieces.size(), false);
+    for (;;) {
+        std::vector<Label*> rows[2];
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Label& l = pieces[i].label;
+            if (pieces[i].cls == "filler" || l.row == kInside || (l.row == kLeftOut && !l.placed)) continue;
+            int row = byTurns && !above[i] && rows[kAbove].size() > rows[kBelow].size() ? kBelow : kAbove;
+            l.row = row;
+            l.placed = true;
+            rows[row].push_back(&l);
+        }
+        int leftOut = placeRow(rows[kAbove], kLeft, kRight) + placeRow(rows[kBelow], kLeft, kRight);
+        bool moved = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].label.row == kBelow && crossesAnEnd(pieces[i].label)) above[i] = moved = true;
+        if (!moved) return leftOut;
     }
-    return placeRow(rows[kAbove], kLeft, kRight) + placeRow(rows[kBelow], kLeft, kRight);
 }
 
 ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
@@ -166,7 +197,7 @@ ZoomLayout zoomLayout(const Report& r, const Plan& p) {
     if (r.zoomScale == ZoomScale::Fit) return fitted(std::move(pieces), p);
     bool clear = false;
     ZoomLayout z = atScale(pieces, p, clear);
-    if (r.zoomScale == ZoomScale::Auto && !clear) return fitted(std::move(pieces), p);
+    if (r.zoomScale == ZoomScale::Auto && (!clear || !everyAddressWritten(z))) return fitted(std::move(pieces), p);
     return z;
 }
 

@@ -21,6 +21,7 @@ struct Label {
     double left = 0;    // x of its left edge, once placed in a row
     double width = 0;   // of its box, from labelWidth
     int row = kInside;
+    bool placed = false;       // given a row once (placeRow may leave it out there)
     std::uint64_t weight = 0;  // the size of its piece: the lightest are left out first
     std::vector<std::string> lines;
 };

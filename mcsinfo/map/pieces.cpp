@@ -125,7 +125,15 @@ Piece paddingPiece(const BootImage& b, std::uint64_t end) {
     return q;
 }
 
-Piece filler(std::uint64_t start, std::uint64_t end) {
+// What lies between two pieces: a gap, labelled with its size, where it
+// holds no data; else data of no piece of their own, without a label.
+Piece between(const Report& r, std::uint64_t start, std::uint64_t end) {
+    if (dataIn(r, start, end) == 0) {
+        Piece q = plain("gap", kGap, start, end);
+        q.tip = "gap (no data), " + byteCount(q.bytes) + ": " + rangeText(start, end);
+        q.label.lines = {"gap", byteCount(q.bytes)};
+        return q;
+    }
     Piece q = plain("filler", "", start, end);
     q.label.row = kLeftOut;
     return q;
@@ -169,16 +177,16 @@ void addBehind(std::vector<Piece>& pieces, const Report& r, const Plan& p, std::
 
 // Fillers wherever the pieces leave a part of [zoomStart, dataEnd) out;
 // pieces that run into the one before are cut off there.
-std::vector<Piece> withFillers(std::vector<Piece> pieces, const Plan& p) {
+std::vector<Piece> withFillers(std::vector<Piece> pieces, const Report& r, const Plan& p) {
     std::vector<Piece> out;
     std::uint64_t at = p.zoomStart;
     for (Piece& q : pieces) {
         if (q.from < at || q.end > p.dataEnd || q.end <= q.from) continue;
-        if (q.from > at) out.push_back(filler(at, q.from));
+        if (q.from > at) out.push_back(between(r, at, q.from));
         at = q.end;
         out.push_back(std::move(q));
     }
-    if (p.dataEnd > at) out.push_back(filler(at, p.dataEnd));
+    if (p.dataEnd > at) out.push_back(between(r, at, p.dataEnd));
     return out;
 }
 
@@ -192,7 +200,7 @@ std::vector<Piece> zoomPieces(const Report& r, const Plan& p) {
         addBootPieces(pieces, r, p);
         addBehind(pieces, r, p, std::max(pieces.back().end, p.lastBoot->end));
     }
-    return withFillers(std::move(pieces), p);
+    return withFillers(std::move(pieces), r, p);
 }
 
 std::vector<Piece> withRuns(const std::vector<Piece>& pieces, const BootImage& b, const std::vector<bool>& own) {

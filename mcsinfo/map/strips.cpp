@@ -10,6 +10,7 @@ namespace mcsinfo::svg {
 namespace {
 
 constexpr int kMaxTicks = 8;
+constexpr double kGapFontSize = 12;
 
 // Data ranges within [lo, hi), those less than `join` bytes apart taken as one.
 struct Cluster {
@@ -56,6 +57,15 @@ std::string gapRect(const Scale& sc, double y, std::uint64_t start, std::uint64_
            ">" + titled("gap, no data: " + rangeText(start, end)) + "</rect>\n";
 }
 
+// A gap's size inside it, where it has room for the text.
+std::string gapSize(const Scale& sc, double y, std::uint64_t start, std::uint64_t end) {
+    Extent e = extent(sc, start, end, 1);
+    const std::string s = "gap, " + byteCount(end - start);
+    if (textWidth(s, kGapFontSize) + 8 > e.w) return "";
+    return "<text" + attr("x", e.x + e.w / 2) + attr("y", y + kStripHeight / 2 + 4) + attr("text-anchor", "middle") +
+           attr("data-from", hex8(start)) + attr("data-last", hex8(end - 1)) + ">" + escapeText(s) + "</text>\n";
+}
+
 // A cluster of ranges is the paler the less of it holds data.
 bool isPale(const Cluster& c) { return c.count > 1 && c.bytes < c.end - c.start; }
 
@@ -100,17 +110,22 @@ std::string groupMarker(const Scale& sc, double y, const std::vector<const BootI
 
 }  // namespace
 
-std::string rangesAndGaps(const Report& r, const Scale& sc, double y, bool& pale) {
-    std::string gaps, data;
+std::string rangesAndGaps(const Report& r, const Scale& sc, double y, bool& pale, bool gapSizes) {
+    std::string gaps, sizes, data;
     std::uint64_t at = sc.lo;
     for (const Cluster& c : clusters(r.ranges, sc.lo, sc.hi, joinBytes(sc))) {
         if (c.start > at) gaps += gapRect(sc, y, at, c.start);
+        if (c.start > at && gapSizes) sizes += gapSize(sc, y, at, c.start);
         data += rangeRect(sc, y, c);
         pale = pale || isPale(c);
         at = c.end;
     }
-    return "<g class=\"gaps\"" + attr("fill", kGap) + ">\n" + gaps + "</g>\n<g class=\"ranges\"" + attr("fill", kData) +
-           ">\n" + data + "</g>\n";
+    std::string o = "<g class=\"gaps\"" + attr("fill", kGap) + ">\n" + gaps + "</g>\n<g class=\"ranges\"" +
+                    attr("fill", kData) + ">\n" + data + "</g>\n";
+    if (!sizes.empty())
+        o += "<g class=\"gap-sizes\"" + attr("fill", kText) + attr("font-size", kGapFontSize) + ">\n" + sizes +
+             "</g>\n";
+    return o;
 }
 
 std::string strayTip(const std::vector<const BootImage*>& group, const Plan& p) {
@@ -146,11 +161,11 @@ std::string markers(const Scale& sc, double y, const std::vector<const BootImage
 std::vector<Tick> roundTicks(const Scale& sc) {
     std::uint64_t span = sc.hi - sc.lo, step = 1;
     while (span / step > std::uint64_t(kMaxTicks)) step <<= 1;
-    std::vector<Tick> out;
+    // The strip's ends: its first byte under its start, its last byte under
+    // its end; the round addresses between them where they leave room.
+    std::vector<Tick> out{{sc.x0, hex8(sc.lo), "start", "first byte at "}};
     for (std::uint64_t t = (sc.lo + step - 1) / step * step; t < sc.hi; t += step)
-        out.push_back({sc.at(t), hex8(t), "middle", ""});
-    // The strip's end: its last byte, under the end of the strip.
-    if (!out.empty() && sc.x1 - out.back().x < 70) out.pop_back();
+        if (sc.at(t) - sc.x0 >= 70 && sc.x1 - sc.at(t) >= 70) out.push_back({sc.at(t), hex8(t), "middle", ""});
     out.push_back({sc.x1, hex8(sc.hi - 1), "end", "last byte at "});
     return out;
 }
@@ -174,7 +189,7 @@ std::string tickMarks(const std::vector<Tick>& ticks, double y) {
 std::string ticks(const Scale& sc, double y, double avoid) {
     std::vector<Tick> kept;
     for (const Tick& t : roundTicks(sc))
-        if (std::fabs(t.x - avoid) >= 50) kept.push_back(t);
+        if (std::fabs(t.x - avoid) >= 50 || t.anchor != std::string("middle")) kept.push_back(t);
     return tickMarks(kept, y);
 }
 

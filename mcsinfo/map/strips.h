@@ -38,9 +38,10 @@ struct Layout {
 };
 
 // The data ranges and the gaps between them within the scale, as far as
-// the data reach, in a strip whose top is at y; sets `pale` when a range
-// is drawn paler for its gaps.
-std::string rangesAndGaps(const Report& r, const Scale& sc, double y, bool& pale);
+// the data reach, in a strip whose top is at y, with the size of each gap
+// inside it where it has room when `gapSizes`; sets `pale` when a range is
+// drawn paler for its gaps.
+std::string rangesAndGaps(const Report& r, const Scale& sc, double y, bool& pale, bool gapSizes);
 
 // Markers of the sync word instances within the scale (those closer than
 // kMarkerJoin pixels as one): in the warning colour for strays, else in the
@@ -65,8 +66,8 @@ std::vector<Tick> roundTicks(const Scale& sc);
 // The ticks and their labels under a strip whose bottom is at y.
 std::string tickMarks(const std::vector<Tick>& ticks, double y);
 
-// Round ticks under a strip, none within 50 pixels of `avoid` (where the
-// PROM end is marked).
+// Round ticks under a strip and its ends, none of the round ones within 50
+// pixels of `avoid` (where the PROM end is marked).
 std::string ticks(const Scale& sc, double y, double avoid = -1000);
 
 void wholeStrip(Layout& l, const Report& r, const Plan& p);

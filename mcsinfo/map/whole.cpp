@@ -77,7 +77,7 @@ void wholeStrip(Layout& l, const Report& r, const Plan& p) {
     const double top = l.y + 18;
     l.body += "<g class=\"strip whole\">\n";
     if (p.dataEnd < p.promEnd) l.body += unusedEnd(sc, top, p);
-    l.body += rangesAndGaps(r, sc, top, l.pale);
+    l.body += rangesAndGaps(r, sc, top, l.pale, true);
     if (p.pastEnd) l.body += pastEndBand(sc, top, p);
     l.body += markers(sc, top, completeImages(r), false, p);
     l.body += markers(sc, top, p.strays, true, p);

@@ -13,8 +13,6 @@ namespace mcsinfo::svg {
 
 namespace {
 
-constexpr double kTickFontSize = 12;
-
 std::string zoomTitle(const Plan& p, bool toScale) {
     std::string what = p.lastBoot && p.zoomStart == p.lastBoot->syncAddress
                            ? "from the sync word of the last boot image to the end of the data"
@@ -86,12 +84,26 @@ std::string pastEndMark(const Scale& sc, double top, const Plan& p) {
     return o + "</g>\n";
 }
 
-// The ticks where the pieces meet, each labelled with the address of the
-// first byte behind it; at the strip's end the last byte.
-std::vector<Tick> boundaryTicks(const std::vector<Piece>& pieces, const Scale& sc) {
-    std::vector<Tick> t;
-    for (const Piece& q : pieces) t.push_back({sc.at(q.from), hex8(q.from), "start", "first byte at "});
-    t.push_back({sc.x1, hex8(sc.hi - 1), "end", "last byte at "});
+// The addresses under the zoomed strip, the most wanted first: its first
+// and last byte, the user data's first and last byte, the first byte of
+// every other piece with a label, and the last byte of each that a gap
+// follows (one that another piece follows ends where that one's first byte
+// is written); to scale, the round addresses last.
+std::vector<Tick> zoomTicks(const std::vector<Piece>& pieces, const Scale& sc, bool toScale) {
+    std::vector<Tick> t{{sc.x0, hex8(sc.lo), "start", "first byte at "},
+                        {sc.x1, hex8(sc.hi - 1), "end", "last byte at "}};
+    auto first = [&](const Piece& q) { t.push_back({sc.at(q.from), hex8(q.from), "start", "first byte at "}); };
+    auto last = [&](const Piece& q) { t.push_back({sc.at(q.end), hex8(q.end - 1), "end", "last byte at "}); };
+    auto shown = [](const Piece& q) { return q.cls != "filler" && q.cls != "gap" && q.label.row != kLeftOut; };
+    for (const Piece& q : pieces)
+        if (q.cls == "user-data") first(q), last(q);
+    for (const Piece& q : pieces)
+        if (shown(q) && q.cls != "user-data") first(q);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+        if (shown(pieces[i]) && pieces[i].cls != "user-data" && !shown(pieces[i + 1])) last(pieces[i]);
+    if (toScale)
+        for (const Tick& round : roundTicks(sc))
+            if (round.anchor == std::string("middle")) t.push_back(round);
     return t;
 }
 
@@ -100,39 +112,48 @@ double tickLeft(const Tick& t) {
     return t.anchor == std::string("start") ? t.x : t.anchor == std::string("end") ? t.x - w : t.x - w / 2;
 }
 
+}  // namespace
+
+std::pair<double, double> leaderAtTicks(const Label& label) {
+    double x1 = label.centre, x2 = label.left + label.width / 2;
+    // The tick labels stand 9 to 22 pixels below the strip; the line
+    // falls 40 pixels from the strip to the box.
+    double a = x1 + (x2 - x1) * 9 / 40, b = x1 + (x2 - x1) * 22 / 40;
+    return {std::min(a, b) - 3, std::max(a, b) + 3};
+}
+
+namespace {
+
 // Where the leader lines to the row below cross the line of the tick
 // labels: the spans of x that the labels must leave free.
 std::vector<std::pair<double, double>> leadersBelow(const std::vector<Piece>& pieces) {
     std::vector<std::pair<double, double>> spans;
-    for (const Piece& q : pieces) {
-        if (q.label.row != kBelow) continue;
-        double x1 = q.label.centre, x2 = q.label.left + q.label.width / 2;
-        // The tick labels stand 9 to 22 pixels below the strip; the line
-        // falls 40 pixels from the strip to the box.
-        double a = x1 + (x2 - x1) * 9 / 40, b = x1 + (x2 - x1) * 22 / 40;
-        spans.push_back({std::min(a, b) - 3, std::max(a, b) + 3});
-    }
+    for (const Piece& q : pieces)
+        if (q.label.row == kBelow) spans.push_back(leaderAtTicks(q.label));
     return spans;
 }
 
-// The ticks whose labels find room: the last one first, then from left to
-// right those that stand clear of the ones kept and of the leader lines.
-std::vector<Tick> clearTicks(const std::vector<Tick>& all, const std::vector<std::pair<double, double>>& leaders,
-                             bool keepLast) {
+// The ticks whose labels find room, taken in the order given: each that
+// stands clear of the ones kept, of the same address written already and of
+// the leader lines.
+std::vector<Tick> clearTicks(const std::vector<Tick>& all, const std::vector<std::pair<double, double>>& leaders) {
     std::vector<std::pair<double, double>> taken = leaders;
     std::vector<Tick> kept;
-    auto clear = [&](const Tick& t) {
+    for (const Tick& t : all) {
         double a = tickLeft(t), b = a + textWidth(t.text, kTickFontSize);
+        bool clear = std::none_of(kept.begin(), kept.end(), [&](const Tick& k) { return k.text == t.text; });
         for (const auto& s : taken)
-            if (a < s.second + 10 && s.first < b + 10) return false;
+            if (a < s.second + kTickSpacing && s.first < b + kTickSpacing) clear = false;
+        if (!clear) continue;
         taken.push_back({a, b});
-        return true;
-    };
-    if (keepLast && !all.empty() && clear(all.back())) kept.push_back(all.back());
-    for (std::size_t i = 0; i + (keepLast ? 1 : 0) < all.size(); ++i)
-        if (clear(all[i])) kept.push_back(all[i]);
+        kept.push_back(t);
+    }
     std::sort(kept.begin(), kept.end(), [](const Tick& a, const Tick& b) { return a.x < b.x; });
     return kept;
+}
+
+std::vector<Tick> keptTicks(const std::vector<Piece>& pieces, const Scale& sc, bool toScale) {
+    return clearTicks(zoomTicks(pieces, sc, toScale), leadersBelow(pieces));
 }
 
 struct Unlabelled {
@@ -196,6 +217,13 @@ bool anyIn(const std::vector<Piece>& pieces, int row) {
 
 }  // namespace
 
+bool everyAddressWritten(const ZoomLayout& z) {
+    std::vector<std::string> wanted;
+    for (const Tick& t : zoomTicks(z.pieces, z.scale, false))
+        if (std::find(wanted.begin(), wanted.end(), t.text) == wanted.end()) wanted.push_back(t.text);
+    return keptTicks(z.pieces, z.scale, false).size() == wanted.size();
+}
+
 void zoomStrip(Layout& l, const Report& r, const Plan& p) {
     ZoomLayout z = zoomLayout(r, p);
     const Scale& sc = z.scale;
@@ -215,7 +243,7 @@ void zoomStrip(Layout& l, const Report& r, const Plan& p) {
         l.y += 19;
         l.body += text(kLeft, l.y,
                        "Each piece is drawn as wide as its label needs; its true size is in its label and its "
-                       "tooltip, the addresses under the strip stand where the pieces meet.",
+                       "tooltip, the addresses under the strip are the first and last bytes of the pieces.",
                        attr("fill", kMuted));
     }
     if (!before.empty()) {
@@ -227,7 +255,7 @@ void zoomStrip(Layout& l, const Report& r, const Plan& p) {
     // The funnel goes behind the texts it crosses.
     l.back += funnel(l, top, p);
     l.body += "<g class=\"strip zoom\"" + attr("data-scale", std::string(z.toScale ? "true" : "fit")) + ">\n";
-    l.body += rangesAndGaps(r, sc, top, l.pale);
+    l.body += rangesAndGaps(r, sc, top, l.pale, false);
     for (const Piece& q : z.pieces)
         if (q.cls != "filler") l.body += pieceShapes(q, sc, top);
     // The labels after all pieces and leader lines, so that no line crosses a label.
@@ -236,8 +264,7 @@ void zoomStrip(Layout& l, const Report& r, const Plan& p) {
     l.body += markers(sc, top, within, true, p);
     if (p.pastEnd && p.promEnd < p.dataEnd) l.body += pastEndMark(sc, top, p);
     l.body += "</g>\n";
-    std::vector<Tick> all = z.toScale ? roundTicks(sc) : boundaryTicks(z.pieces, sc);
-    l.body += tickMarks(clearTicks(all, leadersBelow(z.pieces), !z.toScale), top + kStripHeight);
+    l.body += tickMarks(keptTicks(z.pieces, sc, z.toScale), top + kStripHeight);
     l.y = top + kStripHeight + (below ? kRowBelowHeight + 4 : 22);
     notes(l, z.pieces);
 }

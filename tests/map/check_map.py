@@ -122,8 +122,101 @@ def check_svg(root, expect, name):
             if len(elements(zoom, cls)) != 1:
                 fail("%s: not one %s in the zoomed strip" % (name, cls))
         check_zoom_layout(root, zoom, expect, name)
+    if zoom is not None:
+        check_zoom_labels(root, zoom, name)
+    check_gap_sizes(whole, name)
+    for g in (whole, zoom):
+        if g is not None:
+            check_strip_ends(root, g, name)
     check_addresses(root, name)
     return root
+
+
+def size_text(n):
+    return "1 byte" if n == 1 else "%d bytes" % n
+
+
+def tick_texts(root, g):
+    ticks = following(root, g, "tick-labels")
+    if ticks is None:
+        return []
+    return [(float(t.get("x")), t.get("text-anchor"), "".join(t.itertext()).replace(title_text(t), ""))
+            for t in ticks.findall(SVG + "text")]
+
+
+def check_strip_ends(root, g, name):
+    """An address under each end of the strip: its first byte at the left, its last at the right."""
+    spans = [(int(e.get("data-from"), 16), int(e.get("data-last"), 16))
+             for e in g.iter() if e.get("data-from") and e.get("data-last") and
+             classes(e)[:1] in (["range"], ["gap"], ["unused"])]
+    ticks = sorted(tick_texts(root, g))
+    if not ticks:
+        fail("%s: no addresses under the %s strip" % (name, classes(g)[-1]))
+    lo, hi = min(a for a, _ in spans), max(b for _, b in spans)
+    (lx, la, lt), (rx, ra, rt) = ticks[0], ticks[-1]
+    if lt != "%08X" % lo or la != "start" or lx > 50:
+        fail("%s: the %s strip's left end has not its first byte %08X under it, but %r at %s" %
+             (name, classes(g)[-1], lo, lt, lx))
+    if rt != "%08X" % hi or ra != "end" or rx < 1150:
+        fail("%s: the %s strip's right end has not its last byte %08X under it, but %r at %s" %
+             (name, classes(g)[-1], hi, rt, rx))
+
+
+def check_gap_sizes(whole, name):
+    """Each gap of the whole strip wide enough for its size has it written inside."""
+    sizes = {e.get("data-from"): "".join(e.itertext()) for e in elements(whole, "gap-sizes") for e in e}
+    for e in elements(whole, "gap"):
+        n = int(e.get("data-last"), 16) - int(e.get("data-from"), 16) + 1
+        want = "gap, " + size_text(n)
+        room = float(e.get("width")) >= len(want) * 12 * EM + 8
+        said = sizes.get(e.get("data-from"))
+        if room and said != want:
+            fail("%s: the gap at %s has room for %r and says %r" % (name, e.get("data-from"), want, said))
+        if said is not None and said != want:
+            fail("%s: the gap at %s says %r, not %r" % (name, e.get("data-from"), said, want))
+
+
+def check_zoom_labels(root, zoom, name):
+    """Every gap of the zoomed strip is a piece labelled with its size (inside
+    it where the strip is fitted), and under the strip stand the first byte
+    of every labelled piece and the last byte of each that a gap follows
+    (the user data always both), unless the strip is to scale as asked."""
+    kinds = ("sync-word", "block", "blocks", "terminator", "padding", "behind", "user-data", "gap")
+    pieces = sorted(((int(e.get("data-from"), 16), int(e.get("data-last"), 16), classes(e)[0], e)
+                     for e in zoom if e.tag == SVG + "g" and e.get("data-from") and classes(e)[0] in kinds),
+                    key=lambda p: p[0])
+    labels = {g.get("data-from"): g for g in elements(zoom, "label")}
+    fitted = zoom.get("data-scale") == "fit"
+    gaps = [e for e in elements(zoom, "gap") if e.tag == SVG + "rect"]
+    drawn = {(a, b) for a, b, cls, _ in pieces if cls == "gap"}
+    for e in gaps:
+        a, b = int(e.get("data-from"), 16), int(e.get("data-last"), 16)
+        if (a, b) not in drawn:
+            fail("%s: the gap %08X-%08X of the zoomed strip is no piece with a label" % (name, a, b))
+    for a, b, cls, e in pieces:
+        if cls != "gap":
+            continue
+        g = labels.get("%08X" % a)
+        if g is None:
+            fail("%s: the gap at %08X has no label" % (name, a))
+        words = [t.text for t in g.findall(SVG + "text")]
+        if words != ["gap", size_text(b - a + 1)]:
+            fail("%s: the gap at %08X is labelled %r" % (name, a, words))
+        if fitted and g.get("data-row") != "inside":
+            fail("%s: the gap at %08X has not the width of its label" % (name, a))
+    if zoom.get("data-scale") == "true" and re.search(r"-true\.(svg|html)$", name):
+        return
+    written = {text for _, _, text in tick_texts(root, zoom)}
+    for i, (a, b, cls, e) in enumerate(pieces):
+        if cls == "gap" or "%08X" % a not in labels:
+            continue
+        if "%08X" % a not in written:
+            fail("%s: the first byte %08X of the %s is not written under the strip (%s)" %
+                 (name, a, cls, " ".join(sorted(written))))
+        followed = i + 1 < len(pieces) and pieces[i + 1][0] == b + 1 and pieces[i + 1][2] != "gap"
+        if (cls == "user-data" or not followed) and "%08X" % b not in written:
+            fail("%s: the last byte %08X of the %s is not written under the strip (%s)" %
+                 (name, b, cls, " ".join(sorted(written))))
 
 
 def box_of_text(t, size):
@@ -181,7 +274,7 @@ def check_zoom_layout(root, zoom, expect, name):
     pieces = {}
     for e in zoom:
         if e.tag == SVG + "g" and e.get("data-from") and classes(e)[0] in (
-                "sync-word", "block", "blocks", "terminator", "padding", "behind", "user-data"):
+                "sync-word", "block", "blocks", "terminator", "padding", "behind", "user-data", "gap"):
             pieces[e.get("data-from")] = e
     boxes, leaders, rows = [], [], {}
     for g in elements(zoom, "label"):

@@ -118,8 +118,10 @@ TEST(McsinfoMap, ASyncWordInTheConfigurationDataIsMarked) {
 TEST(McsinfoMap, ZoomScaleAsksForTheZoomedStripToScaleOrFitted) {
     TempDir dir;
     sampleBoot(dir);
-    // The sample's pieces all show at scale: the map picks that, unless asked otherwise.
-    const std::pair<const char*, const char*> cases[] = {{"auto", "data-scale=\"true\""},
+    // To scale, the sample's sync word and first block stand too close for
+    // the first byte of each to be written under them: the map fits them
+    // to their labels, unless asked otherwise.
+    const std::pair<const char*, const char*> cases[] = {{"auto", "data-scale=\"fit\""},
                                                          {"true", "data-scale=\"true\""},
                                                          {"fit", "data-scale=\"fit\""}};
     for (const auto& c : cases) {
@@ -128,6 +130,10 @@ TEST(McsinfoMap, ZoomScaleAsksForTheZoomedStripToScaleOrFitted) {
         EXPECT_TRUE(has(r.output, c.second)) << c.first;
         EXPECT_TRUE(has(dir.read("p.html"), c.second)) << c.first;
     }
+    // User data alone show to scale with both their ends written.
+    ASSERT_EQ(runMcsdata(dir, {"userdata.txt", "prom.mcs", "data.mcs"}).status, 0);
+    Result u = runMcsinfo(dir, {"--verify-data", "userdata.txt", "--map", "-", "data.mcs"});
+    EXPECT_TRUE(has(u.output, "data-scale=\"true\"")) << u.output;
     Result r = runMcsinfo(dir, {"--zoom-scale=linear", "--map", "m.svg", "boot.mcs"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(has(r.err, "--zoom-scale linear: auto, true or fit")) << r.err;

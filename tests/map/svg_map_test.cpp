@@ -133,20 +133,21 @@ TEST(SvgMap, RunsOfBlocksWithoutRoomAreOnePieceEachAndCountedInANote) {
     auto pieces = tags(zoom, "block");
     auto runs = tags(zoom, "blocks");
     EXPECT_EQ(sum(pieces, "data-blocks") + sum(runs, "data-blocks"), 20u);
-    // The largest blocks have pieces of their own, each with its label.
-    for (const char* own : {"1", "3", "8", "11", "17"})
+    // The largest blocks have pieces of their own, each with its label, as
+    // many as leave room for the addresses of the others under the strip.
+    for (const char* own : {"1", "3", "11", "17"})
         EXPECT_FALSE(element(zoom, "block", "data-block=\"" + std::string(own) + "\"").empty()) << own;
-    EXPECT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces.size(), 4u);
     EXPECT_EQ(count(zoom, "<g class=\"label\""),
-              5u + runs.size() + 3);  // with the sync word, the terminator, the padding
+              4u + runs.size() + 3);  // with the sync word, the terminator, the padding
     // A run says how many blocks it holds, its tooltip names them.
     std::string run = element(zoom, "blocks", "data-block=\"4\"");
-    EXPECT_EQ(attribute(run, "data-blocks"), "4");
-    EXPECT_NE(run.find("4 blocks drawn as one piece (nos. 4-7), 1084 bytes of data"), std::string::npos) << run;
+    EXPECT_EQ(attribute(run, "data-blocks"), "7");
+    EXPECT_NE(run.find("7 blocks drawn as one piece (nos. 4-10), 5504 bytes of data"), std::string::npos) << run;
     EXPECT_NE(run.find("block 7: load address 00060000, 8 bytes"), std::string::npos) << run;
-    EXPECT_NE(zoom.find(">4 blocks<"), std::string::npos);
-    EXPECT_NE(zoom.find(">nos. 4-7<"), std::string::npos);
-    EXPECT_NE(svg.find("15 blocks drawn as 5 runs of blocks, each one piece labelled with how many blocks it holds"),
+    EXPECT_NE(zoom.find(">7 blocks<"), std::string::npos);
+    EXPECT_NE(zoom.find(">nos. 4-10<"), std::string::npos);
+    EXPECT_NE(svg.find("16 blocks drawn as 4 runs of blocks, each one piece labelled with how many blocks it holds"),
               std::string::npos);
 
     // To scale: labels left out are counted as what they are.
@@ -180,7 +181,9 @@ TEST(SvgMap, NoTwoLabelledBlocksShareAColour) {
             EXPECT_EQ(std::count(shown.begin(), shown.end(), fill), 0) << "block " << attribute(t, "data-block");
             shown.push_back(fill);
         }
-        EXPECT_GE(shown.size(), 4u);
+        // Fitted, the room left beside the addresses of every piece under
+        // the strip holds three blocks of their own.
+        EXPECT_GE(shown.size(), 3u);
     }
 }
 
