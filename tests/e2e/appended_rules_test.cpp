@@ -52,6 +52,35 @@ TEST(AppendedRules, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
          "p.mem: block 1 (@00000000) is empty and blocks follow it: a boot loader reads an empty block at address 0 "
          "as the end of the boot image",
          ""},
+        // Word addresses, as srec_cat -VMem 32 writes them: each block would
+        // be written over the one before.
+        {crlf("@00000000\n" + std::string(56, '1') + "\n@00000007\n" + std::string(56, '2') + "\n"),
+         "p.mem: block 2 (@00000007, 28 bytes) overlaps block 1 (00000000-0000001B): these look like word addresses, "
+         "as srec_cat -VMem 32 writes them; write byte addresses (srec_cat -VMem 8, objcopy -O verilog without "
+         "--verilog-data-width)",
+         ""},
+        {crlf("@FFFFFFF0\n" + std::string(34, 'A') + "\n"),
+         "p.mem: block 1 (@FFFFFFF0, 17 bytes) runs past FFFFFFFF, the last address that a boot loader can load", ""},
+        {crlf("@0000001000\n01020304\n"),
+         "p.mem line 1: an address of 10 digits (@0000001000); an address has at most 8",
+         crlf("@00000010\n0001020304\n")},
+        {crlf("@00000000\n01020304\n# 2027-01-03\n"),
+         "p.mem line 3: \"#\" starts no comment in a memory file; comments start with //",
+         crlf("@00000000\n0102030420270103\n")},
+        {crlf("@00000000\n01020304 ; 1234\n"),
+         "p.mem line 2: \";\" starts no comment in a memory file; comments start with //",
+         crlf("@00000000\n010203041234\n")},
+        {crlf("@00000000\n01020304 /* 05\n06\n"),
+         "p.mem line 2: the comment that /* opens here is not closed by */ before the end of the file",
+         crlf("@00000000\n010203040506\n")},
+        {kImage,
+         "p.mem line 1 is an Intel HEX record: is this the input MCS file? mcsboot <input.mem> <input.mcs> "
+         "<new.mcs>",
+         ""},
+        {crlf("@00000000\n01020304\n\x1A\n@00001000\n05060708\n"),
+         "p.mem: a Ctrl-Z at line 3 ends the file for DOS tools, and 2 more lines follow it; remove the Ctrl-Z, or "
+         "what follows it",
+         crlf("@00000000\n01020304\n")},
     };
     for (const Bad& c : cases) {
         TempDir dir;
@@ -118,6 +147,7 @@ TEST(AppendedRules, ACommentBehindDataIsNoData) {
 TEST(AppendedRules, UserDataFilesThatCanOnlyReachThePromCorruptedAreRefusedInBothModes) {
     const std::string noHex = "\" is no hex data; comment lines start with # in their first column";
     const std::string hash = "a comment line must start with # in its first column";
+    const std::string column = "comment lines start with # in their first column";
     const Bad cases[] = {
         {crlf("0x00 0x2A\n"), "d.txt line 1: \"0x\" prefixes are not read as such; write the digits alone",
          crlf("00002A\n")},
@@ -126,6 +156,20 @@ TEST(AppendedRules, UserDataFilesThatCanOnlyReachThePromCorruptedAreRefusedInBot
         {crlf("00002A7F # serial\n"), "d.txt line 1: " + hash, ""},
         {crlf("00002A7F\n  # comment\n"), "d.txt line 2: " + hash, crlf("00002A7Fce\n")},
         {crlf("012\n"), "d.txt: the user data hold an odd number of hex digits (3): the last byte is incomplete", ""},
+        {crlf("00 03 // 2027-01-03\n"), "d.txt line 1: \"//\" starts no comment in a user data file; " + column,
+         crlf("000320270103\n")},
+        {crlf("00 03\n/* 0A */\n"), "d.txt line 2: \"/*\" starts no comment in a user data file; " + column,
+         crlf("00030A\n")},
+        {crlf("00 03 ; 1234\n"), "d.txt line 1: \";\" starts no comment in a user data file; " + column,
+         crlf("00031234\n")},
+        {kImage,
+         "d.txt line 1 is an Intel HEX record: is this the input MCS file? mcsdata <user_data.txt> <input.mcs> "
+         "<new.mcs>",
+         ""},
+        {crlf("00 01\n\x1A\n02 03\n"),
+         "d.txt: a Ctrl-Z at line 2 ends the file for DOS tools, and 1 more line follows it; remove the Ctrl-Z, or "
+         "what follows it",
+         crlf("0001\n")},
     };
     for (const Bad& c : cases)
         for (bool swapped : {true, false}) {
@@ -194,6 +238,11 @@ TEST(AppendedRules, SoundVariantsGiveTheImageOfTheirPlainTwinAndVerify) {
         crlf("@00000000\n01 02 03 04 05 06 07 08\n@00001000\nAA BB CC DD\n"),  // as objcopy -O verilog writes
         crlf("@00000000\n0102_0304\n0506_0708\n@00001000\nAABB_CCDD\n"),
         "@00000000\n01020304\n05060708\n@00001000\naabbccdd",
+        crlf("/* made by srec_cat */\n@00000000 01020304 05060708\n@00001000 AABBCCDD\n"),
+        crlf("@0\n01020304\n05060708\n@1000\nAABBCCDD\n"),  // short addresses, as $readmemh reads them
+        crlf("@00000000\n01020304 /* 05 06\ncafe babe */ 05060708\n@00001000\nAABBCCDD\n"),
+        "@00000000 01020304 05060708 @00001000 AABBCCDD\r",  // a CR as its last byte, and no LF
+        crlf("@00000000\n01020304\n05060708\n@00001000\nAABBCCDD\n\x1A\n"),
     };
     TempDir dir;
     dir.write("in.mcs", kImage);
@@ -208,7 +257,8 @@ TEST(AppendedRules, SoundVariantsGiveTheImageOfTheirPlainTwinAndVerify) {
         EXPECT_EQ(check.status, 0) << v << check.output;
     }
     const std::string user = crlf("# serial\n00 2A 7F 10\n");
-    for (const std::string& u : {crlf("002a7f10\n"), crlf("#x\n00,2A\n\n7F_10\n")}) {
+    for (const std::string& u : {crlf("002a7f10\n"), crlf("#x\n00,2A\n\n7F_10\n"), crlf("00:2a:7f:10\n"),
+                                 crlf("00-2A-7F-10\n"), std::string("002A7F10\r"), crlf("002A7F10\n\x1A \n")}) {
         dir.write("d.txt", user);
         dir.write("u.txt", u);
         ASSERT_EQ(runMcsdata(dir, {"d.txt", "in.mcs", "d.mcs"}).status, 0);
