@@ -61,14 +61,14 @@ TEST(MemoryFileWidths, SrecCatVMemIsReadToItsBytesAtEightBitsAndRefusedAtWordAdd
         ASSERT_EQ(boot.status, 0) << dir.read("fw.mem") << boot.output;
         const std::vector<Loaded> blocks = jsonBlocks(runMcsinfo(dir, {"--json", "out.mcs"}).output);
         ASSERT_GT(blocks.size(), 1u);  // a block on every line
-        const std::string image =
-            bytesAt(dir.file("out.mcs"), blocks.front().start,
-                    blocks.back().start + blocks.back().length - blocks.front().start);
+        const std::string image = bytesAt(dir.file("out.mcs"), blocks.front().start,
+                                          blocks.back().start + blocks.back().length - blocks.front().start);
         std::string loaded(bytes.size(), '\0');
         std::uint64_t next = base;
         for (const Loaded& b : blocks) {
             ASSERT_EQ(b.address, next) << "blocks in order, each where the one before ends";
-            loaded.replace(b.address - base, b.length, reversed(image.substr(b.start - blocks.front().start, b.length)));
+            loaded.replace(b.address - base, b.length,
+                           reversed(image.substr(b.start - blocks.front().start, b.length)));
             next += b.length;
         }
         EXPECT_EQ(next, base + bytes.size());
