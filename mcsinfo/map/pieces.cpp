@@ -2,6 +2,7 @@
 // and labels.
 #include <algorithm>
 
+#include "appended/boot_stream.h"
 #include "mcsinfo/address_text.h"
 #include "mcsinfo/map/svg_map.h"
 #include "mcsinfo/map/zoom.h"
@@ -112,7 +113,8 @@ Piece syncPiece(const Report& r, const Plan& p) {
 }
 
 Piece terminatorPiece(const BootImage& b) {
-    Piece t = plain("terminator", kTerminator, b.terminator, b.end > b.terminator ? b.end : b.terminator + 8);
+    Piece t = plain("terminator", kTerminator, b.terminator,
+                    b.end > b.terminator ? b.end : b.terminator + appended::kTerminatorBytes);
     t.tip = "terminator (an address and a length of zero): " + rangeText(t.start, t.end);
     t.label.lines = {"terminator"};
     return t;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appended/boot_stream.h"
 #include "mcsinfo/report/wording.h"
 
 namespace mcsinfo {
@@ -50,7 +51,9 @@ std::string reachShare(const ReportValues& v) {
 
 std::uint64_t blockEnd(const Block& k) { return k.start + k.length; }
 
-std::uint64_t headerStart(const Block& k) { return k.start >= 8 ? k.start - 8 : k.start; }
+std::uint64_t headerStart(const Block& k) {
+    return k.start >= appended::kHeaderBytes ? k.start - appended::kHeaderBytes : k.start;
+}
 
 std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last) {
     std::uint64_t n = 0;
