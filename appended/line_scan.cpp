@@ -42,7 +42,7 @@ bool isHexRecord(const char* p, std::size_t n) {
 }
 
 void failHexRecord(const std::string& name, std::uint64_t line, const char* usage) {
-    fail(name + " line " + std::to_string(line) + " is an Intel HEX record: is this the input MCS file? " + usage);
+    fail(argumentOrder(name, line, true, "the input MCS file", usage));
 }
 
 void WordCatch::take(const char* p, std::size_t n) {

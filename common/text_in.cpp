@@ -60,7 +60,9 @@ std::string shownName(const std::string& path) {
 }
 
 TextIn::TextIn(const std::string& path)
-    : name_(inputName(path) ? *inputName(path) : path), buf_(newFileBuffer(kInSize)), first_(inputName(path)) {
+    : name_(inputName(path) ? *inputName(path) : path),
+      buf_(newFileBuffer(kInSize + kPieceReadBehind)),
+      first_(inputName(path)) {
     errno = 0;
     file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));
@@ -244,7 +246,7 @@ const char* TextIn::pieceInPlaceAtEdge(std::size_t max, std::size_t& size, bool&
     // The piece goes on in the next buffer load. Its part here holds no LF,
     // and so, settled, no CR either.
     if (spannedSize_ < max) {
-        spanned_.reset(new char[max]);
+        spanned_.reset(new char[max + kPieceReadBehind]);
         spannedSize_ = max;
     }
     char* out = spanned_.get();

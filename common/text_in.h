@@ -25,6 +25,10 @@
 #include "text_out.h"
 
 constexpr std::size_t kPieceMax = 999;  // one line read: a 1000-character buffer
+// Behind the characters that pieceInPlace() returns, this many more bytes
+// may be read (their values are unspecified): a record's digits are decoded
+// in place, sixteen at a time.
+constexpr std::size_t kPieceReadBehind = 32;
 
 // The file read under path is a user's input, named shown in messages (the
 // name a user gave, also for a copy made of it): its start is checked as the

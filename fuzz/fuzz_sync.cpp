@@ -7,6 +7,7 @@
 #include "appended/sync_word.h"
 #include "failure.h"
 #include "mcsboot/stages.h"
+#include "merge_model.h"
 #include "support.h"
 #include "text_in.h"
 
@@ -14,19 +15,12 @@ using namespace fuzz;
 
 namespace {
 
-int charValue(char c) {
-    int v = hexValue(c);
-    return v < 0 ? 33 : v;
-}
-
 std::size_t expectedWarnings(const std::string& mcs, const std::string& sync) {
     std::string digits;
+    // The data of the sound data records, those behind the end-of-file record included.
     for (const std::string& line : splitLines(inputRead(mcs))) {
-        if (!(line.size() > 8 && line[7] == '0' && line[8] == '0')) continue;
-        std::size_t want = 2 * static_cast<std::size_t>(charValue(line[1]) * 16 + charValue(line[2]));
-        std::size_t end = line.back() == '\n' ? line.size() - 1 : line.size();
-        std::size_t have = end > 9 ? end - 9 : 0;
-        digits += line.substr(9, want < have ? want : have);
+        const std::string body = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+        if (validRecord(body) && body[7] == '0' && body[8] == '0') digits += body.substr(9, body.size() - 11);
     }
     std::string pattern;
     for (std::size_t k = 0; k < 4 && 2 * k + 1 < sync.size(); ++k) {
@@ -62,11 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         removed = mcsboot::checkMCS("in.mcs", sync);
     } catch (const Failure& f) {
-        if (!textRefused(mcs)) broken(std::string("the sync word check failed: ") + f.what());
+        // It refuses the input that the merge refuses (nothing to append).
+        if (!modelMerge(mcs, "", Tool::Mcsboot).refused) broken(std::string("the sync word check failed: ") + f.what());
         require(readFile("in.mcs") == mcs, "the input MCS file was changed");
         return 0;
     }
-    require(!textRefused(mcs), "an input MCS file that is no text was read");
+    require(!modelMerge(mcs, "", Tool::Mcsboot).refused, "an input MCS file that the merge refuses was taken");
     const std::string console = consoleText();
     const std::string warning = "Error: Instance of syncword found in input MCS file\r\n\r";
     std::size_t count = 0;

@@ -88,6 +88,17 @@ MergeExpected modelMerge(const std::string& mcsRaw, const std::string& streamRaw
     bool lastType02 = false;  // the latest address record is of type 02
     bool endFound = false;
     for (const std::string& s : splitLines(inputRead(mcsRaw))) {
+        // A blank line is copied; any other line up to the end-of-file
+        // record must be a sound record of a known type.
+        const std::string body = s.back() == '\n' ? s.substr(0, s.size() - 1) : s;
+        if (body.empty()) {
+            e.copied.push_back(s);
+            continue;
+        }
+        if (!validRecord(body)) {
+            e.refused = true;
+            return e;
+        }
         bool isData = at(s, 7, '0', '0');
         if (at(s, 7, '0', '1')) {
             // Every reader ends the file here; mcsboot refuses the line of

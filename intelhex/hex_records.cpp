@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "hex.h"
+#include "intelhex/mcs_record.h"
 #include "paths.h"
 #include "text_rules.h"
 
@@ -163,7 +164,7 @@ void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned cha
         return;
     }
     r.checksum = bytes[pairCount - 1];
-    r.expected = (256u - ((sum - r.checksum) & 0xFFu)) & 0xFFu;
+    r.expected = checksumOf(sum - r.checksum);
     r.form = (sum & 0xFFu) == 0 ? Form::Ok : Form::BadChecksum;
 }
 
@@ -205,6 +206,56 @@ bool takeLine(const char* text, std::size_t n, bool lf, Record& r, unsigned char
     r.loneCr = r.ctrlZ = false;
     parseRecordInPlace(text, cr ? n - 1 : n, r, bytes);
     return r.form == Form::Ok || textFaults(text, n, lf, r, bytes);
+}
+
+namespace {
+
+std::string hex2(unsigned v) {
+    const char s[] = {static_cast<char>(hex2char(static_cast<int>((v >> 4) & 0xF))),
+                      static_cast<char>(hex2char(static_cast<int>(v & 0xF))), 0};
+    return s;
+}
+
+}  // namespace
+
+std::string fault(const Record& r) {
+    switch (r.form) {
+    case Form::Ok:
+        return knownType(r.type) ? "" : "unknown record type " + hex2(r.type);
+    case Form::Empty:
+        return "";
+    case Form::NoColon:
+        return "no record: the line does not begin with \":\"";
+    case Form::NotHex:
+        return "no record: a character that is no hex digit in column " + std::to_string(r.column);
+    case Form::TooShort:
+        return "no record: " + std::to_string(r.length) + " characters, fewer than a record has";
+    case Form::TooLong:
+        return "no record: " + std::to_string(r.length) + " characters, more than a record has";
+    case Form::LengthMismatch:
+        return "no record: " + std::to_string(r.length) + " characters where the count field (" + hex2(r.count) +
+               ") calls for " + std::to_string(11 + 2 * r.count);
+    case Form::BadChecksum:
+        return "checksum " + hex2(r.checksum) + " where the record calls for " + hex2(r.expected);
+    }
+    return "";
+}
+
+const char* nextLine(const char* p, const char* e, std::size_t& guess, Record& r, unsigned char* bytes) {
+    if (guess > 0 && static_cast<std::size_t>(e - p) > guess && p[guess] == '\n') {
+        const bool cr = p[guess - 1] == '\r';
+        parseRecordInPlace(p, cr ? guess - 1 : guess, r, bytes);
+        if (r.form == Form::Ok) {
+            r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
+            r.loneCr = r.ctrlZ = false;
+            return p + guess + 1;
+        }
+    }
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
+    if (!nl) return takeLine(p, static_cast<std::size_t>(e - p), false, r, bytes) ? e : nullptr;
+    const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+    guess = i;
+    return takeLine(p, i, true, r, bytes) ? p + i + 1 : nullptr;
 }
 
 void LongLine::start(bool colon) {
@@ -293,20 +344,6 @@ bool Reader::taken(bool line, Record& r) {
 bool Reader::next(Record& r) {
     if (pos_ == len_ && !fill()) return false;
     if (buf_[pos_] == kCtrlZ) return taken(false, r);
-    // Lines tend to have the length of the line before: a sound record
-    // there holds no LF, so the guess is right when the record is.
-    const char* at = buf_.get() + pos_;
-    if (guess_ > 0 && len_ - pos_ > guess_ && at[guess_] == '\n') {
-        bool cr = at[guess_ - 1] == '\r';
-        parseRecordInPlace(at, cr ? guess_ - 1 : guess_, r, bytes_);
-        if (r.form == Form::Ok) {
-            r.lineEnd = cr ? LineEnd::CrLf : LineEnd::Lf;
-            r.loneCr = r.ctrlZ = false;
-            pos_ += guess_ + 1;
-            r.line = ++line_;
-            return true;
-        }
-    }
     // The line end within reach: the buffer holds at least the longest
     // record behind pos_ unless the file ends sooner.
     const char* start = buf_.get() + pos_;
@@ -316,10 +353,10 @@ bool Reader::next(Record& r) {
         nl = std::memchr(start, '\n', len_ - pos_);
     }
     if (nl) {
-        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-        pos_ += i + 1;
-        guess_ = i;
-        return taken(takeLine(start, i, true, r, bytes_), r);
+        const char* end = static_cast<const char*>(nl) + 1;
+        const char* q = nextLine(start, end, guess_, r, bytes_);
+        pos_ += static_cast<std::size_t>(end - start);
+        return taken(q != nullptr, r);
     }
     // The last line, without a line end, or one that a Ctrl-Z ends.
     const std::size_t left = len_ - pos_;

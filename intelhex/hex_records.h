@@ -54,6 +54,14 @@ constexpr std::size_t kReadBlock = 4 << 20;
 constexpr std::size_t kRecordBytes = 288;
 constexpr std::size_t kReadBehind = 32;
 
+// The record types that Intel HEX defines, 00 to 05; readers refuse others.
+inline bool knownType(unsigned type) { return type <= 5; }
+
+// What is wrong with the line as a record, as every tool words it: the
+// fault of its form, or an unknown record type; "" for a sound record of a
+// known type and for an empty line (which every reader passes over).
+std::string fault(const Record& r);
+
 // Takes one line (without its line end) apart into r; bytes must hold
 // kRecordBytes.
 void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes);
@@ -73,6 +81,14 @@ bool decodeDigitsPortable(const char* d, std::size_t pairs, unsigned char* out, 
 // it). False: a Ctrl-Z ends the file before the line has a character, so
 // there is no line. kReadBehind characters may be read behind text + n.
 bool takeLine(const char* text, std::size_t n, bool lf, Record& r, unsigned char* bytes);
+
+// The line at p (before e; kReadBehind characters may be read behind e)
+// taken apart into r with its line end, by takeLine; returns where the next
+// one begins, nullptr when a Ctrl-Z ends the file before the line has a
+// character. guess, where the LF of the line before stood from its start,
+// is tried first (lines tend to have the length of the line before, and a
+// sound record holds no LF) and is updated.
+const char* nextLine(const char* p, const char* e, std::size_t& guess, Record& r, unsigned char* bytes);
 
 // A line longer than any record, read part by part: how long it is, and
 // what ends it (an LF, a Ctrl-Z or the end of the file).

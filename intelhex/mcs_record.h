@@ -7,32 +7,9 @@
 #include "hex.h"
 #include "text_out.h"
 
-// True when the line has the two characters a, b at positions pos, pos + 1.
-inline bool hasAt(const char* line, std::size_t n, std::size_t pos, char a, char b) {
-    return n > pos + 1 && line[pos] == a && line[pos + 1] == b;
-}
-
-// The record type field (positions 7 and 8) holds the digits a, b.
-inline bool typeIs(const char* line, std::size_t n, char a, char b) { return hasAt(line, n, 7, a, b); }
-
-// Value of the digits line[pos .. pos + digits); false when one of them is
-// missing or no hex digit. Inline: the merge reads the fields of every input
-// record.
-inline bool hexField(const char* line, std::size_t n, std::size_t pos, std::size_t digits, std::uint32_t& value) {
-    if (n < pos + digits) return false;
-    std::uint32_t v = 0;
-    unsigned all = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        unsigned d = static_cast<unsigned>(char2int(line[pos + i]));
-        all |= d;
-        v = v * 16 + d;
-    }
-    if (all > 15) return false;  // a character that is no hex digit
-    value = v;
-    return true;
-}
-
-// Checksum of a record: two's complement of the low byte of sum.
+// Checksum of a record: two's complement of the low byte of sum, the sum of
+// its bytes from the count to the last data byte. Every checksum, read or
+// written, is this one.
 inline unsigned checksumOf(unsigned sum) { return (256u - (sum & 0xFFu)) & 0xFFu; }
 
 // ":" count offset "00" data checksum, line end. data holds 2 * bytes hex

@@ -41,35 +41,10 @@ inline Kind kindOf(unsigned type) {
 // The tests of the hot loops, kindOf() == Kind::Data in one comparison
 // (kindOf becomes a table lookup that the compiler does not fold).
 inline bool isData(unsigned type) { return type == 0; }
-inline bool isData(const char* line, std::size_t n) { return n > 8 && line[7] == '0' && line[8] == '0'; }
 
-// The kind of a line by its type field (positions 7 and 8), as the writers
-// tell it: the rest of the line need not be a sound record.
-inline Kind kindOf(const char* line, std::size_t n) {
-    if (n < 9 || line[7] != '0') return Kind::Other;
-    switch (line[8]) {
-    case '0':
-        return Kind::Data;
-    case '1':
-        return Kind::EndOfFile;
-    case '2':
-        return Kind::Segment;
-    case '4':
-        return Kind::Linear;
-    default:
-        return Kind::Other;
-    }
-}
-
-// The value of an address record, the digits at positions 9-12; false
-// when the line has no four hex digits there.
-inline bool addressValue(const char* line, std::size_t n, std::uint32_t& value) {
-    return hexField(line, n, 9, 4, value);
-}
-
-// The same for a line taken apart by hexrec: its digits at 9-12 are
-// decoded when its fields are (a line whose length disagrees with its
-// count field included), as data[0] and data[1].
+// The value of an address record, its digits at 9-12, decoded by hexrec
+// when its fields are (a line whose length disagrees with its count field
+// included) as data[0] and data[1]; false when the line has none there.
 inline bool addressValue(const hexrec::Record& r, std::uint32_t& value) {
     using hexrec::Form;
     if (r.form != Form::Ok && r.form != Form::BadChecksum && r.form != Form::LengthMismatch) return false;
@@ -130,7 +105,7 @@ private:
 // The rule over the lines that hexrec takes apart, as mcsinfo reads an
 // image: lines with their fields (a wrong checksum or not) place data and
 // set the base; a line whose length disagrees with its count field still
-// sets the base or ends the file by its type, as it does for the writers.
+// sets the base or ends the file by its type (the writers refuse it).
 class Placement {
 public:
     // True for a data record with bytes, which then stand at

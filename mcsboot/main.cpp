@@ -54,13 +54,16 @@ WriterRun start(const std::vector<std::string>& args) {
     r.checkInput = [mem, sync](const std::string& memAt) {
         return appended::encodedBytes(appended::checkMemoryFile(memAt, mem, sync) / 2);
     };
-    r.stages = [mem, out, sync](const std::string& memAt, const std::string& mcsAt, const AppendAt& at) {
-        mcsboot::checkMCS(mcsAt, sync);
+    r.stages = [mem, out, sync](const std::string& memAt, const std::string& mcsAt, const AppendAt& at,
+                                std::uint64_t bytes) {
+        // The first reading of the input MCS file refuses what the merge
+        // would, and says where the boot image goes.
+        mcsboot::checkMCS(mcsAt, sync, at, bytes);
         mcsboot::erase_comments_mem(memAt);
         mcsboot::reading_mem(sync, mem);
         mcsboot::swapprog();
         mcsboot::format4MCS();
-        mcsboot::populateMCS(mcsAt, out, at);
+        mcsboot::populateMCS(mcsAt, out, at, bytes);
     };
     return r;
 }

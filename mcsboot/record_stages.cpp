@@ -39,8 +39,8 @@ void format4MCS() {
     out.close();
 }
 
-void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at) {
-    ::populateMCS(inputMcs, kProgramMcsFormat, newMcs, kMcsbootMerge, at);
+void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at, std::uint64_t bytes) {
+    ::populateMCS(inputMcs, kProgramMcsFormat, newMcs, kMcsbootMerge, at, bytes);
 }
 
 }  // namespace mcsboot

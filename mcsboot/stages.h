@@ -12,8 +12,11 @@ namespace mcsboot {
 
 // Warns for every instance of the bit-reversed sync word in the data of the
 // input MCS file's data records, collected in kCheckMcs. Returns the result
-// of removing kCheckMcs.
-int checkMCS(const std::string& inputMcs, const std::string& sync);
+// of removing kCheckMcs. This first reading of the input refuses a line that
+// is no sound record, and a start that at cannot have for bytes bytes of
+// boot image; it says where they go ("Appended at") before any warning.
+int checkMCS(const std::string& inputMcs, const std::string& sync, const AppendAt& at = AppendAt{},
+             std::uint64_t bytes = 0);
 
 // The memory file without its comments, into kProgram; a memory file that
 // breaks a rule of appended/memory_file.h is refused here, before kProgram2.
@@ -31,8 +34,9 @@ void swapprog();
 // kProgramSwapped cut into lines of 32 digits, into kProgramMcsFormat.
 void format4MCS();
 
-// The input MCS file with the lines of kProgramMcsFormat appended where at
-// asks, into newMcs.
-void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at = AppendAt{});
+// The input MCS file with the lines of kProgramMcsFormat (bytes bytes)
+// appended where at asks, into newMcs.
+void populateMCS(const std::string& inputMcs, const std::string& newMcs, const AppendAt& at = AppendAt{},
+                 std::uint64_t bytes = 0);
 
 }  // namespace mcsboot

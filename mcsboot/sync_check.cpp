@@ -9,38 +9,38 @@
 #include "appended/sync_word.h"
 #include "console.h"
 #include "hex.h"
-#include "intelhex/mcs_record.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
 #include "text_in.h"
 #include "text_out.h"
+#include "writers/mcs_lines.h"
+#include "writers/mcs_merge.h"
 
 namespace mcsboot {
 
 namespace {
 
-// The longest data field a count field can announce: its two characters are
-// valued by char2int, which gives up to kNoDigit for a character that is no
-// digit.
-constexpr std::size_t kLongestField = 2 * (kNoDigit * 16 + kNoDigit);
-constexpr std::size_t kHead = 9 + kLongestField + 1;
-
-void collectData(const std::string& inputMcs) {
-    TextIn in(inputMcs);
+// The data digits of the input's data records into kCheckMcs, as they stand,
+// the lines after the end-of-file record included. The input is read here
+// for the first time: a line that is no sound record is refused, and where
+// the boot image goes is known at its end-of-file record, so that a start
+// that at cannot have is refused, and "Appended at" said, before any
+// warning.
+void collectData(const std::string& inputMcs, const AppendAt& at, std::uint64_t bytes) {
+    McsLines in(inputMcs, kMcsbootMerge.order);
     TextOut out(kCheckMcs);
-    for (;;) {
-        std::size_t n = 0;
-        bool lineEnd = false;
-        const char* line = in.pieceInPlace(kHead, n, lineEnd);
-        if (n == 0 && !lineEnd) break;
-        if (typeIs(line, n, '0', '0')) {
-            std::size_t want = 2 * static_cast<std::size_t>(char2int(line[1]) * 16 + char2int(line[2]));
-            std::size_t have = n > 9 ? n - 9 : 0;  // never the line end
-            out.writePlain(line + 9, want < have ? want : have);
-        }
+    InputPlace input;
+    bool ended = false;
+    while (in.next()) {
+        if (!ended) ended = input.take(in, kMcsbootMerge);
+        const hexrec::Record& r = in.record();
+        if (r.form == hexrec::Form::Ok && hexplace::isData(r.type)) out.writePlain(in.text() + 9, 2 * r.count);
         in.skipLine();
     }
     out.close();
+    if (!ended) noEndOfFile(inputMcs);
+    const std::uint64_t start = input.start(at, bytes);
+    if (at.given()) say("Appended at: %s\n", appendedAtText(start, at).c_str());
 }
 
 // The sync word as it stands in the PROM, as text; at most its first four
@@ -151,8 +151,8 @@ private:
 
 }  // namespace
 
-int checkMCS(const std::string& inputMcs, const std::string& sync) {
-    collectData(inputMcs);
+int checkMCS(const std::string& inputMcs, const std::string& sync, const AppendAt& at, std::uint64_t bytes) {
+    collectData(inputMcs, at, bytes);
     {
         PatternScan scan(swappedPattern(sync));
         TextIn in(kCheckMcs);

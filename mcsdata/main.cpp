@@ -45,14 +45,15 @@ WriterRun start(const std::vector<std::string>& args) {
     r.checkInput = [data](const std::string& dataAt) {
         return appended::readUserData(dataAt, data, appended::TextSink(), appended::TextSink()) / 2;
     };
-    r.stages = [data, out, noswap](const std::string& dataAt, const std::string& mcsAt, const AppendAt& at) {
+    r.stages = [data, out, noswap](const std::string& dataAt, const std::string& mcsAt, const AppendAt& at,
+                                   std::uint64_t bytes) {
         mcsdata::erase_comments(dataAt);
         mcsdata::clean(data);
         if (noswap) {
-            mcsdata::populateMCS(mcsAt, mcsdata::kProgram2, out, at);
+            mcsdata::populateMCS(mcsAt, mcsdata::kProgram2, out, at, bytes);
         } else {
             mcsdata::swapprog();
-            mcsdata::populateMCS(mcsAt, mcsdata::kProgram3, out, at);
+            mcsdata::populateMCS(mcsAt, mcsdata::kProgram3, out, at, bytes);
         }
     };
     return r;

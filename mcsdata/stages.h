@@ -21,8 +21,9 @@ void clean(const std::string& userData);
 void swapprog();
 
 // The input MCS file with the user data of stream (kProgram3, or kProgram2
-// in no-swap mode) appended where at asks, into newMcs.
+// in no-swap mode; bytes bytes) appended where at asks, into newMcs, which
+// says where ("Appended at") when at is given.
 void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
-                 const AppendAt& at = AppendAt{});
+                 const AppendAt& at = AppendAt{}, std::uint64_t bytes = 0);
 
 }  // namespace mcsdata

@@ -30,9 +30,9 @@ void clean(const std::string& userData) {
 }
 void swapprog() { swapPairs(kProgram2, kProgram3); }
 
-void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
-                 const AppendAt& at) {
-    ::populateMCS(inputMcs, stream, newMcs, kMcsdataMerge, at);
+void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs, const AppendAt& at,
+                 std::uint64_t bytes) {
+    ::populateMCS(inputMcs, stream, newMcs, kMcsdataMerge, at, bytes);
 }
 
 }  // namespace mcsdata

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "intelhex/placement.h"
 #include "writers/append_at.h"
+#include "writers/mcs_lines.h"
 
 struct MergeSettings {
     // A type 01 line of byte count 02 is refused instead of ending the
@@ -19,21 +21,48 @@ struct MergeSettings {
     // The digits after the last full group go into one shorter record
     // instead of being left out.
     bool shortLastRecord;
+    // The merge prints "Appended at" when it knows the start (mcsdata);
+    // false where an earlier pass over the input has printed it (mcsboot's
+    // sync check).
+    bool saysAppendedAt;
+    ArgumentOrder order;
 };
 
 extern const MergeSettings kMcsbootMerge;
 extern const MergeSettings kMcsdataMerge;
 
+// The input's data as the one placement rule (intelhex/placement.h) puts
+// them, line by line as the merge reads the input: where the highest one
+// ends, and the base the input leaves.
+class InputPlace {
+public:
+    // Takes the line that in holds, which it refuses unless sound (McsLines::
+    // require); true when it is the end-of-file record.
+    bool take(McsLines& in, const MergeSettings& settings);
+    // Where the appended data start: as at asks, behind the highest input
+    // data at a multiple of 16 without it. A start under the input's data,
+    // and one from which bytes would pass FFFFFFFF, end it with a Failure.
+    std::uint64_t start(const AppendAt& at, std::uint64_t bytes) const;
+    const hexplace::Place& place() const { return place_; }
+
+private:
+    void dataRecord(const McsLines& in);
+    void addressRecord(const McsLines& in, hexplace::Kind kind);
+    std::uint64_t behind() const;
+
+    hexplace::Place place_;
+    std::uint64_t end_ = 0;  // end of the highest data record so far
+    bool data_ = false;      // a data record with at least one byte was met
+};
+
+// Refuses an input MCS file without an end-of-file record.
+[[noreturn]] void noEndOfFile(const std::string& inputMcs);
+
 // Writes newMcs (replacing it only when complete) and prints
 // "Completed MCS update". The appended data start where at asks
-// (writers/append_at.h, appendStart). Bad input, a start that at cannot
+// (InputPlace::start), decided when the copy reaches the input's
+// end-of-file record; bytes, the data that will be appended, are refused
+// there when they would pass FFFFFFFF. Bad input, a start that at cannot
 // have, or a failing file ends it with a Failure.
 void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
-                 const MergeSettings& settings, const AppendAt& at = AppendAt{});
-
-// Where populateMCS would start appending bytes bytes behind inputMcs, which
-// is read as populateMCS reads it, up to its end-of-file record: so that a
-// run refuses what at asks, or an input without an end-of-file record, before
-// it writes anything.
-std::uint64_t appendedStart(const std::string& inputMcs, const MergeSettings& settings, const AppendAt& at,
-                            std::uint64_t bytes);
+                 const MergeSettings& settings, const AppendAt& at = AppendAt{}, std::uint64_t bytes = 0);

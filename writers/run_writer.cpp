@@ -18,23 +18,22 @@ int run(const WriterRun& r, const std::vector<std::string>& names, const std::st
     // from before the guard, which looks at working files of another run too.
     std::unique_ptr<RunLock> lock;
     std::unique_ptr<Inputs> in;
+    std::uint64_t bytes = 0;
     try {
         lock = std::make_unique<RunLock>();
         guardFiles(names, out, r.working);
         if (r.checkArguments) r.checkArguments();
         in = std::make_unique<Inputs>(names);
-        // What the first input holds, and where the appended data go, are
-        // refused before any working file is written.
-        const std::uint64_t bytes = r.checkInput((*in)[0]);
-        if (at.given()) {
-            const std::uint64_t start = appendedStart((*in)[1], *r.merge, at, bytes);
-            say("Appended at: %s\n", appendedAtText(start, at).c_str());
-        }
+        // An input MCS file that is none (the arguments in another order)
+        // first, since the first input may then be the MCS file; what the
+        // first input holds is refused before any working file is written.
+        checkFirstLine((*in)[1], r.merge->order);
+        bytes = r.checkInput((*in)[0]);
     } catch (const std::exception& f) {
         return reportFailure(f.what());
     }
     try {
-        r.stages((*in)[0], (*in)[1], at);
+        r.stages((*in)[0], (*in)[1], at, bytes);
     } catch (const std::exception& f) {
         if (!r.keepWorking) removeAll(r.working);
         return reportFailure(f.what());

@@ -26,8 +26,12 @@ struct WriterRun {
     // it holds with a Failure, before anything is written; returns the
     // bytes that the run appends.
     std::function<std::uint64_t(const std::string& first)> checkInput;
-    // The stages, given the paths the two inputs are read from.
-    std::function<void(const std::string& first, const std::string& inputMcs, const AppendAt& at)> stages;
+    // The stages, given the paths the two inputs are read from, and the
+    // bytes that checkInput found. The stage that first reads the input MCS
+    // file decides where the appended data go, refuses what at cannot have,
+    // and says it ("Appended at").
+    std::function<void(const std::string& first, const std::string& inputMcs, const AppendAt& at, std::uint64_t bytes)>
+        stages;
 };
 
 struct Writer {

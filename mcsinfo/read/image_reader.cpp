@@ -49,6 +49,8 @@ private:
     std::size_t n_ = 0;
 };
 
+constexpr std::size_t kBlankListed = 10;  // blank lines listed by number
+
 class Defects {
 public:
     explicit Defects(Report& r) : r_(r) {}
@@ -61,31 +63,6 @@ public:
 private:
     Report& r_;
 };
-
-// The defect of a line whose form is not that of a sound record, or "".
-std::string formDefect(const hexrec::Record& r) {
-    using hexrec::Form;
-    switch (r.form) {
-    case Form::Ok:
-        return "";
-    case Form::Empty:
-        return "an empty line: no record";
-    case Form::NoColon:
-        return "no record: the line does not begin with \":\"";
-    case Form::NotHex:
-        return "no record: a character that is no hex digit in column " + std::to_string(r.column);
-    case Form::TooShort:
-        return "no record: " + std::to_string(r.length) + " characters, fewer than a record has";
-    case Form::TooLong:
-        return "no record: " + std::to_string(r.length) + " characters, more than a record has";
-    case Form::LengthMismatch:
-        return "no record: " + std::to_string(r.length) + " characters where the count field (" + hex2(r.count) +
-               ") calls for " + std::to_string(11 + 2 * r.count);
-    case Form::BadChecksum:
-        return "checksum " + hex2(r.checksum) + " where the record calls for " + hex2(r.expected);
-    }
-    return "";
-}
 
 // The count that a record type calls for, or -1 for any.
 int countFor(unsigned type) {
@@ -137,7 +114,11 @@ public:
             }
             return;
         }
-        if (r.form != hexrec::Form::Ok) defects_.add(r.line, formDefect(r));
+        if (r.form == hexrec::Form::Empty) {  // every reader passes over it; the writers copy it
+            if (rep_.blankLines++ < kBlankListed) rep_.blankListed.push_back(r.line);
+            return;
+        }
+        if (r.form != hexrec::Form::Ok) defects_.add(r.line, hexrec::fault(r));
         if (r.form == hexrec::Form::Ok || r.form == hexrec::Form::BadChecksum) {
             ++rep_.records;
             typeDefects(r);
@@ -190,8 +171,8 @@ private:
     // An unknown type, or a count that the type does not have. The writers
     // place a record of a known type all the same: so does take().
     void typeDefects(const hexrec::Record& r) {
-        if (r.type > 5) {
-            defects_.add(r.line, "unknown record type " + hex2(r.type));
+        if (!hexrec::knownType(r.type)) {
+            defects_.add(r.line, hexrec::fault(r));
             return;
         }
         int want = countFor(r.type);
@@ -278,8 +259,9 @@ bool readBlocks(const std::string& path, unsigned workers, std::size_t block, Fi
                 continue;
             }
             const char* p = t + s.text;
+            std::size_t guess = 0;
             for (std::uint64_t k = 0; k < s.lines; ++k) {
-                p = parseLine(p, e, r, bytes);
+                p = hexrec::nextLine(p, e, guess, r, bytes);
                 r.line = ++line;
                 first.take(r);
             }

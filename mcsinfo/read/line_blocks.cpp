@@ -41,31 +41,17 @@ void sortLines(LineBlock& b) {
     unsigned char bytes[hexrec::kRecordBytes];
     const char* p = b.text.get() + b.begin;
     const char* e = b.text.get() + b.len;
-    std::size_t used = 0, guess = 0;
+    std::size_t used = 0, guess = 0;  // guess: as hexrec::nextLine keeps it
     std::uint64_t lines = 0;
     while (p < e) {
         if (*p == kCtrlZ) {
             b.ended = true;
             break;
         }
-        const char* q = nullptr;
-        // Lines tend to have the length of the line before (as hexrec::Reader has it).
-        if (guess > 0 && static_cast<std::size_t>(e - p) > guess && p[guess] == '\n') {
-            bool cr = p[guess - 1] == '\r';
-            hexrec::parseRecordInPlace(p, cr ? guess - 1 : guess, r, bytes);
-            if (r.form == hexrec::Form::Ok) {
-                r.lineEnd = cr ? hexrec::LineEnd::CrLf : hexrec::LineEnd::Lf;
-                r.ctrlZ = false;
-                q = p + guess + 1;
-            }
-        }
+        const char* q = hexrec::nextLine(p, e, guess, r, bytes);
         if (!q) {
-            q = parseLine(p, e, r, bytes);
-            if (!q) {
-                b.ended = true;
-                break;
-            }
-            guess = static_cast<std::size_t>(q - p) - 1;
+            b.ended = true;
+            break;
         }
         Span* last = b.spans.empty() ? nullptr : &b.spans.back();
         if (runRecord(r) && b.spans.size() < kMaxSpans) {
@@ -138,13 +124,6 @@ long long readFully(int fd, char* p, std::size_t n, std::uint64_t off) {
 #endif
 
 }  // namespace
-
-const char* parseLine(const char* p, const char* e, hexrec::Record& r, unsigned char* bytes) {
-    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(e - p));
-    if (!nl) return hexrec::takeLine(p, static_cast<std::size_t>(e - p), false, r, bytes) ? e : nullptr;
-    std::size_t i = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
-    return hexrec::takeLine(p, i, true, r, bytes) ? p + i + 1 : nullptr;
-}
 
 BlockReader::BlockReader(const std::string& path, unsigned workers, std::size_t block) : name_(path), block_(block) {
     file_ = openFile(path, "rb");

@@ -30,7 +30,7 @@ namespace mcsinfo {
 // Lines of a block that follow each other. A run: sound type 00 records with
 // data, each right behind the one before in one 64 KiB segment, with the
 // same line end; its data stand together in the block's data. Lines: lines
-// that the reader of the block takes apart with parseLine. Long: the one
+// that the reader of the block takes apart with hexrec::nextLine. Long: the one
 // line longer than any record, as the block's longRecord.
 struct Span {
     enum Kind { Run, Lines, Long };
@@ -57,12 +57,6 @@ struct LineBlock {
     std::exception_ptr error;  // what stopped the worker
     bool done = false;         // the worker is through (guarded by the reader's lock)
 };
-
-// The line at p (before e; kReadBehind characters may be read behind e)
-// taken apart into r with its line end, by hexrec::takeLine; returns where
-// the next one begins, nullptr when a Ctrl-Z ends the file before the line
-// has a character.
-const char* parseLine(const char* p, const char* e, hexrec::Record& r, unsigned char* bytes);
 
 class BlockReader {
 public:

@@ -58,6 +58,8 @@ struct Report {
     RangeList ranges;           // ascending, merged, non-empty
     std::uint64_t highest = 0;  // highest address that holds data (inclusive); 0 without data
     std::vector<Defect> defects;
+    std::uint64_t blankLines = 0;              // blank lines before the end-of-file record: no defect
+    std::vector<std::uint64_t> blankListed;    // the first of them
     std::string syncWord;                      // as given (default 9F8FAFBF)
     std::vector<std::uint64_t> syncInstances;  // addresses of the bit-reversed sync word, ascending
     std::vector<BootImage> bootImages;         // one per instance, in address order

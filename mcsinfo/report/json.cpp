@@ -183,6 +183,7 @@ void writeJsonReport(const Report& r, const std::function<void(const std::string
         j.beginObject().key("line").value(d.line).key("message").value(d.message).endObject();
     j.endArray();
     if (r.defectsNotListed) j.key("defects_not_listed").value(r.defectsNotListed);
+    if (r.blankLines) j.key("blank_lines").value(r.blankLines);
     j.key("sync_word").value(r.syncWord);
     j.key("sync_instances").beginArray();
     for (std::uint64_t a : r.syncInstances) j.value(a);

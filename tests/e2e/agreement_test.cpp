@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "support/images.h"  // hex8
+#include "support/runs.h"
 
 using namespace e2e;
 
@@ -237,7 +238,7 @@ std::vector<Refused> refused() {
     const std::string asText = "; save it as ASCII or UTF-8 text";
     const std::string body = workedImageBody();
     const std::string loneCr = "a CR without LF inside the line; save the file with LF or CR LF line ends";
-    return {
+    std::vector<Refused> cases = {
         {"a UTF-16 memory file", Faulty::mem, utf16le(kMem), "boot.mem is UTF-16 text" + asText, {}, "", ""},
         {"a UTF-16 MCS file", Faulty::mcs, utf16le(kImage), "in.mcs is UTF-16 text" + asText, {}, "", ""},
         {"NUL bytes in the user data file",
@@ -277,18 +278,53 @@ std::vector<Refused> refused() {
          loneCr,
          ""},
     };
+    // Records that no reader takes, behind the body: refused by both
+    // writers with the line and the reason that mcsinfo lists.
+    const std::string redo = "; readers refuse such a line: write the input MCS file again with the tool that made it";
+    const std::string sound = ":10002000000102030405060708090A0B0C0D0E0F58";
+    const struct {
+        const char* what;
+        std::string line;
+        std::string reason;
+    } damaged[] = {
+        {"a wrong checksum in the MCS file", sound.substr(0, 41) + "69", "checksum 69 where the record calls for 58"},
+        {"an odd number of digits in the MCS file", sound + "0",
+         "no record: 44 characters where the count field (10) calls for 43"},
+        {"a record cut short in the MCS file", sound.substr(0, 30),
+         "no record: 30 characters where the count field (10) calls for 43"},
+        {"a character that is no hex digit in the MCS file", sound.substr(0, 20) + "O" + sound.substr(21),
+         "no record: a character that is no hex digit in column 21"},
+        {"an unknown record type in the MCS file", ":020000060000F8", "unknown record type 06"},
+        {"a line that is no record in the MCS file", "@00000000", "no record: the line does not begin with \":\""},
+    };
+    for (const auto& d : damaged) {
+        // In JSON, as mcsinfo lists it.
+        const std::string listed = std::regex_replace(d.reason, std::regex("\""), "\\\"");
+        cases.push_back({d.what,
+                         Faulty::mcs,
+                         body + crlf(d.line + "\n") + endOfFileRecord(),
+                         "in.mcs line 4: " + d.reason + redo,
+                         {defect(4, listed)},
+                         d.reason.substr(0, 20),
+                         ""});
+    }
+    return cases;
 }
 
 // The writer refuses the run: status 1, its message on the last line, no
 // new MCS file.
-void expectWriterRefuses(const TempDir& dir, bool boot, const Refused& c) {
-    const char* tool = boot ? "mcsboot" : "mcsdata";
-    Result r = boot ? runMcsboot(dir, {"boot.mem", "in.mcs", "new.mcs"})
-                    : runMcsdata(dir, {"user.txt", "in.mcs", "new.mcs", "-noswap"});
-    EXPECT_EQ(r.status, 1) << c.what << ": " << tool << "\n" << r.output;
-    EXPECT_TRUE(endsWith(r.output, "ERROR: " + c.message + "\r\n")) << c.what << ": " << tool << "\n" << r.output;
-    EXPECT_EQ(r.output.find("Completed MCS update"), std::string::npos) << c.what << ": " << tool;
-    EXPECT_FALSE(dir.exists("new.mcs")) << c.what << ": " << tool;
+// The writer refuses the run: status 1, its message on the last line, and
+// the folder as it was (an earlier new MCS file untouched, no working file
+// left). mcsdata in both modes.
+void expectWriterRefuses(const TempDir& dir, const Names& args, const Refused& c) {
+    const Snapshot before = snapshot(dir);
+    Result r = args[0] == "boot.mem" ? runMcsboot(dir, args) : runMcsdata(dir, args);
+    const std::string tool = c.what + std::string(": ") + (args[0] == "boot.mem" ? "mcsboot" : "mcsdata");
+    EXPECT_EQ(r.status, 1) << tool << "\n" << r.output;
+    EXPECT_TRUE(endsWith(r.output, "ERROR: " + c.message + "\r\n")) << tool << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Completed MCS update"), std::string::npos) << tool;
+    SCOPED_TRACE(tool);
+    expectUnchanged(before, snapshot(dir));
 }
 
 void expectRefusedAlike(const Refused& c) {
@@ -296,8 +332,10 @@ void expectRefusedAlike(const Refused& c) {
     dir.write("boot.mem", c.faulty == Faulty::mem ? c.bytes : kMem);
     dir.write("user.txt", c.faulty == Faulty::user ? c.bytes : kUser);
     dir.write("in.mcs", c.faulty == Faulty::mcs ? c.bytes : kImage);
-    if (c.faulty != Faulty::user) expectWriterRefuses(dir, true, c);
-    if (c.faulty != Faulty::mem) expectWriterRefuses(dir, false, c);
+    dir.write("new.mcs", kImage);  // an earlier new MCS file
+    if (c.faulty != Faulty::user) expectWriterRefuses(dir, {"boot.mem", "in.mcs", "new.mcs"}, c);
+    if (c.faulty != Faulty::mem) expectWriterRefuses(dir, {"user.txt", "in.mcs", "new.mcs", "-noswap"}, c);
+    if (c.faulty == Faulty::mcs) expectWriterRefuses(dir, {"user.txt", "in.mcs", "new.mcs"}, c);
 
     // mcsinfo, given the same file where it reads one of its kind.
     Names args = c.faulty == Faulty::mem    ? Names{"--verify-boot", "boot.mem", "in.mcs"}
@@ -313,8 +351,10 @@ void expectRefusedAlike(const Refused& c) {
     const std::string listed = jsonArray(i.output, "defects");
     for (const std::string& d : c.defects) EXPECT_NE(listed.find(d), std::string::npos) << c.what << "\n" << i.output;
     // The shared reason: in the writers' message and in a defect of mcsinfo.
-    EXPECT_NE(c.message.find(c.reason), std::string::npos) << c.what;
-    EXPECT_NE(listed.find("\"message\": \"" + c.reason), std::string::npos) << c.what << "\n" << i.output;
+    if (!c.reason.empty()) {
+        EXPECT_NE(c.message.find(c.reason), std::string::npos) << c.what;
+        EXPECT_NE(listed.find("\"message\": \"" + c.reason), std::string::npos) << c.what << "\n" << i.output;
+    }
     if (!c.ranges.empty()) {
         EXPECT_EQ(jsonArray(i.output, "ranges"), c.ranges) << c.what << "\n" << i.output;
     }

@@ -195,32 +195,22 @@ TEST(McsbootRefusals, AnAddressOfNoHexDigitOrOfMoreThanEight) {
     }
 }
 
-TEST(McsbootRefusals, InputRecordsWhoseAddressFieldsCannotBeRead) {
-    const std::string dataRecord =
-        "a data record must read \":\", two hex digits of byte count, four of load offset, \"00\", the data and the "
-        "checksum";
-    const struct {
-        const char* what;
-        std::string mcs;
-        std::string message;
-    } cases[] = {
-        {"a byte count that is no hex", fill(1) + crlf(":1G001000" + std::string(34, 'A') + "\n") + kEnd,
-         "in.mcs line 2: the byte count of this data record is no hex number: " + dataRecord},
-        {"a load offset that is no hex", fill(2) + crlf(":10 02000" + std::string(34, 'A') + "\n") + kEnd,
-         "in.mcs line 3: the load offset of this data record is no hex number: " + dataRecord},
-        {"a type 04 record without its address", fill(1) + crlf(":0200000400\n") + kEnd,
-         "in.mcs line 2: an extended address record without four hex digits of address: it must read "
-         "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
-        {"a type 02 record whose address is no hex", fill(1) + crlf(":020000021X00EC\n") + kEnd,
-         "in.mcs line 2: an extended address record without four hex digits of address: it must read "
-         "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
-    };
-    for (const auto& c : cases) {
+// The memory file and the input MCS file given the other way round: the
+// first line of the input MCS file is no record, and the message shows the
+// order of the arguments. It comes before the memory file is read.
+TEST(McsbootRefusals, AnInputMcsFileThatIsNoMcsFileIsRefusedWithTheOrderOfTheArguments) {
+    const std::string order =
+        " line 1 is no Intel HEX record: is this the memory file? mcsboot <input.mem> <input.mcs> <new.mcs> "
+        "[SYNCWORD]";
+    for (const char* first : {"", "\r\n"}) {  // a blank line before it changes nothing
         TempDir dir;
-        dir.write("p.mem", kMem);
-        dir.write("in.mcs", c.mcs);
+        dir.write("p.mem", first + kMem);
+        dir.write("in.mcs", kImage);
         dir.write("out.mcs", kOld);
-        expectRefused(dir, {"p.mem", "in.mcs", "out.mcs"}, refusedWith(c.message), c.what);
+        expectRefused(dir, {"in.mcs", "p.mem", "out.mcs"},
+                      refusedWith(std::string("p.mem") + (*first ? " line 2" : " line 1") + order.substr(7), "in.mcs",
+                                  "p.mem"),
+                      "swapped");
     }
 }
 

@@ -285,8 +285,7 @@ TEST(McsbootRun, OtherRecordsAndSizesWhoseDataEndAsInAPromImage) {
         {"a start segment address record changes nothing", ela(0) + fill(2) + intelRecord(3, 0, "00001000"), 0x20,
          0x20},
         {"a start linear address record changes nothing", ela(0) + fill(2) + intelRecord(5, 0, "000000C0"), 0x20, 0x20},
-        {"blank and short lines change nothing", fill(1) + "\r\n" + ":0000\r\n" + "x\r\n" + fill(2).substr(45), 0x20,
-         0},
+        {"blank lines change nothing", fill(1) + "\r\n" + "\r\n" + fill(2).substr(45), 0x20, 0},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -337,12 +336,6 @@ TEST(McsbootRun, LongLinesAreJudgedWhole) {
     EXPECT_EQ(bytesAt(dir.file("out.mcs"), 0x20, 12 + 1500 + 8),
               std::string("\xF9\xF1\xF5\xFD\0\0\0\0\0\0\xA0\x3B", 12) + std::string(1500, '\x88') +
                   std::string(8, '\0'));
-    // An over-long line of the input MCS file is copied whole and counts
-    // once. (No reader takes such a line, so the file is not read back.)
-    std::string longLine = ":10002000" + std::string(990, 'E') + ":10003000" + std::string(990, 'E') + ":00000001FF" +
-                           std::string(500, 'E') + "\r\n";
-    EXPECT_EQ(run(kMem, kBody + longLine + kEnd, 0, {false}),
-              kBody + longLine + records(0x30, {kLine1, kLine2}) + kEnd);
 }
 
 TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {

@@ -178,22 +178,25 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
         {"odd digit count over lines", "", crlf("01\n2\n#3\n"), kImage, with(kArgs, {"-noswap"}), "d.txt", {}},
         // Refused before the first stage: no working file, with -debug too.
         {"odd digit count, -debug", "", crlf("012\n"), kImage, with(kArgs, {"-noswap", "-debug"}), "d.txt", {}},
-        // Records that cannot be placed: the message names the line and
-        // what a record must look like.
+        // Records that no reader takes: the message names the line and
+        // what is wrong; with -debug the working files stay.
         {"a data record whose byte count is no hex",
          "",
          kUser,
          crlf(":020000040000FA\n:1X000000" + std::string(34, 'E') + "\n:00000001FF\n"),
          kArgs,
-         "in.mcs line 2: the byte count of this data record is no hex number: a data record must read",
+         "in.mcs line 2: no record: a character that is no hex digit in column 3; readers refuse such a line",
          {}},
         {"a type 02 record without four hex digits",
          "",
          kUser,
          crlf(":100000000123456789ABCDEF0123456789ABCDEF70\n:02000002100\n:00000001FF\n"),
          with(kArgs, {"-noswap"}),
-         "in.mcs line 2: an extended address record without four hex digits",
+         "in.mcs line 2: no record: 12 characters where the count field (02) calls for 15",
          {}},
+        {"a wrong checksum, -debug", "", kUser,
+         crlf(":020000040000FA\n:100000000123456789ABCDEF0123456789ABCDEF71\n:00000001FF\n"),
+         with(kArgs, {"x", "-debug"}), "in.mcs line 2: checksum 71 where the record calls for 70", all},
         {"past the top of the address space",
          "",
          crlf(std::string(34, '1') + "\n"),
@@ -218,6 +221,20 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
          {"d.txt", "in.mcs", "out.mcs", "sub"}},
     };
     for (const auto& c : cases) expectRefused(c);
+}
+
+// The user data file and the input MCS file given the other way round: the
+// message shows the order of the arguments.
+TEST(McsdataRefusals, AnInputMcsFileThatIsNoMcsFileIsRefusedWithTheOrderOfTheArguments) {
+    const Refusal c{"swapped",
+                    "",
+                    kUser,
+                    kImage,
+                    {"in.mcs", "d.txt", "out.mcs"},
+                    "d.txt line 1 is no Intel HEX record: is this the user data file? mcsdata <user_data.txt> "
+                    "<input.mcs> <new.mcs>",
+                    {}};
+    expectRefused(c);
 }
 
 TEST(McsdataRefusals, AWorkingFileOfAnEarlierRunStaysInNoSwapModeAfterAFailure) {

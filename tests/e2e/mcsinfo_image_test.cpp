@@ -41,7 +41,6 @@ TEST(McsinfoImage, EachDefectIsReportedWithItsLine) {
          {},
          "line 3: the record runs past the end of its 64 KiB segment (offset FFF8, 16 bytes)"},
         {kRec0 + kRec1 + kEnd, {"--prom-size", "24"}, "line 2: data past the PROM size (24 bytes): at 00000018"},
-        {kRec0 + "\r\n" + kRec1 + kEnd, {}, "line 2: an empty line: no record"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -52,6 +51,28 @@ TEST(McsinfoImage, EachDefectIsReportedWithItsLine) {
         EXPECT_EQ(r.status, 1) << c.defect << "\n" << r.output;
         EXPECT_NE(r.output.find(crlf("Defects: 1\n  " + c.defect + "\n")), std::string::npos) << c.defect << "\n"
                                                                                               << r.output;
+    }
+}
+
+// Blank lines are no defect (every reader passes over them, and the writers
+// copy them): a note with their lines, status 0.
+TEST(McsinfoImage, BlankLinesAreANoteNotADefect) {
+    const struct {
+        std::string image;
+        std::string note;
+    } cases[] = {
+        {kRec0 + "\r\n" + kRec1 + kEnd, "Note: 1 blank line (line 2)"},
+        {"\r\n" + kRec0 + "\n\r\n" + kRec1 + kEnd, "Note: 3 blank lines (lines 1, 3, 4)"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("in.mcs", c.image);
+        Result r = runMcsinfo(dir, {"in.mcs"});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(crlf("Defects: none\n" + c.note +
+                                     ": every reader passes over them; mcsboot and mcsdata copy them as they stand\n")),
+                  std::string::npos)
+            << r.output;
     }
 }
 
@@ -297,7 +318,7 @@ TEST(McsinfoImage, ALargeImageFromAFileAndFromAPipe) {
               std::string::npos)
         << rest;
     EXPECT_NE(rest.find("line " + std::to_string(lines - 1) + ": checksum"), std::string::npos) << rest;
-    EXPECT_NE(rest.find("line " + std::to_string(lines + 1) + ": an empty line: no record"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("Note: 1 blank line (line " + std::to_string(lines + 1) + ")"), std::string::npos) << rest;
     Result pipe = runCommand(dir.path(), "(cat in.mcs | \"" MCSINFO_BIN "\" /dev/stdin)");
     EXPECT_EQ(pipe.status, 1);
     EXPECT_EQ(pipe.output, crlf("File: /dev/stdin\n") + rest.substr(1));

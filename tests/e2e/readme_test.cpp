@@ -152,11 +152,17 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          "in.mcs",
          ":020000040000FA\r\n:1G00100041\r\n:00000001FF\r\n",
          {"boot.mem", "in.mcs", "new.mcs"},
-         "ERROR: in.mcs line 2: the byte count of this data record is no hex number: a data record must read "
-         "\":\", two hex digits of byte count, four of load offset, \"00\", the data and the checksum"},
+         "ERROR: in.mcs line 2: no record: a character that is no hex digit in column 3; readers refuse such a line: "
+         "write the input MCS file again with the tool that made it"},
+        {"mcsboot",
+         "in.mcs",
+         ":020000040000FA\r\n:00000001FF\r\n",
+         {"in.mcs", "boot.mem", "new.mcs"},
+         "ERROR: boot.mem line 1 is no Intel HEX record: is this the memory file? mcsboot <input.mem> <input.mcs> "
+         "<new.mcs> [SYNCWORD]"},
         {"mcsdata",
          "in.mcs",
-         ":0200000400\r\n:00000001FF\r\n",
+         ":00000004FC\r\n:00000001FF\r\n",
          {"userdata.txt", "in.mcs", "new.mcs"},
          "ERROR: in.mcs line 1: an extended address record without four hex digits of address: it must read "
          "\":02000004\" (or \":02000002\"), four hex digits of address and the checksum"},
@@ -174,7 +180,7 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          "data would be lost"},
         {"mcsboot",
          "in.mcs",
-         ":02000004FFFFFC\r\n:10FFF00000000000000000000000000000000000\r\n:00000001FF\r\n",
+         ":02000004FFFFFC\r\n:10FFF0000000000000000000000000000000000001\r\n:00000001FF\r\n",
          {"boot.mem", "in.mcs", "new.mcs"},
          "ERROR: the appended data would pass the top of the 32-bit address space (FFFFFFFF)"},
         {"mcsboot",

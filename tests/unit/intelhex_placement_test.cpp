@@ -1,5 +1,5 @@
 // The one placement rule (intelhex/placement.h), as the merge reads a line's
-// text and as mcsinfo reads the records that hexrec takes apart: the same
+// record and as mcsinfo reads the records that hexrec takes apart: the same
 // address for every data record, the same end of the file, and where the
 // two families of readers part.
 #include <gtest/gtest.h>
@@ -26,11 +26,13 @@ const std::string kData = rec(0, 0x10, "00112233");
 // lines.
 hexplace::Place byText(const std::vector<std::string>& lines) {
     hexplace::Place p;
+    hexrec::Record r;
+    unsigned char bytes[hexrec::kRecordBytes];
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        Kind k = hexplace::kindOf(l.data(), l.size());
+        hexrec::parseRecord(lines[i].data(), lines[i].size(), r, bytes);
+        const Kind k = hexplace::kindOf(r.type);
         std::uint32_t v = 0;
-        if ((k == Kind::Segment || k == Kind::Linear) && hexplace::addressValue(l.data(), l.size(), v)) p.address(k, v);
+        if ((k == Kind::Segment || k == Kind::Linear) && hexplace::addressValue(r, v)) p.address(k, v);
     }
     return p;
 }
@@ -164,7 +166,6 @@ TEST(HexPlacement, AType01RecordOfAnyCountEndsTheReading) {
         {"a length that disagrees with the count", ":0000000100FF"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hexplace::kindOf(c.line.data(), c.line.size()), Kind::EndOfFile) << c.what;
         hexplace::Placement placement;
         EXPECT_EQ(byRecords({kData, c.line}, placement), -1) << c.what;
         EXPECT_TRUE(placement.ended()) << c.what;
@@ -182,15 +183,6 @@ TEST(HexPlacement, LinesWithoutFieldsPlaceNothingAndSetNoBase) {
     // A data record whose length disagrees with its count has no bytes to place.
     hexplace::Placement placement;
     EXPECT_EQ(byRecords({":1000100000112233"}, placement), -1);
-}
-
-TEST(HexPlacement, TheTypeFieldTellsTheKindOfALine) {
-    for (unsigned type = 0; type < 8; ++type) {
-        std::string l = rec(type, 0, "0000");
-        EXPECT_EQ(hexplace::kindOf(l.data(), l.size()), hexplace::kindOf(type)) << type;
-    }
-    EXPECT_EQ(hexplace::kindOf(":1000000", 8), Kind::Other);
-    EXPECT_EQ(hexplace::kindOf(":00000010", 9), Kind::Other);
 }
 
 }  // namespace

@@ -207,8 +207,8 @@ TEST_F(Merge, ChecksumsAndDigitsOfTheAppendedRecords) {
                   ":100020005a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a30\r\n" + kEnd);
 }
 
-TEST_F(Merge, ShortLinesAreCopiedAndCountForNothing) {
-    std::string input = fill(1, 'F') + "\r\n" + ":0000\r\n" + "x\r\n" + ":1000000\r\n" + fill(2, 'F').substr(45);
+TEST_F(Merge, BlankLinesAreCopiedAndCountForNothing) {
+    std::string input = "\r\n" + fill(1, 'F') + "\r\n\r\n" + fill(2, 'F').substr(45);
     EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x20, kG2) + kEnd);
 }
 
@@ -220,27 +220,16 @@ TEST_F(Merge, TheDataStreamGivesOneRecordPerCompleteLine) {
     EXPECT_EQ(merge(fill(1, 'F') + kEnd, "0123"), fill(1, 'F') + kEnd);
 }
 
-TEST_F(Merge, AnOverLongLineIsJudgedByItsStartAndCopiedWhole) {
-    // Its second piece would look like a data record, its third like the
-    // end-of-file record.
-    std::string line = ":04000005" + std::string(990, 'A') + ":10001000" + std::string(990, 'B') + kEnd.substr(0, 11) +
-                       std::string(500, 'C') + "\r\n";
-    std::string input = fill(1, 'F') + line;
-    EXPECT_EQ(merge(input + kEnd, groups({kG2})), input + intelRecord(0, 0x10, kG2) + kEnd);
-    // A data record of 3000 characters advances the offset once.
-    std::string longData = ":10002000" + std::string(990, 'D') + ":10003000" + std::string(1991, 'D') + "\r\n";
-    EXPECT_EQ(merge(fill(2, 'F') + longData + kEnd, groups({kG2})),
-              fill(2, 'F') + longData + intelRecord(0, 0x30, kG2) + kEnd);
-}
-
 TEST_F(Merge, InputsLargerThanTheReadingBufferAreCopiedWhole) {
-    // Two segments, about 280 KB, behind a first line whose length moves
-    // every buffer boundary through the records, the CR LF pairs included.
+    // Two segments, about 280 KB, behind blank lines of a bare LF whose
+    // number moves every buffer boundary through the records, the CR LF
+    // pairs included. The blank lines go out with CR LF.
     std::string body = ela(0) + fill(4096, 'F') + ela(1) + fill(2000, 'F');
     for (std::size_t k = 0; k < 48; k += 5) {
-        std::string first = std::string(k, 'x') + "\r\n";
-        EXPECT_EQ(merge(first + body + kEnd, groups({kG1, kG2})),
-                  first + body + intelRecord(0, 2000 * 16, kG1) + intelRecord(0, 2000 * 16 + 16, kG2) + kEnd)
+        std::string blank;
+        for (std::size_t i = 0; i < k; ++i) blank += "\r\n";
+        EXPECT_EQ(merge(std::string(k, '\n') + body + kEnd, groups({kG1, kG2})),
+                  blank + body + intelRecord(0, 2000 * 16, kG1) + intelRecord(0, 2000 * 16 + 16, kG2) + kEnd)
             << k;
     }
 }
@@ -303,25 +292,39 @@ TEST_F(Merge, AppendedDataStartBehindTheHighestInputDataAtAMultipleOf16) {
         EXPECT_EQ(merge(c.input + kEnd, groups({kG1, kG2})), c.input + c.appended + kEnd) << c.what;
 }
 
-TEST_F(Merge, RecordsWhoseAddressFieldsCannotBeReadAreRefused) {
+// A line that no reader takes is refused with its line and what is wrong,
+// where it was copied as it stood: the new MCS file would fail in every
+// reader. The reason is the one mcsinfo lists (hexrec::fault).
+TEST_F(Merge, LinesThatAreNoSoundRecordAreRefusedWithTheirLine) {
+    const std::string over = ":04000005" + std::string(990, 'A') + ":10001000" + std::string(990, 'B') + "\r\n";
     const struct {
         const char* what;
         std::string line;
-        std::string expect;  // in the message
+        std::string expect;  // the message after "in.mcs line 2: "
     } cases[] = {
-        {"a count that is no hex", ":1G000000" + kG1 + "00\r\n", "in.mcs line 2: the byte count"},
-        {"an offset that is no hex", ":10 00000" + kG1 + "00\r\n", "in.mcs line 2: the load offset"},
-        {"a type 04 record without its address", ":0200000400\r\n", "in.mcs line 2: an extended address"},
-        {"a type 02 record without its address", ":02000002\r\n", "in.mcs line 2: an extended address"},
-        {"a type 02 record with no hex in its address", ":020000021X00EC\r\n", "in.mcs line 2: an extended address"},
+        {"a wrong checksum", intelRecord(0, 0x10, kG1, "\r\n", 1), "checksum 41 where the record calls for 40"},
+        {"an odd number of digits", noLineEnd(intelRecord(0, 0x10, kG1)) + "0\r\n",
+         "no record: 44 characters where the count field (10) calls for 43"},
+        {"a record cut short", ":10001000" + kG1.substr(0, 20) + "\r\n",
+         "no record: 29 characters where the count field (10) calls for 43"},
+        {"a count that is no hex", ":1G001000" + kG1 + "00\r\n",
+         "no record: a character that is no hex digit in column 3"},
+        {"a blank in the record", ":10 01000" + kG1 + "00\r\n",
+         "no record: a character that is no hex digit in column 4"},
+        {"an unknown record type", intelRecord(6, 0, "0000"), "unknown record type 06"},
+        {"no start mark", noLineEnd(intelRecord(0, 0x10, kG1)).substr(1) + "\r\n",
+         "no record: the line does not begin with \":\""},
+        {"too short", ":0000\r\n", "no record: 5 characters, fewer than a record has"},
+        {"over-long", over, "no record: 999 characters, more than a record has"},
+        {"a type 04 record of count 00", ":00000004FC\r\n", "an extended address record without four hex digits"},
     };
     for (const auto& c : cases) {
         std::string m = refused(fill(1, 'F') + c.line + kEnd, groups({kG1}));
-        EXPECT_NE(m.find(c.expect), std::string::npos) << c.what << ": " << m;
-        EXPECT_NE(m.find("must read"), std::string::npos) << c.what << ": " << m;
+        EXPECT_EQ(m.substr(0, 15 + c.expect.size()), "in.mcs line 2: " + c.expect) << c.what;
     }
     // Lower-case digits are hex digits.
     std::string lower = fill(1, 'F') + intelRecord(0, 0x10, kG1).replace(3, 4, "001a");
+    lower = lower.substr(0, lower.size() - 4) + intelRecord(0, 0x1a, kG1).substr(41);
     EXPECT_EQ(merge(lower + kEnd, groups({kG2})), lower + intelRecord(0, 0x30, kG2) + kEnd);
 }
 

@@ -199,8 +199,8 @@ TEST_F(MergeMcsdata, RefusesARecordWhoseAddressFieldsAreNoHex) {
     for (const std::string& line :
          {std::string(":1000X000") + std::string(34, 'F') + "\r\n", std::string(":020000021X00EC\r\n")}) {
         std::string r = merge(kBody + line + kEnd, "0123456789ABCDEF\r\n");
-        EXPECT_EQ(r.rfind("REFUSED: in.mcs line 4: ", 0), 0u) << r;
-        EXPECT_NE(r.find("must read"), std::string::npos) << r;
+        EXPECT_EQ(r.rfind("REFUSED: in.mcs line 4: no record: a character that is no hex digit in column ", 0), 0u)
+            << r;
     }
 }
 

@@ -62,10 +62,10 @@ TEST_F(MergeRefusals, DataThatTheTwoKindsOfReaderPlaceApartAreRefusedAtTheFirstS
     } cases[] = {
         {"type 04, then type 02", kEla1 + kEsa1000 + kData + kData, "in.mcs line 3: "},
         {"type 02, then type 04", kEsa1000 + kEla1 + kData, "in.mcs line 3: "},
-        {"sound data before", kEla1 + kData + kEsa1000 + ":00000000FF\r\n" + kData, "in.mcs line 5: "},
+        {"sound data before", kEla1 + kData + kEsa1000 + ":0000000000\r\n" + kData, "in.mcs line 5: "},
         {"lower-case digits", kEla1 + ":020000020a00f2\r\n" + kData, "in.mcs line 3: "},
         {"an address record of another count", kEla1 + intelRecord(2, 0, "10000000") + kData, "in.mcs line 3: "},
-        {"a data record without bytes only", kEla1 + kEsa1000 + ":00000000FF\r\n", ""},
+        {"a data record without bytes only", kEla1 + kEsa1000 + ":0000000000\r\n", ""},
         {"no data behind", kEla1 + kData + kEsa1000, ""},
         {"a type 02 base of 0 first (as objcopy writes)", kEsa0 + kEla1 + kData, ""},
         // One base set back to 0 over the other: those that add the bases
@@ -94,8 +94,18 @@ TEST_F(MergeRefusals, AnEndOfFileRecordOfByteCount02IsRefusedByMcsbootAndEndsThe
 
 namespace {
 
-// Where a run with --at or --align starts appending, read from the input
-// before anything is written: the start, or the message it is refused with.
+// Where the merge starts appending, as it decides at the input's end-of-file
+// record: the input read by InputPlace, line by line.
+std::uint64_t startIn(const std::string& path, const AppendAt& at, std::uint64_t bytes) {
+    McsLines in(path, kMcsdataMerge.order);
+    InputPlace input;
+    while (in.next())
+        if (input.take(in, kMcsdataMerge)) return input.start(at, bytes);
+    noEndOfFile(path);
+}
+
+// Where a run with --at or --align starts appending: the start, or the
+// message it is refused with.
 TEST_F(MergeRefusals, TheStartThatAtAndAlignAskForIsRefusedWhereItOverlapsOrPassesTheTop) {
     using Kind = AppendAt::Kind;
     struct Case {
@@ -145,7 +155,7 @@ TEST_F(MergeRefusals, TheStartThatAtAndAlignAskForIsRefusedWhereItOverlapsOrPass
         put("in.mcs", c.input);
         std::string got;
         try {
-            got = hex8(appendedStart("in.mcs", kMcsdataMerge, c.at, c.bytes));
+            got = hex8(startIn("in.mcs", c.at, c.bytes));
         } catch (const Failure& f) {
             got = f.what();
         }

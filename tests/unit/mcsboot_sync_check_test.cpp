@@ -42,11 +42,7 @@ protected:
 
 std::string str(std::size_t n, char c) { return std::string(n, c); }
 
-std::string dataRecord(const std::string& data) {
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X000000", static_cast<unsigned>(data.size() / 2));
-    return head + data + "00\r\n";  // the checksum is never looked at
-}
+std::string dataRecord(const std::string& data) { return intelRecord(0, 0, data); }
 
 const std::string kEnd = ":00000001FF\r\n";
 
@@ -63,28 +59,53 @@ TEST_F(SyncCheck, TheSwappedSyncWordIsFoundByCharacterAcrossRecords) {
         {"seven characters only", dataRecord("F9F1F5F0F9F1F5FE") + kEnd, 0},
         {"a broken start is not retried", dataRecord("FF9F1F5FD0") + kEnd, 0},
         {"lower case", dataRecord("f9f1f5fd") + kEnd, 0},
-        {"in a start linear address record", ":04000005F9F1F5FD00\r\n" + kEnd, 0},
-        {"in an extended address record", ":02000004F9F100\r\n:02000004F5FD00\r\n" + kEnd, 0},
+        {"in a start linear address record", intelRecord(5, 0, "F9F1F5FD") + kEnd, 0},
+        {"in an extended address record", intelRecord(4, 0, "F9F1") + intelRecord(4, 0, "F5FD") + kEnd, 0},
         {"after the end-of-file record", kEnd + dataRecord("F9F1F5FD"), 1},
         {"no data records", ":020000040000FA\r\n" + kEnd, 0},
-        {"empty file", "", 0},
-        {"count 0", ":00000000F9F1F5FD\r\n" + kEnd, 0},
-        {"only the count's digits are data", ":02000000F9F1F5FD00\r\n" + kEnd, 0},
-        {"lines too short to have a type", ":0\r\n\r\n:1000\r\n" + kEnd, 0},
+        {"count 0", intelRecord(0, 0, "") + kEnd, 0},
+        {"only the count's digits are data", dataRecord("F9F1") + dataRecord("F5") + kEnd, 0},
+        {"blank lines", "\r\n" + dataRecord("F9F1") + "\r\n" + dataRecord("F5FD") + kEnd, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(warnings(c.mcs), c.warnings) << c.what;
 }
 
-TEST_F(SyncCheck, ADataRecordShorterThanItsCountGivesTheCharactersItHas) {
-    // Count 10 but only "F9F1" before the line end: the line end and the
-    // next line are not taken, so the instance still spans the two records.
-    EXPECT_EQ(warnings(":10000000F9F1\r\n" + dataRecord("F5FD0000") + kEnd), 1);
-    // The characters it has run up to the line end, the checksum's place included.
-    EXPECT_EQ(warnings(":10000000F9F1F5FD\r\n" + kEnd), 1);
-    // A last line without a line end.
-    EXPECT_EQ(warnings(dataRecord("0000F9F1") + ":10000000F5FD"), 1);
-    // A count field that is no hex digits announces more than the line holds.
-    EXPECT_EQ(warnings(":!!000000F9F1F5FD\r\n" + kEnd), 1);
+// The check reads the input MCS file first: a line that no reader takes is
+// refused there, before any warning, as the merge would refuse it. Lines
+// after the end-of-file record are looked at for their data only.
+TEST_F(SyncCheck, ALineThatIsNoSoundRecordIsRefusedBeforeAnyWarning) {
+    const std::string instance = dataRecord("F9F1F5FD");
+    const struct {
+        const char* what;
+        std::string mcs;
+        std::string message;
+    } cases[] = {
+        {"shorter than its count", instance + ":10000000F9F1\r\n" + kEnd,
+         "in.mcs line 2: no record: 13 characters where the count field (10) calls for 43"},
+        {"a count field of no hex digits", instance + ":!!000000F9F1F5FD\r\n" + kEnd,
+         "in.mcs line 2: no record: a character that is no hex digit in column 2"},
+        {"a wrong checksum", instance + ":04000000F9F1F5FD00\r\n" + kEnd,
+         "in.mcs line 2: checksum 00 where the record calls for 20"},
+        {"over-long", instance + ":04000005" + str(3000, 'A') + "\r\n" + kEnd,
+         "in.mcs line 2: no record: 999 characters, more than a record has"},
+        {"no end-of-file record", instance, "in.mcs: no end-of-file record; nothing would be appended"},
+        {"empty", "", "in.mcs: no end-of-file record; nothing would be appended"},
+    };
+    for (const auto& c : cases) {
+        put("in.mcs", c.mcs);
+        testing::internal::CaptureStdout();
+        std::string message;
+        try {
+            mcsboot::checkMCS("in.mcs", "9F8FAFBF");
+        } catch (const Failure& f) {
+            message = f.what();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.what;
+    }
+    // Behind the end-of-file record nothing is refused, and sound data
+    // records still count.
+    EXPECT_EQ(warnings(kEnd + ":10000000F9F1\r\n" + instance), 1);
 }
 
 TEST_F(SyncCheck, TheSyncWordGivesThePatternOfItsCompleteBytePairs) {
@@ -100,20 +121,6 @@ TEST_F(SyncCheck, TheSyncWordGivesThePatternOfItsCompleteBytePairs) {
     EXPECT_EQ(warnings(dataRecord("00F9") + kEnd, "9F"), 1);
     EXPECT_EQ(warnings(dataRecord("F9F1") + kEnd, "9"), 0);
     EXPECT_EQ(warnings(dataRecord("F9F1") + kEnd, ""), 0);
-}
-
-TEST_F(SyncCheck, AnOverLongMcsLineIsOneLineForTheCheck) {
-    // A start linear address record of 3000 characters. Cut into pieces of
-    // 999, its second piece would look like a data record holding F9F1F5FD.
-    std::string line = ":04000005" + str(990, 'A');
-    ASSERT_EQ(line.size(), 999u);
-    line += ":04000000F9F1F5FD" + str(3000 - 999 - 17, 'A');
-    EXPECT_EQ(warnings(line + "\r\n" + kEnd), 0);
-    // A data record of 3000 characters gives its count's worth of data.
-    std::string data = ":FF000000" + str(500, '0') + "F9F1F5FD" + str(2, '0') + str(2491, 'F');
-    EXPECT_EQ(warnings(data + "\r\n" + kEnd), 1);
-    std::string beyond = ":FF000000" + str(510, '0') + "F9F1F5FD" + str(2483, '0');
-    EXPECT_EQ(warnings(beyond + "\r\n" + kEnd), 0);
 }
 
 // The check as a plain character-by-character scan: the match count goes up
@@ -184,10 +191,8 @@ TEST_F(SyncCheck, TheCheckCountsAsAPlainScanOnLargeRandomImages) {
                     }
                 }
                 field.resize(2 * bytes);
-                char head[16];
-                std::snprintf(head, sizeof head, ":%02X000000", static_cast<unsigned>(bytes));
-                mcs += head + field + "00\r\n";
-                if (next() % 7 == 0) mcs += ":02000004" + field.substr(0, 4) + "00\r\n";  // no data
+                mcs += dataRecord(field);
+                if (next() % 7 == 0) mcs += intelRecord(4, 0, field.substr(0, 4));  // no data
                 data += field;
             }
             mcs += ":00000001FF\r\n";
@@ -204,7 +209,7 @@ TEST_F(SyncCheck, TheCheckCountsAsAPlainScanOnLargeRandomImages) {
 std::string image(std::string digits) {
     digits.resize((digits.size() + 31) / 32 * 32, '0');
     std::string mcs;
-    for (std::size_t at = 0; at < digits.size(); at += 32) mcs += ":10000000" + digits.substr(at, 32) + "00\r\n";
+    for (std::size_t at = 0; at < digits.size(); at += 32) mcs += dataRecord(digits.substr(at, 32));
     return mcs + ":00000001FF\r\n";
 }
 

@@ -1,0 +1,43 @@
+#include "writers/mcs_lines.h"
+
+#include "failure.h"
+
+static_assert(hexrec::kReadBehind <= kPieceReadBehind, "a piece is taken apart where it stands");
+
+McsLines::McsLines(const std::string& path, const ArgumentOrder& order) : in_(path), order_(order) {}
+
+bool McsLines::next() {
+    bool lineEnd = false;
+    text_ = in_.pieceInPlace(kPieceMax, size_, lineEnd);
+    if (size_ == 0 && !lineEnd) return false;
+    hexrec::parseRecordInPlace(text_, size_, r_, bytes_);
+    r_.lineEnd = lineEnd ? hexrec::LineEnd::CrLf : hexrec::LineEnd::None;
+    ++r_.line;
+    return true;
+}
+
+std::string McsLines::where() const { return name() + " line " + std::to_string(number()) + ": "; }
+
+void McsLines::require() {
+    using hexrec::Form;
+    if (r_.form == Form::Ok && hexrec::knownType(r_.type)) {  // nearly every line
+        records_ = true;
+        return;
+    }
+    if (r_.form == Form::Empty) return;
+    if (r_.form == Form::NoColon && !records_)
+        fail(argumentOrder(name(), number(), false, order_.otherInput, order_.usage));
+    records_ = true;
+    fail(where() + hexrec::fault(r_) +
+         "; readers refuse such a line: write the input MCS file again with the tool "
+         "that made it");
+}
+
+void checkFirstLine(const std::string& path, const ArgumentOrder& order) {
+    McsLines in(path, order);
+    while (in.next()) {
+        if (in.record().form == hexrec::Form::Empty) continue;
+        if (in.record().form == hexrec::Form::NoColon) in.require();
+        return;
+    }
+}
