@@ -5,7 +5,7 @@
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
-FUZZ_TARGETS = fuzz_memory fuzz_userdata fuzz_merge_mcsboot fuzz_merge_mcsdata fuzz_sync fuzz_mcsinfo
+FUZZ_TARGETS ?= fuzz_memory fuzz_userdata fuzz_merge_mcsboot fuzz_merge_mcsdata fuzz_sync fuzz_mcsinfo fuzz_elf
 FUZZ_FLAGS ?= -max_len=8192 -len_control=10
 # The targets work in a private folder of their own, so every path is absolute.
 FUZZ_DIR = $(abspath $(FUZZ_BUILD))
