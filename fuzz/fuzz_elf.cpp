@@ -48,8 +48,7 @@ std::string stream(const std::string& file, const std::vector<appended::ElfBlock
     std::string s = kSync;
     char field[24];
     for (const appended::ElfBlock& b : blocks) {
-        std::snprintf(field, sizeof field, "%08X%08x", static_cast<unsigned>(b.address),
-                      static_cast<unsigned>(b.size));
+        std::snprintf(field, sizeof field, "%08X%08x", static_cast<unsigned>(b.address), static_cast<unsigned>(b.size));
         s += field;
         for (std::uint64_t i = 0; i < b.size; ++i) s += hexByte(static_cast<unsigned char>(file[b.offset + i]));
     }

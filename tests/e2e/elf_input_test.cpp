@@ -178,6 +178,12 @@ const Crafted kLoadRules[] = {
            {".empty", kProgBits, kAlloc, 0x1000, D, 0}})},
     {"a section that ends at FFFFFFFF",
      spec({{kLoad, D, 0xFFFFFFF0, 0xFFFFFFF0, 0x10, 0x10}}, {{".top", kProgBits, kAlloc, 0xFFFFFFF0, D, 0x10}})},
+    {"the section count and the name table's index kept in section 0", [] {
+         elf::Spec s = spec({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}},
+                            {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}, {".b", kProgBits, kAlloc, 0x3000, D + 0x10, 8}});
+         s.countsInSectionZero = true;
+         return s;
+     }()},
 };
 
 TEST(ElfInput, SectionsLoadWhereObjcopyPutsThemInEveryWidthAndByteOrder) {

@@ -36,6 +36,9 @@ struct Spec {
     std::vector<Segment> segments;
     std::vector<Section> sections;
     bool sectionHeaders = true;
+    // The section count and the name table's index kept in section 0, as
+    // files with very many sections keep them: e_shnum 0, e_shstrndx FFFF.
+    bool countsInSectionZero = false;
     std::string data;  // the bytes from kDataAt on
 };
 
@@ -90,8 +93,9 @@ inline Image build(const Spec& s) {
     put(b, rest + 2, m.segmentSize, 2, s.big);
     put(b, rest + 4, s.segments.size(), 2, s.big);
     put(b, rest + 6, s.sectionHeaders ? m.sectionSize : 0, 2, s.big);
-    put(b, rest + 8, s.sectionHeaders ? count : 0, 2, s.big);
-    put(b, rest + 10, s.sectionHeaders ? count - 1 : 0, 2, s.big);
+    const bool zero = s.countsInSectionZero;
+    put(b, rest + 8, s.sectionHeaders && !zero ? count : 0, 2, s.big);
+    put(b, rest + 10, !s.sectionHeaders ? 0 : zero ? 0xFFFF : count - 1, 2, s.big);
     for (std::size_t i = 0; i < s.segments.size(); ++i) {
         const Segment& p = s.segments[i];
         const std::uint64_t at = m.phoff + i * m.segmentSize;
@@ -112,7 +116,7 @@ inline Image build(const Spec& s) {
     }
     if (!s.sectionHeaders) return m;
     auto header = [&](std::uint64_t i, std::uint64_t name, std::uint32_t type, std::uint64_t flags, std::uint64_t addr,
-                      std::uint64_t offset, std::uint64_t size) {
+                      std::uint64_t offset, std::uint64_t size, std::uint64_t link = 0) {
         const std::uint64_t at = m.shoff + i * m.sectionSize;
         put(b, at, name, 4, s.big);
         put(b, at + 4, type, 4, s.big);
@@ -120,9 +124,12 @@ inline Image build(const Spec& s) {
         put(b, at + 8 + w, addr, w, s.big);
         put(b, at + 8 + 2 * w, offset, w, s.big);
         put(b, at + 8 + 3 * w, size, w, s.big);
+        put(b, at + 8 + 4 * w, link, 4, s.big);
         put(b, at + m.sectionSize - 1, 0, 1, s.big);  // the whole header stands in the file
     };
-    header(0, 0, 0, 0, 0, 0, 0);
+    if (s.countsInSectionZero) header(0, 0, 0, 0, 0, 0, count, count - 1);
+    else
+        header(0, 0, 0, 0, 0, 0, 0);
     for (std::size_t i = 0; i < s.sections.size(); ++i) {
         const Section& c = s.sections[i];
         header(i + 1, nameAt[i], c.type, c.flags, c.addr, c.offset, c.size);
