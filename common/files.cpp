@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -261,10 +262,90 @@ std::string replacedFile(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+const char* kindName(FileKind kind) {
+    switch (kind) {
+    case FileKind::Mcs:
+        return "an MCS file";
+    case FileKind::Svg:
+        return "an SVG file";
+    case FileKind::Html:
+        return "an HTML page";
+    case FileKind::Memory:
+        break;
+    }
+    return "a memory file";
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+// True when a line of head begins as a record does: ":" and two hex digits.
+bool holdsRecord(const std::string& head) {
+    for (std::size_t at = 0; at < head.size(); at = head.find('\n', at) + 1) {
+        if (head[at] == ':' && at + 2 < head.size() && std::isxdigit(static_cast<unsigned char>(head[at + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(head[at + 2])))
+            return true;
+        if (head.find('\n', at) == std::string::npos) break;
+    }
+    return false;
+}
+
+// The kind of a file whose first bytes are head (a UTF-8 byte-order mark
+// skipped), or "" when head is empty; else what it is: "binary data" for
+// NUL bytes, or "text (line 1: \"...\")".
+std::string kindOf(std::string head, FileKind& kind, bool& known) {
+    known = false;
+    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) head.erase(0, 3);
+    if (head.empty()) return std::string();
+    known = true;
+    const std::size_t lead = head.find_first_not_of(" \t\r\n");
+    const std::string text = lead == std::string::npos ? std::string() : head.substr(lead);
+    if (startsWithNoCase(text, "<svg") || (startsWithNoCase(text, "<?xml") && text.find("<svg") != std::string::npos))
+        kind = FileKind::Svg;
+    else if (startsWithNoCase(text, "<!doctype html") || startsWithNoCase(text, "<html"))
+        kind = FileKind::Html;
+    else if (holdsRecord(head))
+        kind = FileKind::Mcs;
+    else if (!text.empty() && (text[0] == '@' || text[0] == '/'))
+        kind = FileKind::Memory;
+    else
+        known = false;
+    if (known) return kindName(kind);
+    if (head.find('\0') != std::string::npos) return "binary data";
+    std::string line = head.substr(0, head.find_first_of("\r\n"));
+    if (line.size() > 60) line = line.substr(0, 60) + "...";
+    return "text (line 1: \"" + escapedText(line) + "\")";
+}
+
+}  // namespace
+
+void refuseOtherKind(const std::string& path, FileKind kind) {
+    const std::string target = destination(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(pathOf(target), ec)) return;
+    std::FILE* f = openFile(target, "rb");
+    if (!f) return;  // the write that follows says why it cannot
+    char buf[4096];
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    FileKind found = kind;
+    bool known = false;
+    const std::string what = kindOf(std::string(buf, n), found, known);
+    if (what.empty() || (known && found == kind)) return;
+    fail(path + " is " + what + ", not " + kindName(kind) +
+         ", and is not replaced: name another file or remove it first");
+}
+
 // Written through, the file is its own temporary file: temp_ == target_.
-NewFile::NewFile(const std::string& path)
+NewFile::NewFile(const std::string& path, FileKind kind)
     : path_(path),
-      target_(replacedFile(path)),
+      target_((refuseOtherKind(path, kind), replacedFile(path))),
       temp_(target_ == path && writtenThrough(path) ? path : temporaryBeside(target_)) {
     if (temp_ != target_) {
         refuseWriteProtected(target_, path_);

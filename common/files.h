@@ -28,11 +28,23 @@ void removeQuietly(const std::string& path);
 // folder that does not exist.
 void refuseUncreatable(const std::string& path);
 
-// The new MCS file: written under a temporary name beside it and renamed into
-// place by commit(). Destroyed without commit, it leaves the name as it was.
+// What the tools write, as far as the start of a file tells: an MCS file
+// (its first line a record), an SVG file, an HTML page, a memory file (its
+// first line a block address or a comment).
+enum class FileKind { Mcs, Svg, Html, Memory };
+
+// Refuses (with a Failure) to replace the file at path with a file of kind
+// when it holds something else: only a file of that kind, an empty file, a
+// device or a pipe (written through) or nothing is replaced. The message says
+// what was found ("text (line 1: \"notes\")", "an MCS file").
+void refuseOtherKind(const std::string& path, FileKind kind);
+
+// A new file of kind (refuseOtherKind first): written under a temporary name
+// beside it and renamed into place by commit(). Destroyed without commit, it
+// leaves the name as it was.
 class NewFile {
 public:
-    explicit NewFile(const std::string& path);
+    NewFile(const std::string& path, FileKind kind);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;

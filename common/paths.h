@@ -37,6 +37,12 @@ bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
 // extension, which names that device in every folder.
 bool windowsDeviceName(const std::string& name);
 
+// s for a line of text that a terminal shows: a line end, a tab and every
+// other control character written out as \n, \r, \t, \xNN, and a byte that
+// is no part of a UTF-8 character as \xNN, so that a name can neither begin
+// a line of its own nor send a terminal a command. Other text stays as it is.
+std::string escapedText(const std::string& s);
+
 // Text for standard output (or standard error). On a Windows console the
 // UTF-8 of names is shown through the console's UTF-16 interface, so that it
 // reads right whatever the console's code page; a file or a pipe gets the

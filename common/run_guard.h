@@ -16,6 +16,14 @@ bool inputsOpen(const std::vector<std::string>& inputs);
 void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
                 const std::vector<std::string>& workingFiles);
 
+// Refuses (with a Failure naming tool) a file in the current folder under the
+// name of one of workingFiles that holds anything but what a run of these
+// tools leaves there: the run would overwrite and remove it. copy is the
+// working file that holds the text of the user's input file without its
+// comments; the others hold hex text streams. A leftover of an earlier run,
+// complete or cut short, passes.
+void refuseForeignFiles(const std::vector<std::string>& workingFiles, const std::string& copy, const char* tool);
+
 void removeAll(const std::vector<std::string>& files);
 
 // The exit status of a run: status, or 1 when the console could not take the

@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "mcsboot/stages.h"
 #include "mcsboot/working_files.h"
+#include "paths.h"
 #include "writers/run_writer.h"
 
 namespace {
@@ -41,13 +42,15 @@ void checkSyncWord(const std::string& sync) {
 WriterRun start(const std::vector<std::string>& args) {
     const std::string mem = args[1], mcs = args[2], out = args[3];
     const std::string sync = args.size() == 5 ? args[4] : appended::kDefaultSync;
-    say("Input MEM File: %s\n", mem.c_str());
-    say("Input MCS File: %s\n", mcs.c_str());
-    say("Output MCS File: %s\n", out.c_str());
-    say("SYNCWORD: %s\n\n", sync.c_str());
+    say("Input MEM File: %s\n", escapedText(mem).c_str());
+    say("Input MCS File: %s\n", escapedText(mcs).c_str());
+    say("Output MCS File: %s\n", escapedText(out).c_str());
+    say("SYNCWORD: %s\n\n", escapedText(sync).c_str());
     WriterRun r;
     r.working = mcsboot::kWorkingFiles;
     r.removed = mcsboot::kRemovedByMain;
+    r.copy = mcsboot::kProgram;
+    r.tool = "mcsboot";
     r.merge = &kMcsbootMerge;
     r.checkArguments = [sync] { checkSyncWord(sync); };
     // Also before the sync word check warns of anything.

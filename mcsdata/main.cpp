@@ -8,6 +8,7 @@
 #include "console.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
+#include "paths.h"
 #include "writers/run_writer.h"
 
 namespace {
@@ -32,14 +33,16 @@ WriterRun start(const std::vector<std::string>& args) {
     // -noswap fourth, -debug fifth.
     const bool noswap = args.size() > 4 && args[4] == "-noswap";
     const bool debug = args.size() > 5 && args[5] == "-debug";
-    say("\nInput Data File: %s\n", data.c_str());
-    say("Input MCS File: %s\n", mcs.c_str());
-    say("Output MCS File: %s\n", out.c_str());
+    say("\nInput Data File: %s\n", escapedText(data).c_str());
+    say("Input MCS File: %s\n", escapedText(mcs).c_str());
+    say("Output MCS File: %s\n", escapedText(out).c_str());
     say(noswap ? "User Data will not be swapped.\n\n" : "User Data will be swapped.\n\n");
     WriterRun r;
     r.working = noswap ? mcsdata::kRemovedNoswap : mcsdata::kRemovedSwap;
     r.removed = r.working;
     r.keepWorking = debug;
+    r.copy = mcsdata::kProgram;
+    r.tool = "mcsdata";
     r.merge = &kMcsdataMerge;
     // With -debug too.
     r.checkInput = [data](const std::string& dataAt) {

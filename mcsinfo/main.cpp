@@ -73,6 +73,10 @@ int run(mcsinfo::Options o) {
     if (!o.verifyData.empty()) o.verifyDataAt = in[k++];
     mcsinfo::Report r = mcsinfo::readImage(o.imageAt, o);
     r.file = o.image;
+    // A map of nothing, or a file read as the image that is none (the
+    // image and an output swapped): no output is written over anything.
+    const bool outputs = !o.map.empty() || !o.html.empty() || !o.extractBoot.empty();
+    if (outputs && r.records == 0) fail("the image " + o.image + " holds no record: nothing written");
     bool sound = r.defects.empty();
     if (!o.verifyBoot.empty()) mcsinfo::verifyBoot(o, r);
     if (!o.verifyData.empty()) mcsinfo::verifyData(o, r);

@@ -193,7 +193,7 @@ void noEndOfFile(const std::string& inputMcs) { fail(inputMcs + ": no end-of-fil
 void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
                  const MergeSettings& settings, const AppendAt& at, std::uint64_t bytes) {
     McsLines in(inputMcs, settings.order);
-    NewFile out(newMcs);
+    NewFile out(newMcs, FileKind::Mcs);
     Groups groups(stream, settings);
 
     InputPlace input;
@@ -203,7 +203,11 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
 
     TextOut& o = out.out();
     const std::uint64_t start = input.start(at, bytes);
-    if (at.given() && settings.saysAppendedAt) say("Appended at: %s\n", appendedAtText(start, at).c_str());
+    // No data stand at the start: an address would tell of data that are
+    // not there (and at the top, be one past FFFFFFFF).
+    if (at.given() && settings.saysAppendedAt && bytes == 0) say("Appended at: nothing, there are no data to append\n");
+    else if (at.given() && settings.saysAppendedAt)
+        say("Appended at: %s\n", appendedAtText(start, at).c_str());
     Appender append(o, input.place().base(), start, input.place().segmentResetNeeded());
     char g[kGroup];
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);

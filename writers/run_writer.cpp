@@ -22,6 +22,7 @@ int run(const WriterRun& r, const std::vector<std::string>& names, const std::st
     try {
         lock = std::make_unique<RunLock>();
         guardFiles(names, out, r.working);
+        refuseForeignFiles(r.working, r.copy, r.tool);
         if (r.checkArguments) r.checkArguments();
         in = std::make_unique<Inputs>(names);
         // An input MCS file that is none (the arguments in another order)

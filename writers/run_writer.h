@@ -19,6 +19,8 @@ struct WriterRun {
     std::vector<std::string> working;  // every working file: none may be named, all removed after a failure
     std::vector<std::string> removed;  // removed, in this order, at the end of a completed run
     bool keepWorking = false;          // none removed (mcsdata's -debug)
+    std::string copy;                  // the working file that holds the first input's text without comments
+    const char* tool = "";             // the writer's name, for messages
     const MergeSettings* merge = nullptr;
     // Refuses what the arguments alone tell (mcsboot's sync word) with a Failure.
     std::function<void()> checkArguments;

@@ -13,7 +13,7 @@ namespace mcsinfo {
 
 namespace {
 
-void write(const std::string& path, const std::string& text) {
+void write(const std::string& path, FileKind kind, const std::string& text) {
     if (path == "-") {
         // The document is the run's whole output there: a write that fails is
         // a file that cannot be written, as for a file of its own.
@@ -22,7 +22,7 @@ void write(const std::string& path, const std::string& text) {
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail(systemError("cannot write", "standard output"));
         return;
     }
-    NewFile f(path);
+    NewFile f(path, kind);
     f.out().write(text);
     f.commit();
 }
@@ -53,8 +53,8 @@ void writeMapOutputs(const Options& o, const Report& r) {
     if (o.map.empty() && o.html.empty()) return;
     Report shown = r;
     shown.zoomScale = o.zoomScale == "true" ? ZoomScale::True : o.zoomScale == "fit" ? ZoomScale::Fit : ZoomScale::Auto;
-    if (!o.map.empty()) write(o.map, svgMap(shown));
-    if (!o.html.empty()) write(o.html, htmlPage(shown));
+    if (!o.map.empty()) write(o.map, FileKind::Svg, svgMap(shown));
+    if (!o.html.empty()) write(o.html, FileKind::Html, htmlPage(shown));
 }
 
 }  // namespace mcsinfo

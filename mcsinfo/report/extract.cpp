@@ -50,7 +50,7 @@ std::string extractBoot(const Options& o, const Report& r) {
             for (std::uint64_t x = lo; x < hi; ++x) data[k][x - b.start] = reverseBits(p[x - a]);
         }
     });
-    NewFile out(o.extractBoot);
+    NewFile out(o.extractBoot, FileKind::Memory);
     std::uint64_t bytes = 0;
     for (std::size_t k = 0; k < img.blocks.size(); ++k) {
         writeBlock(out.out(), img.blocks[k], data[k]);

@@ -19,7 +19,7 @@ namespace {
 const std::string kEnd = endOfFileRecord();
 const std::string kImage = workedImageBody() + kEnd;
 const std::string kMem = crlf("// boot\n@00000000\n01020304\n");
-const std::string kOld = crlf("the new MCS file of an earlier run\n");
+const std::string kOld = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
 // Runs mcsboot in dir and checks that it was refused with exactly this
 // console output and that the folder is as it was.

@@ -342,7 +342,7 @@ TEST(McsbootRun, AnEarlierNewMcsFileIsReplaced) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
-    dir.write("out.mcs", std::string(5000, 'x'));
+    dir.write("out.mcs", ":00000001FF\r\n" + std::string(5000, 'x'));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     expectWorkedResult(dir);
@@ -355,7 +355,7 @@ TEST(McsbootRun, ANewMcsFileNamedThroughASymbolicLinkReplacesItsTarget) {
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
     fs::create_directory(dir.file("keep"));
-    dir.write("keep/boot.mcs", "old\r\n");
+    dir.write("keep/boot.mcs", ":00000001FF\r\n");
     fs::create_symlink("keep/boot.mcs", dir.file("out.mcs"));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
@@ -369,9 +369,10 @@ TEST(McsbootRun, WorkingFilesLeftByAnEarlierRunAreReplacedAndRemoved) {
     TempDir dir;
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
-    for (const char* w : {mcsboot::kCheckMcs, mcsboot::kProgram, mcsboot::kProgram2, mcsboot::kProgramSwapped,
-                          mcsboot::kProgramMcsFormat})
-        dir.write(w, "@00000000\r\nFFFF\r\n" + std::string(3000, '5'));
+    // As a killed run leaves them: cut short, a block length not filled in.
+    dir.write(mcsboot::kProgram, "@00000000\r\nFFFF\r\n" + std::string(3000, '5'));
+    for (const char* w : {mcsboot::kCheckMcs, mcsboot::kProgram2, mcsboot::kProgramSwapped, mcsboot::kProgramMcsFormat})
+        dir.write(w, "9F8FAFBF00000000        FFFF\r\n" + std::string(3000, '5'));
     Result r = runMcsboot(dir, {"p.mem", "in.mcs", "out.mcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
@@ -386,12 +387,13 @@ namespace {
 TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
     SKIP_FOR_WINDOWS_BINARIES("links");
     // A link left in the run folder under a working file's name, to a file
-    // that the command line does not name: the run replaces the link, and
-    // the file it leads to keeps its content.
+    // that the command line does not name and that holds what a run leaves
+    // there: the run replaces the link, and the file it leads to keeps its
+    // content. (A link to anything else is refused: working_files_test.cpp.)
     TempDir dir;
     fs::create_directory(dir.file("keep"));
-    dir.write("keep/notes.txt", "notes\r\n");
-    dir.write("keep/log.txt", "log\r\n");
+    dir.write("keep/notes.txt", "@00000000\r\n0123\r\n");
+    dir.write("keep/log.txt", "4567\r\n");
     dir.write("p.mem", kMem);
     dir.write("in.mcs", kImage);
     fs::create_symlink("keep/notes.txt", dir.file(mcsboot::kProgram));
@@ -400,8 +402,8 @@ TEST(McsbootRun, AWorkingFileNameThatIsALinkToAnotherFileLeavesThatFileAlone) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, mcsbootReport("p.mem", "in.mcs", "out.mcs") + kCompleted);
     expectWorkedResult(dir);
-    EXPECT_EQ(dir.read("keep/notes.txt"), "notes\r\n");
-    EXPECT_EQ(dir.read("keep/log.txt"), "log\r\n");
+    EXPECT_EQ(dir.read("keep/notes.txt"), "@00000000\r\n0123\r\n");
+    EXPECT_EQ(dir.read("keep/log.txt"), "4567\r\n");
     EXPECT_EQ(dir.list(), (Names{"in.mcs", "keep", "out.mcs", "p.mem"}));
 }
 

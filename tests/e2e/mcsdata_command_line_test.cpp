@@ -99,7 +99,7 @@ TEST(McsdataCommandLine, WorkingFilesOfAnEarlierRunAreReplacedOrLeftAlone) {
     // Swap mode writes all three afresh and removes them.
     TempDir dir;
     prepare(dir);
-    for (const char* name : {mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}) dir.write(name, "old\r\n");
+    for (const char* name : {mcsdata::kProgram, mcsdata::kProgram2, mcsdata::kProgram3}) dir.write(name, "0123\r\n");
     expectCompleted(dir, runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs"}), true, "swap");
     EXPECT_EQ(dir.list(), kUserFiles);
 
@@ -107,7 +107,7 @@ TEST(McsdataCommandLine, WorkingFilesOfAnEarlierRunAreReplacedOrLeftAlone) {
     for (const Names& options : {Names{"-noswap"}, Names{"-noswap", "-debug"}}) {
         TempDir again;
         prepare(again);
-        again.write(mcsdata::kProgram3, "FF00 from an earlier run\r\n");
+        again.write(mcsdata::kProgram3, "FF00 from an earlier run\r\n");  // a run in no-swap mode does not look at it
         Names args{"d.txt", "in.mcs", "out.mcs"};
         args.insert(args.end(), options.begin(), options.end());
         expectCompleted(again, runMcsdata(again, args), false, options.back());
@@ -119,7 +119,7 @@ TEST(McsdataCommandLine, WorkingFilesOfAnEarlierRunAreReplacedOrLeftAlone) {
 TEST(McsdataCommandLine, AnExistingNewMcsFileIsReplaced) {
     TempDir dir;
     prepare(dir);
-    dir.write("out.mcs", std::string(100000, 'x'));
+    dir.write("out.mcs", ":00000001FF\r\n" + std::string(100000, 'x'));
     expectCompleted(dir, runMcsdata(dir, {"d.txt", "in.mcs", "out.mcs"}), true, "replaced");
 }
 

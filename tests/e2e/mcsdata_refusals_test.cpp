@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 
 const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kUser = crlf("# serial\n0123456789ABCDEF 0123456789ABCDEF\n");
-const std::string kPrevious = crlf("the new MCS file of an earlier run\n");
+const std::string kPrevious = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
 // Data records up to FFF0 of the topmost segment.
 std::string topSegment() { return ela(0xFFFF) + fill(4095) + endOfFileRecord(); }

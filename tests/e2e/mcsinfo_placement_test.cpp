@@ -187,7 +187,7 @@ TEST(McsinfoPlacement, WhatTheWritersRefuseMcsinfoListsWithTheSameReason) {
         dir.write("in.mcs", c.image);
         dir.write("p.mem", kMem);
         dir.write("user.txt", kUser);
-        dir.write("out.mcs", crlf("an earlier new MCS file\n"));
+        dir.write("out.mcs", crlf(":00000001FF\nan earlier new MCS file\n"));
         const auto before = snapshot(dir);
         for (bool mcsboot : {true, false}) {
             if (!mcsboot && !c.mcsdataToo) continue;

@@ -25,7 +25,7 @@ using Names = std::vector<std::string>;
 const std::string kImage = workedImageBody() + endOfFileRecord();
 const std::string kMem = crlf("@00000000\n01020304\n");
 const std::string kUser = crlf("00112233\n");
-const std::string kOld = crlf("the new MCS file of an earlier run\n");
+const std::string kOld = crlf(":00000001FF\nthe new MCS file of an earlier run\n");
 
 enum class Faulty { mem, user, sync, mcs };
 

@@ -178,9 +178,9 @@ TEST(McsinfoMap, AMapThatCannotReachStandardOutputIsAFailureThatSaysSo) {
 TEST(McsinfoMap, AnOldMapStaysUntilTheNewOneIsComplete) {
     TempDir dir;
     sampleBoot(dir);
-    dir.write("m.svg", "old");
+    dir.write("m.svg", "<svg>the map of an earlier run</svg>");
     EXPECT_EQ(runMcsinfo(dir, {"--map", "m.svg", "missing.mcs"}).status, 2);
-    EXPECT_EQ(dir.read("m.svg"), "old");
+    EXPECT_EQ(dir.read("m.svg"), "<svg>the map of an earlier run</svg>");
     EXPECT_EQ(runMcsinfo(dir, {"--map", "m.svg", "boot.mcs"}).status, 0);
     EXPECT_TRUE(has(dir.read("m.svg"), "Memory map of boot.mcs"));
 }

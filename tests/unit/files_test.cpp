@@ -23,7 +23,7 @@ namespace {
 class Files : public ScratchFolder {
 protected:
     static void writeNew(const std::string& path) {
-        NewFile file(path);
+        NewFile file(path, FileKind::Mcs);
         file.out().write(":00000001FF\n");
         file.commit();
     }

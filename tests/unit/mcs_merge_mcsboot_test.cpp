@@ -56,7 +56,7 @@ protected:
     static std::string refused(const std::string& input, const std::string& stream) {
         put("in.mcs", input);
         put("stream.txt", stream);
-        put("out.mcs", "the old new MCS file\r\n");
+        put("out.mcs", ":00000001FF\r\nthe old new MCS file\r\n");
         testing::internal::CaptureStdout();
         std::string what;
         try {
@@ -67,7 +67,7 @@ protected:
         }
         std::fflush(stdout);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(get("out.mcs"), "the old new MCS file\r\n");
+        EXPECT_EQ(get("out.mcs"), ":00000001FF\r\nthe old new MCS file\r\n");
         EXPECT_EQ(get("in.mcs"), input);
         EXPECT_EQ(files(), (std::vector<std::string>{"in.mcs", "out.mcs", "stream.txt"}));
         return what;

@@ -35,13 +35,13 @@ protected:
     static std::string run(const std::string& input, const MergeSettings& s) {
         put("in.mcs", input);
         put("stream.txt", kGroup + "\r\n");
-        put("out.mcs", "the earlier new MCS file\r\n");
+        put("out.mcs", ":00000001FF\r\nthe earlier new MCS file\r\n");
         testing::internal::CaptureStdout();
         try {
             populateMCS("in.mcs", "stream.txt", "out.mcs", s);
         } catch (const Failure& f) {
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-            EXPECT_EQ(get("out.mcs"), "the earlier new MCS file\r\n");
+            EXPECT_EQ(get("out.mcs"), ":00000001FF\r\nthe earlier new MCS file\r\n");
             EXPECT_EQ(files(), (std::vector<std::string>{"in.mcs", "out.mcs", "stream.txt"}));
             return f.what();
         }
