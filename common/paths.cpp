@@ -120,7 +120,7 @@ void writeConsole(const std::string& text, std::FILE* stream) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-bool windowsDeviceName(const std::string& name) {
+std::string windowsDevice(const std::string& name) {
     std::string base = nameOf(pathOf(name).filename());
     std::size_t dot = base.find('.');
     if (dot != std::string::npos) base.resize(dot);
@@ -128,10 +128,13 @@ bool windowsDeviceName(const std::string& name) {
     for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     static const char* const kNames[] = {"NUL", "CON", "PRN", "AUX", "CONIN$", "CONOUT$"};
     for (const char* n : kNames)
-        if (base == n) return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
-           base[3] <= '9';
+        if (base == n) return base;
+    const bool numbered = base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+                          base[3] >= '1' && base[3] <= '9';
+    return numbered ? base : std::string();
 }
+
+bool windowsDeviceName(const std::string& name) { return !windowsDevice(name).empty(); }
 
 namespace {
 

@@ -36,6 +36,8 @@ bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
 // A Windows device name (NUL, CON, COM1, ...), in any case and with any
 // extension, which names that device in every folder.
 bool windowsDeviceName(const std::string& name);
+// That device's name in capitals ("NUL" for nul.mcs), or "".
+std::string windowsDevice(const std::string& name);
 
 // s for a line of text that a terminal shows: a line end, a tab and every
 // other control character written out as \n, \r, \t, \xNN, and a byte that

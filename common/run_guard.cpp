@@ -13,7 +13,7 @@ bool inputsOpen(const std::vector<std::string>& inputs) {
     bool all = true;
     for (const std::string& in : inputs)
         if (!canOpenForReading(in)) {
-            say("File output error - cannot open %s", in.c_str());
+            say("File output error - cannot open %s", escapedText(in).c_str());
             all = false;
         }
     return all;
@@ -26,11 +26,17 @@ int consoleDone(int status) {
 
 void guardFiles(const std::vector<std::string>& inputs, const std::string& output,
                 const std::vector<std::string>& workingFiles) {
+    // The third argument forgotten: an option stands where the name belongs.
+    for (const char* o : {"-noswap", "-debug"})
+        if (output == o)
+            fail("the new MCS file " + output + " is the name of an option: name the new MCS file before the options" +
+                 " (a file named " + output + " is given as ./" + output + ")");
+    std::vector<std::string> args = inputs;
+    args.push_back(output);
+    refuseDeviceNames(args);
     for (const std::string& in : inputs)
         if (sameFile(in, output))
             fail("the new MCS file " + output + " is the input file " + in + "; name another new MCS file");
-    std::vector<std::string> args = inputs;
-    args.push_back(output);
     const std::string overwritten = " of this run, which it overwrites and removes; rename it or run in another folder";
     for (const std::string& arg : args)
         for (const std::string& w : workingFiles) {
@@ -122,11 +128,24 @@ void refuseForeignFiles(const std::vector<std::string>& workingFiles, const std:
     }
 }
 
+void refuseDeviceNames(const std::vector<std::string>& names) {
+#ifdef _WIN32
+    for (const std::string& n : names) {
+        const std::string device = windowsDevice(n);
+        if (!device.empty())
+            fail(n + " names the Windows device " + device +
+                 " (in every folder, with any extension), not a file: name another file");
+    }
+#else
+    static_cast<void>(names);
+#endif
+}
+
 void removeAll(const std::vector<std::string>& files) {
     for (const std::string& f : files) removeQuietly(f);
 }
 
 int reportFailure(const std::string& what) {
-    say("ERROR: %s\n", what.c_str());
+    say("ERROR: %s\n", escapedText(what).c_str());
     return 1;
 }

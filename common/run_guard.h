@@ -8,7 +8,8 @@
 // open NAME" (no line end) for each one that cannot be opened. True when all open.
 bool inputsOpen(const std::vector<std::string>& inputs);
 
-// Refuses (with a Failure) a new MCS file that is one of the input files, a
+// Refuses (with a Failure) a new MCS file named -noswap or -debug (its name
+// forgotten, an option in its place), a new MCS file that is one of the input files, a
 // file argument that is one of the run's working files or whose name differs
 // from one only in letter case (in the current folder, on any file system),
 // and a new MCS file that cannot be created as a file (a folder, a folder
@@ -23,6 +24,12 @@ void guardFiles(const std::vector<std::string>& inputs, const std::string& outpu
 // comments; the others hold hex text streams. A leftover of an earlier run,
 // complete or cut short, passes.
 void refuseForeignFiles(const std::vector<std::string>& workingFiles, const std::string& copy, const char* tool);
+
+// Refuses (with a Failure), in the Windows build, a file argument that is a
+// Windows device name (NUL, CON, COM1, ..., with any extension): it names the
+// device in every folder, so output to nul.mcs would vanish and input from
+// con.mem would wait for the keyboard.
+void refuseDeviceNames(const std::vector<std::string>& names);
 
 void removeAll(const std::vector<std::string>& files);
 

@@ -1,5 +1,6 @@
 // mcsinfo: shows what a PROM image (MCS file) holds, checks it, and
 // verifies the boot image or user data appended to it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #ifdef _WIN32
@@ -31,10 +32,22 @@
 
 namespace {
 
+// The lines of text, each with the names in it escaped (escapedText).
+std::string escapedLines(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        out += escapedText(text.substr(at, end - at));
+        if (end < text.size()) out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
 // Status 2: a usage error or a file that cannot be read or written. The
 // message goes to standard error, with CR LF like all console output.
 int refuse(const std::string& what) {
-    const std::string text = "mcsinfo: " + what + "\n";
+    const std::string text = "mcsinfo: " + escapedLines(what) + "\n";
     writeConsole(consoleText(text.data(), text.size()), stderr);
     return 2;
 }
@@ -49,11 +62,11 @@ int finish(int status) {
 // The line of a verification or extraction, and a word on defects found
 // on the way: the detail is in the summary.
 void checkLine(const mcsinfo::Report& r, const std::string& line) {
-    say("%s\n", line.c_str());
+    say("%s\n", escapedText(line).c_str());
     std::uint64_t n = r.defects.size() + r.defectsNotListed;
     if (n)
         say("The image has %llu defect%s: mcsinfo %s lists them\n", static_cast<unsigned long long>(n),
-            n == 1 ? "" : "s", r.file.c_str());
+            n == 1 ? "" : "s", escapedText(r.file).c_str());
 }
 
 // Every input is read once, as the writers read theirs: a pipe or a FIFO
@@ -61,6 +74,10 @@ void checkLine(const mcsinfo::Report& r, const std::string& line) {
 // extraction, the search of an image out of address order) reads again; a
 // device is refused before anything is written.
 int run(mcsinfo::Options o) {
+    std::vector<std::string> files;
+    for (const std::string& f : {o.image, o.verifyBoot, o.verifyData, o.extractBoot, o.map, o.html})
+        if (!f.empty() && f != "-") files.push_back(f);
+    refuseDeviceNames(files);
     if (!o.extractBoot.empty() && sameFile(o.extractBoot, o.image))
         fail("--extract-boot " + o.extractBoot + " would replace the image " + o.image + "; name another file");
     std::vector<std::string> names{o.image};

@@ -59,7 +59,21 @@ std::string optionOf(const std::string& arg, std::string& value, bool& inline_) 
     return "";
 }
 
+// The writers' options of one hyphen, -noswap and -debug, keep their place
+// among the arguments; with two they are no option.
+std::string unknownOption(const std::string& arg) {
+    std::string t = "unknown option " + arg;
+    for (const char* o : {"-noswap", "-debug"})
+        if (arg == std::string("-") + o) return t + ": the option is " + o + ", with one hyphen";
+    return t + ": the options are --at ADDRESS and --align SIZE; a file named " + arg + " is given as ./" + arg;
+}
+
 }  // namespace
+
+void refuseUnknownOptions(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (args[i].compare(0, 2, "--") == 0) fail(unknownOption(args[i]));
+}
 
 AppendAt takeAppendAt(std::vector<std::string>& args) {
     AppendAt at;
@@ -95,6 +109,7 @@ AppendAt takeAppendAt(std::vector<std::string>& args) {
         }
     }
     args = kept;
+    refuseUnknownOptions(args);
     return at;
 }
 

@@ -22,8 +22,13 @@ struct AppendAt {
 // 400000, 0x400000), at most FFFFFFFF and a multiple of 16; SIZE is a
 // power of two as parseSize reads it. A value that is no such number, an
 // option without a value, one given twice and both together end it with a
-// Failure.
+// Failure; so does any other argument that begins with "--"
+// (refuseUnknownOptions).
 AppendAt takeAppendAt(std::vector<std::string>& args);
+
+// Refuses (with a Failure) an argument after args[0] that begins with "--":
+// a misspelt option (--algin) would else be taken as a file or as no option.
+void refuseUnknownOptions(const std::vector<std::string>& args);
 
 // The same for a main that reports the fault behind its banner: the
 // Failure's message goes to fault (left empty when there is none) and the

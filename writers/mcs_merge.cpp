@@ -188,7 +188,9 @@ std::uint64_t InputPlace::start(const AppendAt& at, std::uint64_t bytes) const {
     return start;
 }
 
-void noEndOfFile(const std::string& inputMcs) { fail(inputMcs + ": no end-of-file record; nothing would be appended"); }
+void noEndOfFile(const std::string& inputMcs) {
+    fail(shownName(inputMcs) + ": no end-of-file record; nothing would be appended");
+}
 
 void populateMCS(const std::string& inputMcs, const std::string& stream, const std::string& newMcs,
                  const MergeSettings& settings, const AppendAt& at, std::uint64_t bytes) {

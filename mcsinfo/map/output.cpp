@@ -8,6 +8,7 @@
 #include "files.h"
 #include "mcsinfo/map/html_page.h"
 #include "mcsinfo/map/svg_map.h"
+#include "paths.h"
 
 namespace mcsinfo {
 
@@ -52,6 +53,7 @@ bool mapOnConsole(const Options& o) { return o.map == "-" || o.html == "-"; }
 void writeMapOutputs(const Options& o, const Report& r) {
     if (o.map.empty() && o.html.empty()) return;
     Report shown = r;
+    shown.file = escapedText(r.file);  // shown as in the text report: a line end as \n
     shown.zoomScale = o.zoomScale == "true" ? ZoomScale::True : o.zoomScale == "fit" ? ZoomScale::Fit : ZoomScale::Auto;
     if (!o.map.empty()) write(o.map, FileKind::Svg, svgMap(shown));
     if (!o.html.empty()) write(o.html, FileKind::Html, htmlPage(shown));

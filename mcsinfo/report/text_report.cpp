@@ -7,6 +7,7 @@
 #include "mcsinfo/read/image_reader.h"
 #include "mcsinfo/report/report_values.h"
 #include "mcsinfo/report/wording.h"
+#include "paths.h"
 #include "sizes.h"
 
 namespace mcsinfo {
@@ -108,7 +109,7 @@ std::string textReport(const Report& r) {
 
 void writeTextReport(const Report& r, const std::function<void(const std::string&)>& put) {
     const ReportValues v = reportValues(r);
-    std::string t = "File: " + r.file + "\n";
+    std::string t = "File: " + escapedText(r.file) + "\n";
     t += "Records: " + std::to_string(r.records) + " in " + counted(r.lines, "line", "lines") + ", line ends " +
          lineEndsName(r.lineEnds) + "\n";
     ranges(r, t, put);

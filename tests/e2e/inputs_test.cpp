@@ -366,16 +366,20 @@ TEST(Inputs, NamesOutsideAsciiOpenAndPrintAsTyped) {
     }
 }
 
-TEST(Inputs, NulAsNewMcsFileIsWrittenThroughOnWindows) {
+TEST(Inputs, NulAsNewMcsFileIsRefusedOnWindows) {
+    // Written through, the new MCS file went nowhere and the run said
+    // "Completed". (arguments_test.cpp has the other device names.)
     if (!windowsBinaries()) GTEST_SKIP() << "NUL names a device only on Windows";
     for (const Tool* t : {&kBoot, &kData}) {
         TempDir dir;
         prepare(dir, *t, t->data, kPipeful);
-        Names before = dir.list();
-        Result r = runBounded(dir, toolCommand(*t, {t->dataName, "in.mcs", "NUL"}));
-        EXPECT_EQ(r.status, 0) << t->name << "\n" << r.output;
-        EXPECT_NE(r.output.find("Completed MCS update"), std::string::npos) << r.output;
-        EXPECT_EQ(dir.list(), before) << t->name;
+        const Snapshot before = snapshot(dir);
+        const Names args{t->dataName, "in.mcs", "NUL"};
+        Result r = runBounded(dir, toolCommand(*t, args));
+        EXPECT_EQ(r.status, 1) << t->name << "\n" << r.output;
+        EXPECT_EQ(r.output, runReport(*t, args) + crlf("ERROR: NUL names the Windows device NUL (in every folder, with "
+                                                       "any extension), not a file: name another file\n"));
+        expectUnchanged(before, snapshot(dir));
     }
 }
 

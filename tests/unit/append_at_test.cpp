@@ -34,9 +34,12 @@ TEST(AppendAt, IsTakenOutWhereverItStandsAndLeavesTheOtherArgumentsAsTheyWere) {
         {{"tool", "a", "b", "c", "--align", "0x10000"}, Kind::Align, 0x10000, files},
         {{"tool", "a", "b", "c", "--align", "1m"}, Kind::Align, 0x100000, files},
         {{"tool", "a", "b", "c", "--align", "1"}, Kind::Align, 1, files},
-        // Names that only look like options stay arguments, "--" among them.
-        {{"tool", "-x", "--", "--at5", "--ATT", "-at"}, Kind::Behind, 0, {"tool", "-x", "--", "--at5", "--ATT", "-at"}},
-        {{"tool", "--", "--at", "10", "-noswap", "-debug"}, Kind::Address, 0x10, {"tool", "--", "-noswap", "-debug"}},
+        // Names of one hyphen stay arguments; one of two is given as ./--name.
+        {{"tool", "-x", "./--", "./--at5", "-at"}, Kind::Behind, 0, {"tool", "-x", "./--", "./--at5", "-at"}},
+        {{"tool", "./--", "--at", "10", "-noswap", "-debug"},
+         Kind::Address,
+         0x10,
+         {"tool", "./--", "-noswap", "-debug"}},
         // The program's own name is never an option.
         {{"--at", "a", "b", "c"}, Kind::Behind, 0, {"--at", "a", "b", "c"}},
     };
@@ -74,6 +77,19 @@ TEST(AppendAt, RefusesWhatIsNoAddressOrNoPowerOfTwoAndTwoRequests) {
          "multiple of a size)"},
         {{"t", "--at", "10", "--at", "20"}, "--at is given twice: --at 10 and --at 20; give it once"},
         {{"t", "--align", "16", "--align=16"}, "--align is given twice: --align 16 and --align 16; give it once"},
+        // Any other argument of two hyphens, wherever it stands: a misspelt
+        // option would else be a file name, or no option at all.
+        {{"t", "a", "b", "c", "--AT", "1000"},
+         "unknown option --AT: the options are --at ADDRESS and --align SIZE; a file named --AT is given as ./--AT"},
+        {{"t", "--algin", "64K", "a", "b", "c"},
+         "unknown option --algin: the options are --at ADDRESS and --align SIZE; a file named --algin is given as "
+         "./--algin"},
+        {{"t", "--at5", "a"},
+         "unknown option --at5: the options are --at ADDRESS and --align SIZE; a file named --at5 is given as ./--at5"},
+        {{"t", "--", "a"},
+         "unknown option --: the options are --at ADDRESS and --align SIZE; a file named -- is given as ./--"},
+        {{"t", "a", "b", "c", "--noswap"}, "unknown option --noswap: the option is -noswap, with one hyphen"},
+        {{"t", "a", "b", "c", "x", "--debug"}, "unknown option --debug: the option is -debug, with one hyphen"},
     };
     for (const auto& c : cases) {
         Args args = c.first;
