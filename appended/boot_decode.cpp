@@ -18,6 +18,12 @@ std::uint32_t be32(const std::uint8_t* b) {
 StreamDecoder::StreamDecoder(std::vector<std::uint8_t> promSync, bool keepBlocks)
     : sync_(std::move(promSync)), keepBlocks_(keepBlocks), part_(sync_.empty() ? Part::Header : Part::Sync) {}
 
+StreamDecoder StreamDecoder::afterSync(std::size_t syncBytes, bool keepBlocks) {
+    StreamDecoder d({}, keepBlocks);
+    d.taken_ = syncBytes;
+    return d;
+}
+
 std::size_t StreamDecoder::feed(const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n && !over_) {

@@ -110,7 +110,8 @@ std::uint64_t checkMemoryFile(const std::string& path, const std::string& name, 
 // belong to the stream; fewer than given once the stream is over (its
 // padding ended, or it did not decode). Call end() where the bytes end or
 // break off (a gap in the image): a stream not yet at its terminator stops
-// there. decodeStream() does both for a buffer.
+// there. decodeStream() does both for a buffer. A search that finds the
+// sync word by itself feeds afterSync() the bytes behind it.
 //
 // Offsets count from the stream's first byte (the sync word's, or with no
 // sync word the first header's): the PROM address of the first byte fed
@@ -138,6 +139,10 @@ public:
     // to decode from a block header on. keepBlocks false: blocks are only
     // counted, for bytes that may hold any number of them.
     explicit StreamDecoder(std::vector<std::uint8_t> promSync, bool keepBlocks = true);
+    // For a search that has found the sync word itself (it may stand in an
+    // earlier run than the one in hand): a decoder that takes the bytes
+    // behind it, its offsets counted from the sync word's first byte as ever.
+    static StreamDecoder afterSync(std::size_t syncBytes, bool keepBlocks = true);
 
     std::size_t feed(const std::uint8_t* p, std::size_t n);
     void end();

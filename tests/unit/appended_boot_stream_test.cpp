@@ -107,6 +107,11 @@ TEST_F(BootStream, WhatTheEncoderWritesDecodesToItsBlocksTerminatorAndPadding) {
         EXPECT_EQ(summary(decodeInRuns(x.bytes, every)), summary(d));
         for (std::size_t i = 0; i <= x.bytes.size(); ++i)
             ASSERT_EQ(summary(decodeInRuns(x.bytes, {i})), summary(d)) << "cut at " << i;
+        // Started behind a sync word found by a search: the same offsets.
+        StreamDecoder behind = StreamDecoder::afterSync(kSync.size());
+        behind.feed(x.bytes.data() + kSync.size(), x.bytes.size() - kSync.size());
+        behind.end();
+        EXPECT_EQ(summary(behind), summary(d));
     }
 }
 
