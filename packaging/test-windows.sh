@@ -93,6 +93,22 @@ diff -r "$work/demo-linux" "$pkg/demo" > "$work/demo.diff" || die "demo.cmd leav
 cmp -s "$pkg/demo/map-example.svg" "$pkg/map-example.svg" ||
     die "map-example.svg of the zip is not the map that mcsinfo.exe draws of the samples (run make demo)"
 say "demo.cmd: the same $(wc -c < "$work/demo-windows.console") bytes of console output and the same $(ls "$pkg/demo" | wc -l) files as examples/demo.sh; the zip's map is the one it draws"
+# Started by a double click, Explorer's command line names demo.cmd with
+# /c: demo.cmd then waits for a key before its window closes. (wine's cmd
+# leaves %cmdcmdline% empty, as a console does not name the script; the
+# variable set here stands for Explorer's.)
+status=0
+(
+    cmdcmdline="C:\\Windows\\system32\\cmd.exe /c \"\"$(dos "$pkg/demo.cmd")\" \""
+    export cmdcmdline
+    printf 'x\r\n' | wcmd "$pkg/demo.cmd"
+) > "$work/demo-clicked.console" || status=$?
+[ $status = 0 ] || die "demo.cmd started by a double click ended with status $status"
+head -c "$(wc -c < "$work/demo-linux.console")" "$work/demo-clicked.console" | cmp -s - "$work/demo-linux.console" ||
+    die "demo.cmd started by a double click prints other bytes before it waits"
+[ "$(wc -c < "$work/demo-clicked.console")" -gt "$(wc -c < "$work/demo-linux.console")" ] ||
+    die "demo.cmd started by a double click does not wait for a key: $(tail -n 2 "$work/demo-clicked.console")"
+say "demo.cmd started by a double click waits for a key: $(tail -n 1 "$work/demo-clicked.console" | tr -d '\r')"
 
 # build.cmd: the samples as the files of an FPGA build. It gives the image
 # that mcsboot and mcsdata give, and stops, without final.mcs, at the first

@@ -6,7 +6,10 @@
 #       mandoc from the same man/*.1 as the Linux manual, the pages named in
 #       SEE ALSO linked, and in mcsinfo.html the map of the samples
 #       (map-example.svg, docs/ of the source tree)
-#   index.html                            links the pages and the README
+#   index.html                            links the pages, the README, the
+#       map and the page of the samples and the licence
+#   page-example.html                     the page of the samples (docs/)
+#   LICENSE.txt                           LICENSE, in CR LF
 #   README.txt CALLING.txt                for Windows users, in CR LF
 #   build.cmd demo.cmd                    a build step and the demo, in CR LF
 #   examples/                             the samples of examples/
@@ -49,7 +52,7 @@ samples="boot.mem prom.mcs userdata.txt"
 
 # The names in the zip, in order.
 contents() {
-    for f in index.html $texts manual.css map-example.svg; do echo "$name/$f"; done
+    for f in index.html LICENSE.txt $texts manual.css map-example.svg page-example.html; do echo "$name/$f"; done
     for p in $programs; do echo "$name/$p.exe"; echo "$name/$p.html"; done
     for f in $samples; do echo "$name/examples/$f"; done
 }
@@ -99,7 +102,8 @@ make_tree() {
     versioned "$src/index.html" > "$out/index.html"
     for f in $texts; do versioned "$src/$f" | crlf > "$out/$f"; done
     cp "$src/manual.css" "$out/"
-    cp "$top/docs/map-example.svg" "$out/"
+    cp "$top/docs/map-example.svg" "$top/docs/page-example.html" "$out/"
+    crlf < "$top/LICENSE" > "$out/LICENSE.txt"
     for f in $samples; do cp "$top/examples/$f" "$out/examples/"; done
 }
 
@@ -171,7 +175,7 @@ for p in $programs; do
     done
     grep -q "<a href=\"$p.html\">" "$got/index.html" || die "index.html does not link $p.html"
 done
-for f in README.txt CALLING.txt; do
+for f in README.txt CALLING.txt LICENSE.txt map-example.svg page-example.html; do
     grep -q "<a href=\"$f\">" "$got/index.html" || die "index.html does not link $f"
 done
 grep -q '<img src="map-example.svg"' "$got/mcsinfo.html" || die "mcsinfo.html does not show the map of the samples"

@@ -6,6 +6,19 @@ rem and the page of demo\boot.mcs: demo\map-example.svg, demo\page-example.html.
 rem Run it from a copy of the folder in a place that can be written.
 setlocal
 set "TOOLS=%~dp0"
+rem Started by a double click, Explorer runs cmd /c with this file's path
+rem and the window closes as soon as it ends: then it waits for a key. From
+rem a console, or called by a script, %cmdcmdline% does not name this file
+rem with /c, and it ends at once.
+set "CLICKED="
+set "line=%cmdcmdline%"
+if not defined line goto started
+set "line=%line:"=%"
+call set "rest=%%line:%~f0=%%"
+if "%rest%"=="%line%" goto started
+if "%line:/c=%"=="%line%" goto started
+set "CLICKED=1"
+:started
 if exist "%TOOLS%demo\" rd /s /q "%TOOLS%demo"
 mkdir "%TOOLS%demo"
 for %%f in (prom.mcs boot.mem userdata.txt) do copy /y "%TOOLS%examples\%%f" "%TOOLS%demo\" > nul
@@ -24,11 +37,18 @@ call :tail data-noswap.mcs 3
 echo.
 call :run mcsinfo --map map-example.svg --html page-example.html boot.mcs
 echo The map and the page of demo/boot.mcs: demo/map-example.svg, demo/page-example.html
+call :done
 exit /b 0
 
 :unwritable
 echo demo.cmd: cannot copy the samples to %TOOLS%demo, run it in a folder that can be written
+call :done
 exit /b 1
+
+rem done: waits for a key when started by a double click.
+:done
+if defined CLICKED pause
+exit /b 0
 
 rem run TOOL ARGUMENTS...: shows the command, runs it, shows its exit status.
 :run
