@@ -16,7 +16,7 @@ for page in "$@"; do
         title=$(echo "$section" | tr _ ' ')
         grep -q -x "\.SH $title" "$page" || die "$page has no section $title"
     done
-    warnings=$(groff -man -ww -z "$page" 2>&1)
+    warnings=$(groff -t -man -ww -z "$page" 2>&1)
     [ -z "$warnings" ] || die "groff -ww $page warns: $warnings"
     if command -v man > /dev/null; then
         warnings=$( { MANWIDTH=80 man --warnings -l "$page" > /dev/null; } 2>&1)
