@@ -122,8 +122,45 @@ bool decodeDigits(const char* d, std::size_t pairCount, unsigned char* out, unsi
 
 }  // namespace
 
+namespace {
+
+#if defined(__SSE2__)
+// A sound data record of 16 bytes, the line nearly every image is made of:
+// its 42 digits in three loads. False for any other line, which the general
+// way takes apart.
+inline bool sixteenBytes(const char* text, Record& r, unsigned char* bytes) {
+    const char* d = text + 1;
+    unsigned badA = 0, badB = 0, badC = 0;
+    const __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), badA);
+    const __m128i b = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), badB);
+    const __m128i c = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 32)), badC);
+    if (badA | badB | (badC & 0x3FFu)) return false;
+    const __m128i head = _mm_packus_epi16(pairs(a), pairs(b));  // count, offset, type, data 0-11
+    const __m128i keep = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i tail = _mm_and_si128(_mm_packus_epi16(pairs(c), _mm_setzero_si128()), keep);  // data 12-15, checksum
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16), tail);
+    if (bytes[0] != 0x10) return false;
+    const __m128i s = _mm_add_epi64(_mm_sad_epu8(head, _mm_setzero_si128()), _mm_sad_epu8(tail, _mm_setzero_si128()));
+    const unsigned sum = static_cast<unsigned>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    r.count = 0x10;
+    r.offset = (unsigned{bytes[1]} << 8) | bytes[2];
+    r.type = bytes[3];
+    r.checksum = bytes[20];
+    r.expected = checksumOf(sum - r.checksum);
+    r.form = (sum & 0xFFu) == 0 ? Form::Ok : Form::BadChecksum;
+    return true;
+}
+#else
+inline bool sixteenBytes(const char*, Record&, unsigned char*) { return false; }
+#endif
+
+}  // namespace
+
 void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
     r.length = n;
+    r.data = bytes + 4;
+    if (n == 11 + 2 * 16 && text[0] == ':' && sixteenBytes(text, r, bytes)) return;
     r.data = bytes + 4;
     if (n == 0) {
         r.form = Form::Empty;

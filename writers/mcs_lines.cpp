@@ -18,12 +18,8 @@ bool McsLines::next() {
 
 std::string McsLines::where() const { return name() + " line " + std::to_string(number()) + ": "; }
 
-void McsLines::require() {
+void McsLines::refuse() {
     using hexrec::Form;
-    if (r_.form == Form::Ok && hexrec::knownType(r_.type)) {  // nearly every line
-        records_ = true;
-        return;
-    }
     if (r_.form == Form::Empty) return;
     if (r_.form == Form::NoColon && !records_)
         fail(argumentOrder(name(), number(), false, order_.otherInput, order_.usage));

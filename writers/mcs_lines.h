@@ -37,7 +37,13 @@ public:
     // must not reach the new MCS file. Text before any record (a memory file
     // or user data file in this place) is refused with the order of the
     // arguments.
-    void require();
+    void require() {
+        if (r_.form == hexrec::Form::Ok && hexrec::knownType(r_.type)) {  // nearly every line
+            records_ = true;
+            return;
+        }
+        refuse();
+    }
 
     // Copies the line through to out, whole; it may be held back until
     // another line goes elsewhere or flush().
@@ -50,6 +56,8 @@ public:
     void readRest() { in_.skipRest(); }
 
 private:
+    void refuse();
+
     TextIn in_;
     const ArgumentOrder& order_;
     hexrec::Record r_;

@@ -101,6 +101,35 @@ TEST(HexRecords, BothDecodersAgreeWithAPlainOne) {
     }
 }
 
+// The record of 16 data bytes, which nearly every image is made of, has a
+// way of its own: its fields, checksum and faults as for any other length.
+TEST(HexRecords, ASixteenByteRecordIsTakenApartLikeAnyOther) {
+    const std::string data = "00112233445566778899aAbBcCdDeEfF";
+    for (unsigned type : {0u, 1u, 4u, 6u}) {
+        const std::string line = noLineEnd(intelRecord(type, 0xFFF0, data));
+        hexrec::Record r = parsed(line);
+        ASSERT_EQ(static_cast<int>(r.form), static_cast<int>(Form::Ok)) << line;
+        EXPECT_EQ(r.count, 16u);
+        EXPECT_EQ(r.offset, 0xFFF0u);
+        EXPECT_EQ(r.type, type);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data), 16),
+                  std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
+        hexrec::Record bad = parsed(line.substr(0, 41) + (line[41] == '0' ? "00" : "01"));
+        EXPECT_EQ(static_cast<int>(bad.form), static_cast<int>(Form::BadChecksum)) << line;
+        EXPECT_EQ(bad.expected, r.checksum);
+        for (std::size_t k = 1; k < line.size(); ++k) {
+            std::string wrong = line;
+            wrong[k] = k % 2 ? 'G' : '\x80';
+            hexrec::Record w = parsed(wrong);
+            EXPECT_EQ(static_cast<int>(w.form), static_cast<int>(Form::NotHex)) << wrong;
+            EXPECT_EQ(w.column, k + 1) << wrong;
+        }
+    }
+    // 43 characters whose count field says otherwise.
+    EXPECT_EQ(static_cast<int>(parsed(":0F" + noLineEnd(intelRecord(0, 0, data)).substr(3)).form),
+              static_cast<int>(Form::LengthMismatch));
+}
+
 class HexReader : public ScratchFolder {};
 
 TEST_F(HexReader, LinesKeepTheirNumbersAndLineEnds) {
