@@ -6,8 +6,9 @@
 # the peak resident memory of each. Then mcsinfo on images of many separate
 # ranges (a 16-byte record at every other 16 bytes) whose 64 KiB windows come
 # in address order, reversed and shuffled: 256 windows (524,288 ranges) and
-# 2048 windows (4,194,304 ranges), times and peak memory. Appends its
-# sections to the results file.
+# 2048 windows (4,194,304 ranges); and whose records themselves come in
+# those orders: 100,000 and 1,600,000 ranges; times and peak memory.
+# Appends its sections to the results file.
 #   bench/mcsinfo.sh BUILD_DIR   (BENCH_RUNS=N, default 5; BENCH_RESULTS=FILE,
 #                                 default bench/RESULTS.md; BENCH_PART=layouts:
 #                                 the second section alone)
@@ -30,52 +31,67 @@ cd "$work"
 [[ -x gen && gen -nt "$here/gen.cpp" ]] || c++ -O2 -std=c++17 -o gen "$here/gen.cpp"
 layouts="in reversed shuffled"
 
-# mcsinfo alone on the layouts of many ranges: a hyperfine run per size with
-# the three orders side by side, peak RSS from GNU time. The report of a
-# layout holds the same ranges whatever the order of its windows: its line
-# "Data: ..." is checked against the one of the ascending layout.
+# mcsinfo alone on the layouts of many ranges: a hyperfine run per image
+# size with the three orders side by side, peak RSS from GNU time. The
+# report of a layout holds the same ranges whatever the order: its lines
+# "Data: ..." and the ranges under it are checked against those of the
+# ascending layout. A size is "sparse:WINDOWS" (64 KiB windows of a 16-byte
+# record at every other 16 bytes, the windows in the order) or
+# "gapped:RANGES" (as many 16-byte records, one at every other 16 bytes,
+# the records themselves in the order).
+layout_sizes="sparse:256 sparse:2048 gapped:100000 gapped:1600000"
 layout_section() {
-    local windows order img ranges
+    local size kind n order img
     declare -A lmed lrss
-    for windows in 256 2048; do
+    for size in $layout_sizes; do
+        kind=${size%%:*} n=${size#*:}
         local cmds=()
         for order in $layouts; do
-            img=in/sparse$windows-$order.mcs
-            [[ -f $img ]] || ./gen sparse $windows $order "$img"
-            /usr/bin/time -f '%M' -o "json/sparse$windows-$order.rss" "$mcsinfo" "$img" >"json/sparse$windows-$order.txt"
-            lrss[$windows$order]=$(tail -n 1 "json/sparse$windows-$order.rss")
-            if [[ $order != in ]] && ! cmp -s <(grep '^Data:' "json/sparse$windows-in.txt") <(grep '^Data:' "json/sparse$windows-$order.txt"); then
-                echo "bench: mcsinfo reports sparse$windows-$order otherwise than sparse$windows-in" >&2
+            img=in/$kind$n-$order.mcs
+            [[ -f $img ]] || ./gen "$kind" "$n" "$order" "$img"
+            /usr/bin/time -f '%M' -o "json/$kind$n-$order.rss" "$mcsinfo" "$img" >"json/$kind$n-$order.txt"
+            lrss[$size$order]=$(tail -n 1 "json/$kind$n-$order.rss")
+            if [[ $order != in ]] && ! cmp -s <(sed -n '/^Data:/,/^Highest/p' "json/$kind$n-in.txt") \
+                <(sed -n '/^Data:/,/^Highest/p' "json/$kind$n-$order.txt"); then
+                echo "bench: mcsinfo reports $kind$n-$order otherwise than $kind$n-in" >&2
                 exit 1
             fi
             cmds+=(-n "$order" "$mcsinfo $img")
         done
-        hyperfine --style basic --runs "$runs" --warmup 1 --export-json "json/sparse$windows.json" "${cmds[@]}" >&2
+        hyperfine --style basic --runs "$runs" --warmup 1 --export-json "json/$kind$n.json" "${cmds[@]}" >&2
         local i=0
         for order in $layouts; do
-            lmed[$windows$order]=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' \
-                "json/sparse$windows.json" "$i")
+            lmed[$size$order]=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' \
+                "json/$kind$n.json" "$i")
             i=$((i + 1))
         done
     done
     echo
     echo "## mcsinfo on images of many ranges"
     echo
-    echo "bench/mcsinfo.sh: \`mcsinfo IMAGE\` on images of a 16-byte record at every other 16 bytes (bench/gen.cpp"
-    echo "\`sparse\`), the 64 KiB windows in address order, reversed, and shuffled; each size one hyperfine run,"
-    echo "medians of $runs runs after a warm-up, output to /dev/null; peak RSS from GNU time. Targets: any order"
-    echo "within 3x the time in address order; under 64 MiB for 4 million ranges."
+    echo "bench/mcsinfo.sh: \`mcsinfo IMAGE\` on images of a 16-byte record at every other 16 bytes: 64 KiB windows"
+    echo "of 2048 such records (bench/gen.cpp \`sparse\`) in address order, the windows reversed, and the windows"
+    echo "shuffled; and the records one by one (\`gapped\`, an extended linear address record wherever the segment"
+    echo "changes) in address order, reversed and shuffled. Each size one hyperfine run, medians of $runs runs after a"
+    echo "warm-up, output to /dev/null; peak RSS from GNU time. Targets: any order within 2x the time in address"
+    echo "order; under 64 MiB for 4 million ranges."
     echo
     echo "| Image | Order | mcsinfo (ms) | Time / in order | Peak RSS (MiB) |"
     echo "|---|---|---|---|---|"
-    for windows in 256 2048; do
-        local bytes
-        bytes=$(stat -c %s "in/sparse$windows-in.mcs")
+    for size in $layout_sizes; do
+        local bytes what ranges
+        kind=${size%%:*} n=${size#*:}
+        if [[ $kind == sparse ]]; then
+            ranges=$((n * 2048)) what="$n windows, $((n * 2048)) ranges"
+        else
+            ranges=$n what="$n records"
+        fi
+        bytes=$(stat -c %s "in/$kind$n-in.mcs")
         for order in $layouts; do
             local rel
-            rel=$(ratio "${lmed[$windows$order]}" "${lmed[${windows}in]}")
-            echo "| $windows windows, $((windows * 2048)) ranges, $((bytes / 1000000)) MB | $order | $(ms "${lmed[$windows$order]}")" \
-                "| ${rel}x ($(verdict "$rel" le 3)) | $(mib "${lrss[$windows$order]}")$([[ $windows == 2048 ]] && echo " ($(verdict "$(mib "${lrss[$windows$order]}")" le 64))") |"
+            rel=$(ratio "${lmed[$size$order]}" "${lmed[${size}in]}")
+            echo "| $what, $((bytes / 1000000)) MB | $order | $(ms "${lmed[$size$order]}")" \
+                "| ${rel}x ($(verdict "$rel" le 2)) | $(mib "${lrss[$size$order]}")$( ((ranges >= 4000000)) && echo " ($(verdict "$(mib "${lrss[$size$order]}")" le 64))") |"
         done
     done
 }
