@@ -11,6 +11,7 @@
 _mcstools_options_mcsinfo=(
     --sync=text
     --prom-size=text
+    --search-from=text
     --json
     --verify-boot=file
     --verify-data=file

@@ -59,10 +59,10 @@ int finish(int status) {
     return status;
 }
 
-// The line of a verification or extraction, and a word on defects found
-// on the way: the detail is in the summary.
-void checkLine(const mcsinfo::Report& r, const std::string& line) {
-    say("%s\n", escapedText(line).c_str());
+// The lines of the verifications and the extraction asked for, and a word on
+// defects found on the way: the detail is in the summary.
+void checkLines(const mcsinfo::Report& r, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) say("%s\n", escapedText(line).c_str());
     std::uint64_t n = r.defects.size() + r.defectsNotListed;
     if (n)
         say("The image has %llu defect%s: mcsinfo %s lists them\n", static_cast<unsigned long long>(n),
@@ -94,31 +94,35 @@ int run(mcsinfo::Options o) {
     // image and an output swapped): no output is written over anything.
     const bool outputs = !o.map.empty() || !o.html.empty() || !o.extractBoot.empty();
     if (outputs && r.records == 0) fail("the image " + o.image + " holds no record: nothing written");
-    bool sound = r.defects.empty();
-    if (!o.verifyBoot.empty()) mcsinfo::verifyBoot(o, r);
-    if (!o.verifyData.empty()) mcsinfo::verifyData(o, r);
+    bool good = r.defects.empty();
+    std::vector<std::string> lines;
+    if (!o.verifyBoot.empty()) {
+        mcsinfo::verifyBoot(o, r);
+        lines.push_back(r.bootCheck.message);
+        const std::string w = mcsinfo::unreadWarning(r);
+        if (!w.empty()) lines.push_back(w);
+        good = good && r.bootCheck.holds;
+    }
+    if (!o.verifyData.empty()) {
+        mcsinfo::verifyData(o, r);
+        lines.push_back(r.dataCheck.message);
+        good = good && r.dataCheck.holds;
+    }
     mcsinfo::writeMapOutputs(o, r);
     const bool quiet = mcsinfo::mapOnConsole(o);  // standard output holds the map or page alone
     if (!o.extractBoot.empty()) {
-        std::string done = mcsinfo::extractBoot(o, r);
-        if (done.empty()) {
-            if (!quiet)
-                checkLine(r, "no complete boot image behind the sync word " + o.sync + " in " + o.image +
-                                 ": nothing written");
-            return 1;
-        }
-        if (!quiet) checkLine(r, done);
-        return sound ? 0 : 1;
+        const mcsinfo::Extracted x = mcsinfo::extractBoot(o, r);
+        lines.push_back(x.line);
+        good = good && x.written;
     }
     if (!quiet) {
         if (o.json) mcsinfo::writeJsonReport(r, [](const std::string& piece) { say("%s", piece.c_str()); });
-        else if (r.verification.asked)
-            checkLine(r, r.verification.message);
+        else if (!lines.empty())
+            checkLines(r, lines);
         else
             mcsinfo::writeTextReport(r, [](const std::string& piece) { say("%s", piece.c_str()); });
     }
-    bool holds = !r.verification.asked || r.verification.holds;
-    return sound && holds ? 0 : 1;
+    return good ? 0 : 1;
 }
 
 }  // namespace

@@ -31,18 +31,30 @@ void takePromSize(Options& o, const std::string& v) {
     if (!parseSize(v, o.promSize) || o.promSize == 0) fail("--prom-size " + v + ": not a size (" + kSizeForms + ")");
 }
 
+void takeSearchFrom(Options& o, const std::string& v) {
+    std::string digits = v;
+    takeHexPrefix(digits);
+    const NumberFault fault = parseNumber(digits, 16, 0xFFFFFFFFu, o.searchFrom);
+    if (fault == NumberFault::NoDigit)
+        fail("--search-from " + v + ": not an address (hex: 00400000, 400000 or 0x400000)");
+    if (fault == NumberFault::TooLarge)
+        fail("--search-from " + v + ": past FFFFFFFF, the top of the 32-bit address space");
+}
+
 const std::vector<OptionRule>& table() {
     static const std::vector<OptionRule> rules = {
         {"--sync", "WORD", "the sync word of the boot image stream (default 9F8FAFBF)", takeSync},
         {"--prom-size", "N", "the PROM's size in bytes (16M, 0x1000000) or bits (128Mbit, 128Mb)", takePromSize},
+        {"--search-from", "ADDRESS",
+         "where the boot loader starts its search for the sync word (hex, default 00000000)", takeSearchFrom},
         {"--json", nullptr, "the summary as one JSON object", [](Options& o, const std::string&) { o.json = true; }},
         {"--verify-boot", "MEMFILE", "check that the image holds the boot image framed from MEMFILE",
          [](Options& o, const std::string& v) { o.verifyBoot = v; }},
-        {"--verify-data", "USERDATA", "check that the image's data end with the user data of USERDATA",
+        {"--verify-data", "USERDATA", "check that the image holds the user data of USERDATA where mcsdata puts them",
          [](Options& o, const std::string& v) { o.verifyData = v; }},
         {"--noswap", nullptr, "with --verify-data: the user data stand as they are, not bit-reversed (-noswap too)",
          [](Options& o, const std::string&) { o.noswap = true; }},
-        {"--extract-boot", "OUT.mem", "write the last complete boot image's blocks as a memory file",
+        {"--extract-boot", "OUT.mem", "write the boot image that a boot loader reads as a memory file",
          [](Options& o, const std::string& v) { o.extractBoot = v; }},
         {"--map", "OUT.svg", "also write the memory map as SVG (- for standard output)",
          [](Options& o, const std::string& v) { o.map = v; }},
@@ -69,8 +81,6 @@ const OptionRule* find(const std::string& name) {
 void checkCombination(const Options& o) {
     if (o.help || o.version) return;
     if (o.image.empty()) fail("no image named: mcsinfo [OPTIONS] IMAGE.mcs");
-    int modes = !o.verifyBoot.empty() + !o.verifyData.empty() + !o.extractBoot.empty();
-    if (modes > 1) fail("--verify-boot, --verify-data and --extract-boot are one at a time");
     if (o.noswap && o.verifyData.empty()) fail("--noswap goes with --verify-data");
 }
 
@@ -128,17 +138,17 @@ Options parseOptions(const std::vector<std::string>& args) {
 std::string helpText() {
     std::string t =
         "Usage:\n"
-        "  mcsinfo [--sync WORD] [--prom-size N] [--json] IMAGE.mcs\n"
-        "  mcsinfo --verify-boot MEMFILE [--sync WORD] IMAGE.mcs\n"
-        "  mcsinfo --verify-data USERDATA [--noswap] IMAGE.mcs\n"
-        "  mcsinfo --extract-boot OUT.mem [--sync WORD] IMAGE.mcs\n"
+        "  mcsinfo [--sync WORD] [--search-from ADDRESS] [--prom-size N] [--json] IMAGE.mcs\n"
+        "  mcsinfo [--verify-boot MEMFILE] [--verify-data USERDATA [--noswap]]\n"
+        "          [--extract-boot OUT.mem] [--sync WORD] [--search-from ADDRESS] IMAGE.mcs\n"
         "  mcsinfo --map OUT.svg | --html OUT.html [--sync WORD] [--prom-size N]\n"
         "          [--zoom-scale auto|true|fit]\n"
         "          [--verify-data USERDATA [--noswap]] IMAGE.mcs\n"
         "  mcsinfo --help | --version\n"
         "\n"
         "Shows what an MCS (Intel HEX) PROM image holds: its data ranges, its\n"
-        "defects and the boot images behind the bit-reversed sync word.\n"
+        "defects and the boot images behind the bit-reversed sync word, as a\n"
+        "boot loader that searches for it from the search start meets them.\n"
         "\n"
         "Options (--opt VALUE or --opt=VALUE, before or after the image):\n";
     for (const OptionRule& s : table()) {

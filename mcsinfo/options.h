@@ -14,6 +14,7 @@ struct Options {
     std::string image;                          // the MCS file to read
     std::string sync = appended::kDefaultSync;  // the sync word, as hex digits
     std::uint64_t promSize = 0;                 // 0: not given
+    std::uint64_t searchFrom = 0;               // where a boot loader starts its search for the sync word
     bool json = false;
     std::string verifyBoot;  // memory file, or ""
     std::string verifyData;  // user data file, or ""

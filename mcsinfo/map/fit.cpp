@@ -153,10 +153,10 @@ ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
     double total = wants(pieces, false, want, inside);
     const double room = kRight - kLeft;
     if (total > room) total = wants(pieces, true, want, inside);
-    if (total > room && p.lastBoot) {
+    if (total > room && p.boot) {
         const std::vector<Piece> each = pieces;
-        for (std::size_t k = std::min(kMostOwnBlocks, p.lastBoot->blocks.size());; --k) {
-            pieces = withRuns(each, *p.lastBoot, ownBlocks(*p.lastBoot, k));
+        for (std::size_t k = std::min(kMostOwnBlocks, p.boot->blocks.size());; --k) {
+            pieces = withRuns(each, *p.boot, ownBlocks(*p.boot, k));
             total = wants(pieces, true, want, inside);
             if (total <= room || k == 0) break;
         }
@@ -174,7 +174,7 @@ ZoomLayout fitted(std::vector<Piece> pieces, const Plan& p) {
 // when every piece is wide enough to see and has its label.
 ZoomLayout atScale(std::vector<Piece> pieces, const Plan& p, bool& clear) {
     Scale sc(p.zoomStart, p.dataEnd, kLeft, kRight);
-    if (p.lastBoot) pieces = joinedAtScale(pieces, *p.lastBoot, sc);
+    if (p.boot) pieces = joinedAtScale(pieces, *p.boot, sc);
     clear = true;
     for (Piece& q : pieces) {
         if (q.cls == "filler") continue;

@@ -59,28 +59,34 @@ std::string mono(const std::string& s) { return "<code>" + esc(s) + "</code>"; }
 std::string lineEndsText(LineEnds e) { return e == LineEnds::Mixed ? "mixed (CR LF and LF)" : lineEndsName(e); }
 
 // The headline: what was found, in the colour of the worst of it. Defects
-// and a failed verification are faults (red); sync word instances that do
-// not decode are warnings (amber), each listed below with its note.
+// and a failed verification are faults (red); what a boot loader that
+// searches from the search start meets first when it does not decode, and
+// what it never reads behind the image it reads (later boot images, stray
+// instances), are warnings (amber), each listed below with its note.
 std::string status(const Report& r, const ReportValues& v) {
-    const bool fails = r.verification.asked && !r.verification.holds;
-    const std::size_t warnings = v.strays.size();
+    const bool asked = r.bootCheck.asked || r.dataCheck.asked;
+    const bool fails = (r.bootCheck.asked && !r.bootCheck.holds) || (r.dataCheck.asked && !r.dataCheck.holds);
+    const std::uint64_t warnings = v.warnings;
+    const bool both = r.bootCheck.asked && r.dataCheck.asked;
     std::string s = v.defects ? counted(v.defects, "defect", "defects") : std::string("No defect");
-    if (r.verification.asked)
-        s += fails ? (v.defects ? " and the verification fails" : "; the verification fails")
-                   : "; the verification holds";
+    if (asked)
+        s += fails ? (v.defects ? " and " : "; ") + std::string(both ? "a verification fails" : "the verification fails")
+                   : std::string(both ? "; the verifications hold" : "; the verification holds");
     if (warnings) s += "; " + counted(warnings, "warning", "warnings");
     const char* tone = v.defects || fails ? "warn" : warnings ? "caution" : "ok";
     std::string o = std::string("<p class=\"status ") + tone + "\">" + esc(s) + ".</p>\n";
-    if (warnings) {
-        std::size_t inFront = 0;
-        for (const BootImage* b : v.strays) inFront += strayInFront(v, *b);
-        std::string w = counted(warnings, "instance", "instances") + " of the sync word " +
-                        (warnings == 1 ? "does" : "do") + " not decode as a boot image (see Boot images)";
-        if (inFront)
-            w += "; a boot loader that searches for the sync word from the start of the PROM finds " +
-                 (inFront == warnings ? std::string(warnings == 1 ? "it" : "them") : std::to_string(inFront)) +
-                 (v.lastBoot ? " before the boot image" : ", and no complete boot image");
-        o += "<p class=\"caution\">" + esc(w) + ".</p>\n";
+    if (v.booted && !v.booted->complete)
+        o += "<p class=\"caution\">" +
+             esc("The instance of the sync word that " + loaderWords(r) + " meets first, at " +
+                 hex8(v.booted->syncAddress) + ", does not decode as a boot image (see Boot images).") +
+             "</p>\n";
+    const std::size_t strays = v.strays.size() - (v.booted && !v.booted->complete ? 1 : 0);
+    if (!v.later.empty() || strays) {
+        std::string w = "Behind the instance it meets first, " + loaderWords(r) + " never reads ";
+        if (!v.later.empty()) w += counted(v.later.size(), "more boot image", "more boot images");
+        if (!v.later.empty() && strays) w += " and ";
+        if (strays) w += counted(strays, "stray instance", "stray instances") + " of the sync word";
+        o += "<p class=\"caution\">" + esc(w + " (see Boot images).") + "</p>\n";
     }
     return o;
 }
@@ -98,13 +104,24 @@ std::string promSize(const Report& r, const ReportValues& v) {
 }
 
 std::string syncFound(const Report& r, const ReportValues& v) {
-    std::size_t strays = v.strays.size(), complete = r.bootImages.size() - strays;
+    std::size_t strays = v.strays.size(), complete = 0;
+    for (const BootImage& b : r.bootImages) complete += b.complete && b.role != BootRole::Inside;
     std::string s = counted(v.syncInstances, "instance", "instances") + ", " + std::to_string(complete) +
                     " of them a complete boot image";
     if (r.syncInstancesNotListed) s += " (of the first " + std::to_string(r.syncInstances.size()) + ")";
     return esc(s) + (strays ? ", <span class=\"caution\">" + esc(std::to_string(strays)) +
                                   (strays == 1 ? " that does not decode</span>" : " that do not decode</span>")
                             : std::string());
+}
+
+// Which boot image a boot loader reads, in the summary.
+std::string loaderText(const Report& r, const ReportValues& v) {
+    const std::string from = "searching from " + hex8(r.searchFrom) + ", it ";
+    if (!v.booted) return from + "finds no sync word";
+    if (!v.booted->complete)
+        return from + "meets the sync word first at " + hex8(v.booted->syncAddress) +
+               ", which does not decode as a boot image";
+    return from + "reads the boot image at " + hex8(v.booted->syncAddress) + ", " + bootRangeText(*v.booted);
 }
 
 std::string summary(const Report& r, const ReportValues& v) {
@@ -120,6 +137,7 @@ std::string summary(const Report& r, const ReportValues& v) {
     item("PROM size", promSize(r, v));
     item("Sync word", mono(r.syncWord));
     item("Sync word found", syncFound(r, v));
+    item("Boot loader", esc(loaderText(r, v)));
     o += "</dl>\n";
     return o;
 }
@@ -127,21 +145,24 @@ std::string summary(const Report& r, const ReportValues& v) {
 // What the map's colours of a block stand for, in words: the legend under
 // the map gives them short.
 std::string mapKey(const ReportValues& v) {
-    if (!v.lastBoot || v.lastBoot->blocks.empty()) return std::string();
+    if (!v.boot || v.boot->blocks.empty()) return std::string();
     return "<p class=\"key\">In the map each block of the boot image has a colour of its own: the darker part at "
            "its front is the block's header, its load address and its length (4 bytes each), and the lighter part "
            "behind it is the block's data. The table of blocks below gives both ranges.</p>\n";
 }
 
-std::string verification(const Report& r) {
-    const Verification& v = r.verification;
+std::string check(const Verification& v) {
     if (!v.asked) return std::string();
-    std::string o = "<h2>Verification</h2>\n";
     std::string what = v.what == "boot" ? "The boot image (--verify-boot)" : "The user data (--verify-data)";
-    o += std::string("<p class=\"") + (v.holds ? "ok" : "warn") + "\">" + esc(what) +
-         (v.holds ? ": holds." : ": fails.") + "</p>\n<p>" + esc(v.message) + "</p>\n";
+    std::string o = std::string("<p class=\"") + (v.holds ? "ok" : "warn") + "\">" + esc(what) +
+                    (v.holds ? ": holds." : ": fails.") + "</p>\n<p>" + esc(v.message) + "</p>\n";
     if (v.end > v.start) o += "<p>Expected bytes at " + mono(rangeText(v.start, v.end)) + ".</p>\n";
     return o;
+}
+
+std::string verification(const Report& r) {
+    if (!r.bootCheck.asked && !r.dataCheck.asked) return std::string();
+    return "<h2>Verification</h2>\n" + check(r.bootCheck) + check(r.dataCheck);
 }
 
 std::string defects(const Report& r) {
@@ -175,31 +196,49 @@ std::string blocks(const BootImage& b, std::size_t index) {
              cell(mono(rangeText(headerStart(k), k.start))) +
              cell(k.length ? mono(rangeText(k.start, blockEnd(k))) : std::string("none")) + "</tr>\n";
     }
-    o += "</table>\n<p>Terminator at " + mono(hex8(b.terminator)) + "; the image takes " +
-         mono(rangeText(b.syncAddress, b.end)) + ".</p>\n";
+    o += "</table>\n<p>Terminator at " + mono(hex8(b.terminator)) + "; the image takes " + esc(bootRangeText(b)) +
+         ".</p>\n";
     if (!b.note.empty()) o += "<p>" + esc(b.note) + "</p>\n";
     return o;
 }
 
-std::string bootImages(const Report& r, const ReportValues& v) {
+// What an instance is to a boot loader, for the table of boot images.
+std::string roleNote(const Report& r, const BootImage& b) {
+    switch (b.role) {
+    case BootRole::Boots:
+        return b.complete ? "The boot image that " + loaderWords(r) + " reads."
+                          : "The instance that " + loaderWords(r) + " meets first.";
+    case BootRole::Inside:
+        return "Inside the boot image at " + hex8(b.container) + ", in " + b.where + ": part of it.";
+    case BootRole::Later:
+        return "Behind the boot image that " + loaderWords(r) + " reads: never read.";
+    case BootRole::Stray:
+        return "A stray instance, which " + loaderWords(r) + " never meets.";
+    case BootRole::Before:
+        return "In front of the search start: " + loaderWords(r) + " does not meet it.";
+    }
+    return "";
+}
+
+std::string bootImages(const Report& r) {
     std::string o = "<h2>Boot images</h2>\n";
     if (r.bootImages.empty()) return o + "<p>The sync word " + mono(r.syncWord) + " does not occur in the data.</p>\n";
     o += "<table class=\"boot-images\">\n<tr><th class=\"n\">#</th><th>Sync word at</th><th>Decodes</th>"
          "<th class=\"n\">Blocks</th><th>In the PROM</th><th>Note</th></tr>\n";
     for (std::size_t i = 0; i < r.bootImages.size(); ++i) {
         const BootImage& b = r.bootImages[i];
+        const bool own = b.complete && b.role != BootRole::Inside;  // a boot image of its own
+        const bool warn = b.role == BootRole::Stray || b.role == BootRole::Later || strayMetFirst(b);
         std::string note = esc(b.note);
-        if (!b.complete && strayInFront(v, b))
-            note += std::string(note.empty() ? "" : ". ") +
-                    "A boot loader that searches for the sync word from the start of the PROM finds it first.";
-        o += std::string(b.complete ? "<tr>" : "<tr class=\"caution\">") + cell(std::to_string(i + 1), true) +
+        note += std::string(note.empty() ? "" : ". ") + esc(roleNote(r, b));
+        o += std::string(warn ? "<tr class=\"caution\">" : "<tr>") + cell(std::to_string(i + 1), true) +
              cell(mono(hex8(b.syncAddress))) + cell(b.complete ? "yes" : "no") +
-             cell(b.complete ? std::to_string(b.blocks.size()) : std::string(), true) +
-             cell(b.complete ? mono(rangeText(b.syncAddress, b.end)) : std::string()) + cell(note) + "</tr>\n";
+             cell(own ? std::to_string(b.blocks.size()) : std::string(), true) +
+             cell(own ? esc(bootRangeText(b)) : std::string()) + cell(note) + "</tr>\n";
     }
     o += "</table>\n";
     for (std::size_t i = 0; i < r.bootImages.size(); ++i)
-        if (r.bootImages[i].complete) o += blocks(r.bootImages[i], i + 1);
+        if (r.bootImages[i].complete && r.bootImages[i].role != BootRole::Inside) o += blocks(r.bootImages[i], i + 1);
     return o;
 }
 
@@ -244,7 +283,7 @@ std::string htmlPage(const Report& r) {
     o += "<h2>Map</h2>\n<div class=\"map\">\n" + svgElement(r) + "</div>\n" + mapKey(v);
     o += verification(r);
     o += defects(r);
-    o += bootImages(r, v);
+    o += bootImages(r);
     o += ranges(r);
     o += "</body>\n</html>\n";
     return o;

@@ -41,7 +41,7 @@ std::uint64_t dataIn(const Report& r, std::uint64_t start, std::uint64_t end) {
 
 Piece userDataPiece(const Report& r, const Plan& p) {
     Piece u = plain("user-data", kUserData, p.userStart, p.userEnd);
-    bool holds = r.verification.holds;
+    bool holds = r.dataCheck.holds;
     u.tip = std::string(holds ? "user data matched by --verify-data: "
                               : "user data expected by --verify-data (they differ): ") +
             rangeText(u.start, u.end);
@@ -106,7 +106,7 @@ Piece runPiece(const BootImage& b, std::size_t first, std::size_t last) {
 }
 
 Piece syncPiece(const Report& r, const Plan& p) {
-    Piece s = plain("sync-word", kSync, p.lastBoot->syncAddress, p.lastBoot->syncAddress + p.syncBytes);
+    Piece s = plain("sync-word", kSync, p.boot->syncAddress, p.boot->syncAddress + p.syncBytes);
     s.tip = "sync word " + r.syncWord + " (stored bit-reversed): " + rangeText(s.start, s.end);
     s.label.lines = {"sync " + r.syncWord};
     return s;
@@ -142,7 +142,7 @@ Piece between(const Report& r, std::uint64_t start, std::uint64_t end) {
 }
 
 void addBootPieces(std::vector<Piece>& pieces, const Report& r, const Plan& p) {
-    const BootImage& b = *p.lastBoot;
+    const BootImage& b = *p.boot;
     pieces.push_back(syncPiece(r, p));
     for (std::size_t i = 0; i < b.blocks.size(); ++i) pieces.push_back(blockPiece(b, i));
     pieces.push_back(terminatorPiece(b));
@@ -196,11 +196,11 @@ std::vector<Piece> withFillers(std::vector<Piece> pieces, const Report& r, const
 
 std::vector<Piece> zoomPieces(const Report& r, const Plan& p) {
     std::vector<Piece> pieces;
-    const bool boot = p.lastBoot && p.lastBoot->syncAddress >= p.zoomStart;
-    if (p.userData && (!boot || p.userEnd <= p.lastBoot->syncAddress)) pieces.push_back(userDataPiece(r, p));
+    const bool boot = p.boot && p.boot->syncAddress >= p.zoomStart;
+    if (p.userData && (!boot || p.userEnd <= p.boot->syncAddress)) pieces.push_back(userDataPiece(r, p));
     if (boot) {
         addBootPieces(pieces, r, p);
-        addBehind(pieces, r, p, std::max(pieces.back().end, p.lastBoot->end));
+        addBehind(pieces, r, p, std::max(pieces.back().end, p.boot->end));
     }
     return withFillers(std::move(pieces), r, p);
 }

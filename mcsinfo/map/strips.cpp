@@ -92,12 +92,14 @@ std::string marker(const Scale& sc, double y, const char* cls, const char* colou
     return o;
 }
 
-std::string bootTip(const std::vector<const BootImage*>& group) {
+std::string bootTip(const std::vector<const BootImage*>& group, const Plan& p) {
     std::string s;
     for (const BootImage* b : group) {
         if (!s.empty()) s += "; ";
         s += "boot image: sync word at " + hex8(b->syncAddress) + ", " + counted(b->blocks.size(), "block", "blocks") +
-             ", its last byte at " + hex8(b->end - 1);
+             ", " + bootRangeText(*b);
+        if (b->role == BootRole::Boots) s += ", read by a boot loader that searches from " + hex8(p.searchFrom);
+        if (b->role == BootRole::Later) s += ", never read by a boot loader that searches from " + hex8(p.searchFrom);
     }
     return s;
 }
@@ -105,7 +107,7 @@ std::string bootTip(const std::vector<const BootImage*>& group) {
 std::string groupMarker(const Scale& sc, double y, const std::vector<const BootImage*>& group, bool stray,
                         const Plan& p) {
     return stray ? marker(sc, y, "sync-stray", kWarn, group, strayTip(group, p))
-                 : marker(sc, y, "sync-boot", kSync, group, bootTip(group));
+                 : marker(sc, y, "sync-boot", kSync, group, bootTip(group, p));
 }
 
 }  // namespace
@@ -138,8 +140,8 @@ std::string strayTip(const std::vector<const BootImage*>& group, const Plan& p) 
             hex8(group.back()->syncAddress) + " that do not decode";
     }
     if (!first.note.empty()) s += ": " + first.note;
-    if (strayInFront(p, first))
-        s += ". A boot loader that searches for the sync word from the start of the PROM finds it first.";
+    if (strayMetFirst(first))
+        s += ". The instance that a boot loader that searches from " + hex8(p.searchFrom) + " meets first.";
     return s;
 }
 

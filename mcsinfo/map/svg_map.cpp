@@ -30,15 +30,15 @@ Plan plan(const Report& r) {
     static_cast<ReportValues&>(p) = reportValues(r);
     p.axisEnd = std::max(p.promEnd, p.dataEnd);
     if (r.syncWord.size() >= 2) p.syncBytes = r.syncWord.size() / 2;
-    const Verification& v = r.verification;
-    if (v.asked && v.what == "data" && v.end > v.start && v.start < p.dataEnd) {
+    const Verification& v = r.dataCheck;
+    if (v.asked && v.end > v.start && v.start < p.dataEnd) {
         p.userData = true;
         p.userStart = v.start;
         p.userEnd = std::min(v.end, p.dataEnd);
     }
-    if (p.lastBoot && p.lastBoot->syncAddress < p.dataEnd) {
+    if (p.boot && p.boot->syncAddress < p.dataEnd) {
         p.zoom = true;
-        p.zoomStart = p.lastBoot->syncAddress;
+        p.zoomStart = p.boot->syncAddress;
     }
     if (p.userData && (!p.zoom || p.userStart < p.zoomStart)) {
         p.zoom = true;
@@ -66,9 +66,16 @@ std::string dataLine(const Report& r, const Plan& p) {
     return s + ".";
 }
 
-std::string bootLine(const BootImage& b) {
-    return "Boot image at " + hex8(b.syncAddress) + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
-           byteCount(softwareBytes(b)) + " of software, its last byte at " + hex8(b.end - 1) + ".";
+std::string bootLine(const Report& r, const BootImage& b) {
+    const std::string read = b.role == BootRole::Boots ? ", which " + loaderWords(r) + " reads"
+                                                       : " (" + loaderWords(r) + " never reads it)";
+    return "Boot image at " + hex8(b.syncAddress) + read + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
+           byteCount(softwareBytes(b)) + " of software; it takes " + bootRangeText(b) + ".";
+}
+
+std::string laterLine(const Report& r, const Plan& p) {
+    return counted(p.later.size(), "more boot image", "more boot images") + " behind the one it reads, which " +
+           loaderWords(r) + " never reads; the first at " + hex8(p.later.front()->syncAddress) + ".";
 }
 
 std::string straysLine(const Report& r, const Plan& p) {
@@ -98,12 +105,13 @@ void heading(Layout& l, const Report& r, const Plan& p) {
                     "Does not fit: " + byteCount(p.pastEnd) + " of data past the last byte of the PROM, " +
                         hex8(p.promEnd - 1) + ".",
                     kWarn);
-    if (p.lastBoot) headingLine(l, bootLine(*p.lastBoot), kText);
+    if (p.boot) headingLine(l, bootLine(r, *p.boot), p.boot->role == BootRole::Boots ? kText : kWarn);
+    if (!p.later.empty() && p.booted && p.booted->complete) headingLine(l, laterLine(r, p), kWarn);
     if (!p.strays.empty()) headingLine(l, straysLine(r, p), kWarn);
-    const Verification& v = r.verification;
-    if (v.asked)
-        headingLine(l, std::string(v.holds ? "Verified: " : "Verification fails: ") + v.message,
-                    v.holds ? kText : kWarn);
+    for (const Verification* v : {&r.bootCheck, &r.dataCheck})
+        if (v->asked)
+            headingLine(l, std::string(v->holds ? "Verified: " : "Verification fails: ") + v->message,
+                        v->holds ? kText : kWarn);
     if (!r.defects.empty()) headingLine(l, defectsLine(r, p), kWarn);
 }
 
@@ -118,9 +126,9 @@ std::vector<Swatch> swatches(const Layout& l, const Plan& p) {
                                  {kGap, "gap (no data)"}};
     if (p.dataEnd < p.promEnd) items.push_back({kUnused, "unused to the PROM end"});
     if (p.pastEnd) items.push_back({kPastEndPaint, "past the PROM end"});
-    if (p.lastBoot) {
+    if (p.boot) {
         items.push_back({kSync, "sync word"});
-        std::size_t n = std::min<std::size_t>(p.lastBoot->blocks.size(), 8);
+        std::size_t n = std::min<std::size_t>(p.boot->blocks.size(), 8);
         for (std::size_t i = 0; i < n; ++i)
             items.push_back({blockColour(i), i + 1 == n ? "blocks (darker: address and length)" : ""});
         if (l.runs) items.push_back({kRunPaint, "run of blocks drawn as one piece"});

@@ -38,7 +38,7 @@ std::string pastEndBand(const Scale& sc, double y, const Plan& p) {
 std::vector<const BootImage*> completeImages(const Report& r) {
     std::vector<const BootImage*> complete;
     for (const BootImage& b : r.bootImages)
-        if (b.complete) complete.push_back(&b);
+        if (b.complete && b.role != BootRole::Inside) complete.push_back(&b);
     return complete;
 }
 

@@ -14,8 +14,8 @@ namespace mcsinfo::svg {
 namespace {
 
 std::string zoomTitle(const Plan& p, bool toScale) {
-    std::string what = p.lastBoot && p.zoomStart == p.lastBoot->syncAddress
-                           ? "from the sync word of the last boot image to the end of the data"
+    std::string what = p.boot && p.zoomStart == p.boot->syncAddress
+                           ? "from the sync word of the boot image to the end of the data"
                            : "from the user data to the end of the data";
     return std::string(toScale ? "Appended part, zoomed to scale: " : "Appended part, zoomed, not to scale: ") + what +
            ", " + rangeText(p.zoomStart, p.dataEnd);

@@ -25,6 +25,7 @@ struct BootScan::Decoder {
     int got = 0;
     std::uint64_t left = 0;      // data bytes of the current block still to come
     std::uint64_t padLimit = 0;  // where the filled-up last record of the stream ends
+    bool longer = false;         // the bytes 0 run on to where an empty last block at 0 would take them
     std::uint64_t blocks = 0;    // a follower's non-empty blocks
     BootImage* image = nullptr;  // the image filled (a follower has its own)
     BootImage own;
@@ -119,13 +120,29 @@ void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::s
                   active_.end());
 }
 
+// mcsboot fills the last record of a stream with 1 to 16 bytes 0. A stream
+// whose last block is empty at load address 0 holds 8 more bytes 0 in front
+// of them (its header, which a boot loader reads as the terminator): the
+// same bytes as without it where the stream filled less than half its last
+// record, one more record of 0 where it filled half or more. That record
+// counts as the stream's when it stands there whole.
 void BootScan::padding(Decoder& d, std::uint8_t byte) {
+    BootImage& img = images[d.index];
+    if (byte == 0 && d.next == d.padLimit && !d.longer && d.padLimit - img.end <= 8) {
+        d.longer = true;
+        d.padLimit += 16;
+    }
     if (byte != 0 || d.next == d.padLimit) {
         d.state = Decoder::Done;
         return;
     }
     ++d.next;
-    images[d.index].paddingEnd = d.next;
+    if (!d.longer) {
+        img.paddingEnd = d.next;
+    } else if (d.next == d.padLimit) {
+        img.paddingEnd = d.next;
+        img.emptyLast = true;
+    }
 }
 
 void BootScan::header(Decoder& d) {
@@ -194,5 +211,44 @@ void BootScan::endDecoders(bool gap) {
 }
 
 void BootScan::finish() { endDecoders(false); }
+
+namespace {
+
+// The part of the complete image b that address a stands in.
+std::string partAt(const BootImage& b, std::uint64_t a) {
+    for (std::size_t k = 0; k < b.blocks.size(); ++k) {
+        const Block& x = b.blocks[k];
+        const std::string n = std::to_string(k + 1);
+        if (a >= x.start - 8 && a < x.start) return "the header of block " + n;
+        if (a >= x.start && a < x.start + x.length) return "the data of block " + n;
+    }
+    if (a < b.terminator) return "the sync word";
+    if (a < b.end) return "the terminator";
+    return "the padding behind the terminator";
+}
+
+}  // namespace
+
+void placeBootImages(std::vector<BootImage>& images, std::uint64_t from) {
+    bool met = false;
+    const BootImage* outer = nullptr;  // the last image that others may stand in
+    for (BootImage& b : images) {
+        if (b.syncAddress < from) {
+            b.role = BootRole::Before;
+            continue;
+        }
+        if (outer && b.syncAddress < outer->paddingEnd) {
+            b.role = BootRole::Inside;
+            b.container = outer->syncAddress;
+            b.where = partAt(*outer, b.syncAddress);
+            continue;
+        }
+        b.role = !met ? BootRole::Boots : b.complete ? BootRole::Later : BootRole::Stray;
+        met = true;
+        // A loader that meets an instance that does not decode reads no
+        // image there: what follows its sync word stands on its own.
+        outer = b.complete ? &b : nullptr;
+    }
+}
 
 }  // namespace mcsinfo

@@ -11,6 +11,12 @@
 
 namespace mcsinfo {
 
+// Sets the role of every image as a boot loader that searches from `from`
+// meets it: the first at or after it is the one it reads; instances within
+// a complete image that it meets are part of that image; the rest behind
+// are later boot images or strays. images in address order.
+void placeBootImages(std::vector<BootImage>& images, std::uint64_t from);
+
 class BootScan {
 public:
     // At most maxListed instances are listed and decoded; the rest are counted.

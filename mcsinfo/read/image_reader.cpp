@@ -228,6 +228,7 @@ void takeSearch(Report& rep, BootScan& scan) {
     rep.syncInstances = std::move(scan.instances);
     rep.bootImages = std::move(scan.images);
     rep.syncInstancesNotListed = scan.notListed;
+    placeBootImages(rep.bootImages, rep.searchFrom);
 }
 
 // Pass 1 with the lines taken apart on workers: false when no thread could
@@ -287,6 +288,7 @@ Report readImage(const std::string& path, const Options& options, unsigned worke
     rep.file = path;
     rep.syncWord = options.sync;
     rep.promSize = options.promSize;
+    rep.searchFrom = options.searchFrom;
     const std::vector<std::uint8_t> pattern = appended::syncInProm(options.sync);
     BootScan scan(pattern, kMaxListed);
     FirstPass first(rep, options, scan);

@@ -24,6 +24,17 @@ struct Block {
     std::uint64_t start = 0;    // PROM address of the block's first data byte
 };
 
+// What an instance of the sync word is to a boot loader that searches the
+// PROM for it from the search start, loads the boot image behind the first
+// instance it meets and stops at its terminator.
+enum class BootRole {
+    Boots,   // the first instance at or after the search start: what the loader reads
+    Inside,  // stands within a boot image of another role (its data, a header, the padding)
+    Later,   // a complete boot image behind the one the loader reads: never read
+    Stray,   // behind it too, and does not decode
+    Before,  // in front of the search start
+};
+
 // One byte-aligned instance of the bit-reversed sync word in the data, and
 // what the bytes behind it decode to.
 struct BootImage {
@@ -34,9 +45,16 @@ struct BootImage {
     std::uint64_t end = 0;         // first PROM address behind the terminator, or where decoding stopped
     std::string note;              // why it does not decode; or that an empty block at 0 ended it
     std::uint64_t paddingEnd = 0;  // complete images: first address behind the bytes 0 that fill the last record
+    // The bytes 0 behind the terminator run on as mcsboot writes a stream
+    // whose last block is empty at load address 0 (a boot loader reads that
+    // block as the terminator): paddingEnd counts them, 16 more than without.
+    bool emptyLast = false;
+    BootRole role = BootRole::Boots;
+    std::uint64_t container = 0;  // Inside: the sync address of the image it stands in
+    std::string where;            // Inside: the part of it, "the data of block 2"
 };
 
-// The outcome of --verify-boot or --verify-data, when asked for.
+// The outcome of --verify-boot or of --verify-data, when asked for.
 struct Verification {
     bool asked = false;
     bool holds = false;
@@ -63,12 +81,14 @@ struct Report {
     std::string syncWord;                      // as given (default 9F8FAFBF)
     std::vector<std::uint64_t> syncInstances;  // addresses of the bit-reversed sync word, ascending
     std::vector<BootImage> bootImages;         // one per instance, in address order
+    std::uint64_t searchFrom = 0;              // where a boot loader starts its search (--search-from)
     std::uint64_t syncInstancesNotListed = 0;  // instances past the listed ones, counted only
     std::uint64_t defectsNotListed = 0;        // defects past the listed ones, counted only
     std::uint64_t lines = 0;                   // lines read, records or not
     std::uint64_t promSize = 0;                // 0: not given
     ZoomScale zoomScale = ZoomScale::Auto;     // for the map only
-    Verification verification;
+    Verification bootCheck;  // --verify-boot
+    Verification dataCheck;  // --verify-data
 };
 
 }  // namespace mcsinfo

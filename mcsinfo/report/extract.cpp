@@ -7,6 +7,8 @@
 #include "hex.h"
 #include "mcsinfo/address_text.h"
 #include "mcsinfo/read/data_runs.h"
+#include "mcsinfo/report/report_values.h"
+#include "mcsinfo/report/wording.h"
 
 namespace mcsinfo {
 
@@ -31,10 +33,14 @@ void writeBlock(TextOut& out, const Block& b, const std::vector<std::uint8_t>& d
 
 }  // namespace
 
-std::string extractBoot(const Options& o, const Report& r) {
-    auto last = std::find_if(r.bootImages.rbegin(), r.bootImages.rend(), [](const BootImage& b) { return b.complete; });
-    if (last == r.bootImages.rend()) return "";
-    const BootImage& img = *last;
+Extracted extractBoot(const Options& o, const Report& r) {
+    const BootImage* met = reportValues(r).booted;
+    if (!met) return {false, "no instance of the sync word " + o.sync + " at or after " + hex8(r.searchFrom) + " in " +
+                                 o.image + ": nothing written"};
+    if (!met->complete)
+        return {false, loaderWords(r) + " meets the sync word first at " + hex8(met->syncAddress) +
+                           ", which does not decode as a boot image (" + met->note + "): nothing written"};
+    const BootImage& img = *met;
     std::vector<std::vector<std::uint8_t>> data(img.blocks.size());
     std::vector<Range> wanted;
     for (std::size_t k = 0; k < img.blocks.size(); ++k) {
@@ -56,10 +62,13 @@ std::string extractBoot(const Options& o, const Report& r) {
         writeBlock(out.out(), img.blocks[k], data[k]);
         bytes += img.blocks[k].length;
     }
+    // mcsboot frames the stream 16 bytes longer with it: the image's bytes 0 say it was there.
+    if (img.emptyLast) out.out().write("@00000000\n");
     out.commit();
-    return "wrote " + o.extractBoot + ": " + std::to_string(img.blocks.size()) +
-           (img.blocks.size() == 1 ? " block, " : " blocks, ") + std::to_string(bytes) +
-           " bytes, from the boot image at the sync word at " + hex8(img.syncAddress);
+    return {true, "wrote " + o.extractBoot + ": " + counted(img.blocks.size(), "block", "blocks") + ", " +
+                      std::to_string(bytes) + " bytes" +
+                      (img.emptyLast ? ", and the empty block at load address 00000000 that ends the stream" : "") +
+                      ", from the boot image at " + bootRangeText(img)};
 }
 
 }  // namespace mcsinfo

@@ -1,5 +1,6 @@
-// --extract-boot: the blocks of the image's last complete boot image,
-// written as a memory file that mcsboot frames into the same boot image.
+// --extract-boot: the blocks of the boot image that a boot loader reads
+// (the first sync word instance at or after the search start), written as a
+// memory file that mcsboot frames into the same boot image, byte for byte.
 #pragma once
 #include <string>
 
@@ -8,8 +9,11 @@
 
 namespace mcsinfo {
 
-// Writes o.extractBoot and returns the line to print; "" when the image
-// holds no complete boot image (nothing is written then).
-std::string extractBoot(const Options& o, const Report& r);
+struct Extracted {
+    bool written = false;  // false: no boot image to extract, nothing written
+    std::string line;      // what to print: what was written, or why nothing
+};
+
+Extracted extractBoot(const Options& o, const Report& r);
 
 }  // namespace mcsinfo

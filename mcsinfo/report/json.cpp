@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "mcsinfo/report/report_values.h"
 #include "mcsinfo/report/text_report.h"
 
 namespace mcsinfo {
@@ -31,6 +32,31 @@ std::size_t utf8Length(const std::string& s, std::size_t i) {
     for (std::size_t k = 2; k < n; ++k)
         if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
     return n;
+}
+
+const char* roleName(BootRole role) {
+    switch (role) {
+    case BootRole::Boots:
+        return "boots";
+    case BootRole::Inside:
+        return "inside";
+    case BootRole::Later:
+        return "later";
+    case BootRole::Stray:
+        return "stray";
+    case BootRole::Before:
+        return "before_search";
+    }
+    return "";
+}
+
+void check(Json& j, const Verification& v) {
+    if (!v.asked) return;
+    j.beginObject();
+    j.key("what").value(v.what);
+    j.key("holds").value(v.holds);
+    j.key("message").value(v.message);
+    j.endObject();
 }
 
 }  // namespace
@@ -210,16 +236,26 @@ void writeJsonReport(const Report& r, const std::function<void(const std::string
         else
             j.null();
         j.key("end").value(b.end);
+        if (b.complete) j.key("padding_end").value(b.paddingEnd);
+        if (b.emptyLast) j.key("empty_last").value(true);
+        j.key("role").value(std::string(roleName(b.role)));
+        if (b.role == BootRole::Inside) j.key("inside").value(b.container).key("part").value(b.where);
         if (!b.note.empty()) j.key("note").value(b.note);
         j.endObject();
     }
     j.endArray();
-    if (r.verification.asked) {
-        j.key("verification").beginObject();
-        j.key("what").value(r.verification.what);
-        j.key("holds").value(r.verification.holds);
-        j.key("message").value(r.verification.message);
-        j.endObject();
+    j.key("search_from").value(r.searchFrom);
+    const ReportValues v = reportValues(r);
+    j.key("boots");
+    if (v.booted) j.value(v.booted->syncAddress);
+    else
+        j.null();
+    j.key("warnings").value(v.warnings);
+    if (r.bootCheck.asked || r.dataCheck.asked) {
+        j.key("verifications").beginArray();
+        check(j, r.bootCheck);
+        check(j, r.dataCheck);
+        j.endArray();
     }
     j.endObject();
     put(j.drain() + "\n");

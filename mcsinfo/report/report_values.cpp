@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "appended/boot_stream.h"
+#include "mcsinfo/address_text.h"
 #include "mcsinfo/report/wording.h"
 
 namespace mcsinfo {
@@ -32,10 +33,13 @@ ReportValues reportValues(const Report& r) {
     v.pastEnd = bytesPast(r.ranges, v.promEnd);
     v.freeBehind = v.promEnd - std::min(v.promEnd, v.dataEnd);
     for (const BootImage& b : r.bootImages) {
-        if (b.complete) v.lastBoot = &b;
-        else
-            v.strays.push_back(&b);
+        if (b.role == BootRole::Boots) v.booted = &b;
+        if (b.complete && !v.boot && (b.role == BootRole::Boots || b.role == BootRole::Later)) v.boot = &b;
+        if (b.role == BootRole::Later) v.later.push_back(&b);
+        if (!b.complete && (b.role == BootRole::Boots || b.role == BootRole::Stray)) v.strays.push_back(&b);
     }
+    v.warnings = v.strays.size() + v.later.size();
+    v.searchFrom = r.searchFrom;
     v.syncInstances = r.syncInstances.size() + r.syncInstancesNotListed;
     v.defects = r.defects.size() + r.defectsNotListed;
     return v;
@@ -63,8 +67,22 @@ std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last
 
 std::uint64_t softwareBytes(const BootImage& b) { return b.blocks.empty() ? 0 : blockBytes(b, 0, b.blocks.size() - 1); }
 
-bool strayInFront(const ReportValues& v, const BootImage& b) {
-    return !v.lastBoot || b.syncAddress < v.lastBoot->syncAddress;
+bool strayMetFirst(const BootImage& b) { return b.role == BootRole::Boots && !b.complete; }
+
+std::string bootRangeText(const BootImage& b) {
+    std::string t = rangeText(b.syncAddress, b.paddingEnd);
+    const std::uint64_t pad = b.paddingEnd - b.end;
+    if (pad == 0) return t;
+    t += ", the last " + (pad == 1 ? std::string("one") : std::to_string(pad) + " of them") +
+         " padding behind the terminator";
+    return b.emptyLast ? t + " (16 more for an empty last block at load address 00000000)" : t;
+}
+
+std::string loaderWords(const Report& r) { return "a boot loader that searches from " + hex8(r.searchFrom); }
+
+std::string metWords(const BootImage& b) {
+    if (b.complete) return "a boot image of " + counted(b.blocks.size(), "block", "blocks");
+    return "an instance that does not decode as a boot image";
 }
 
 std::uint64_t gapInFront(const Report& r, std::size_t i) {

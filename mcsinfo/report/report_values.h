@@ -17,8 +17,14 @@ struct ReportValues {
     std::uint64_t promEnd = 0;
     std::uint64_t pastEnd = 0;             // bytes of data past promEnd
     std::uint64_t freeBehind = 0;          // bytes from dataEnd to promEnd, when the data fit
-    const BootImage* lastBoot = nullptr;   // the last complete boot image, if any
-    std::vector<const BootImage*> strays;  // sync word instances that do not decode
+    const BootImage* booted = nullptr;  // the instance a boot loader meets first, if any
+    // The boot image the map draws: the one a boot loader reads when it
+    // decodes, else the first complete one behind it.
+    const BootImage* boot = nullptr;
+    std::vector<const BootImage*> strays;  // instances a loader may meet that do not decode
+    std::vector<const BootImage*> later;   // complete boot images behind the one a loader reads
+    std::uint64_t warnings = 0;            // strays and later boot images
+    std::uint64_t searchFrom = 0;          // where a boot loader starts its search
     std::uint64_t syncInstances = 0;       // listed and counted only
     std::uint64_t defects = 0;             // listed and counted only
 };
@@ -47,9 +53,20 @@ std::uint64_t blockBytes(const BootImage& b, std::size_t first, std::size_t last
 // Bytes of data in all blocks of a boot image.
 std::uint64_t softwareBytes(const BootImage& b);
 
-// True for a sync word instance that does not decode and stands in front of
-// the last complete boot image (or where there is none).
-bool strayInFront(const ReportValues& v, const BootImage& b);
+// True for the instance that a boot loader meets first when it does not decode.
+bool strayMetFirst(const BootImage& b);
+
+// A boot image's place in the PROM, named the same way in every output:
+// "00000020-0000007F, 96 bytes, the last 12 of them padding behind the
+// terminator".
+std::string bootRangeText(const BootImage& b);
+
+// "a boot loader that searches from 00000000"
+std::string loaderWords(const Report& r);
+
+// What the loader meets first, for a sentence: "a boot image of 1 block",
+// "an instance that does not decode as a boot image".
+std::string metWords(const BootImage& b);
 
 // Bytes between range i and the one in front of it (from address 0 for the first).
 std::uint64_t gapInFront(const Report& r, std::size_t i);

@@ -43,24 +43,51 @@ void promUse(const Report& r, const ReportValues& v, std::string& t) {
                                  : "the data do not fit: " + byteCount(v.dataEnd - v.promEnd) + " past its end\n");
 }
 
-void bootImage(const Report& r, const BootImage& b, bool beforeComplete, std::string& t) {
-    t += "  " + hex8(b.syncAddress) + ": ";
-    if (!b.complete) {
-        t += "does not decode as a boot image: " + b.note + "\n";
-        if (beforeComplete)
-            t += "    Warning: a boot loader that searches for the sync word from the start of the PROM finds this "
-                 "instance first\n";
-        return;
-    }
-    t += "boot image, " + counted(b.blocks.size(), "block", "blocks") + "\n";
+void blocksAndEnd(const Report& r, const BootImage& b, std::string& t) {
     for (std::size_t i = 0; i < b.blocks.size(); ++i) {
         const Block& k = b.blocks[i];
         t += "    block " + std::to_string(i + 1) + ": load address " + hex8(k.address) + ", " +
              (k.length ? "data " + rangeText(k.start, blockEnd(k)) : byteCount(0)) + "\n";
     }
-    t += "    terminator at " + hex8(b.terminator) + ", last byte of the image at " + hex8(b.end - 1) + "; behind it " +
+    t += "    terminator at " + hex8(b.terminator) + "; the image takes " + bootRangeText(b) + "; behind it " +
          behind(r, b) + "\n";
     if (!b.note.empty()) t += "    Note: " + b.note + "\n";
+}
+
+void bootImage(const Report& r, const BootImage& b, std::string& t) {
+    t += "  " + hex8(b.syncAddress) + ": ";
+    if (b.role == BootRole::Inside) {
+        t += "inside the boot image at " + hex8(b.container) + ", in " + b.where + ": part of it\n";
+        return;
+    }
+    if (b.role == BootRole::Before) {
+        t += "in front of the search start " + hex8(r.searchFrom) + ": " +
+             (b.complete ? "a boot image of " + counted(b.blocks.size(), "block", "blocks")
+                         : std::string("does not decode as a boot image")) +
+             "\n";
+        return;
+    }
+    if (!b.complete) {
+        t += "does not decode as a boot image: " + b.note + "\n";
+        t += b.role == BootRole::Boots ? "    Warning: " + loaderWords(r) + " meets this instance first\n"
+                                       : "    Warning: a stray instance, which " + loaderWords(r) + " never meets\n";
+        return;
+    }
+    t += "boot image, " + counted(b.blocks.size(), "block", "blocks") + "\n";
+    blocksAndEnd(r, b, t);
+    if (b.role == BootRole::Later)
+        t += "    Warning: " + loaderWords(r) + " reads the boot image in front of this one and never this one\n";
+}
+
+// Which boot image a boot loader reads.
+std::string loaderLine(const Report& r, const ReportValues& v) {
+    const std::string from = "Boot loader: searching from " + hex8(r.searchFrom) + ", it ";
+    if (!v.booted) return from + "finds no sync word\n";
+    if (!v.booted->complete)
+        return from + "meets the sync word first at " + hex8(v.booted->syncAddress) +
+               ", which does not decode as a boot image\n";
+    return from + "reads the boot image at " + hex8(v.booted->syncAddress) + " (" +
+           counted(v.booted->blocks.size(), "block", "blocks") + ")\n";
 }
 
 }  // namespace
@@ -80,12 +107,24 @@ std::string lineEndsName(LineEnds e) {
 }
 
 std::string behind(const Report& r, const BootImage& b) {
-    std::string t;
-    if (b.paddingEnd > b.end) t = rangeText(b.end, b.paddingEnd) + " 00, then ";
     auto it = r.ranges.endingAfter(b.paddingEnd);
-    if (it == r.ranges.end()) return t + "the end of the data";
-    if (it->start <= b.paddingEnd) return t + "more data at " + hex8(b.paddingEnd);
-    return t + "a gap " + rangeText(b.paddingEnd, it->start) + ", then data at " + hex8(it->start);
+    if (it == r.ranges.end()) return "the end of the data";
+    if (it->start <= b.paddingEnd) return "more data at " + hex8(b.paddingEnd);
+    return "a gap " + rangeText(b.paddingEnd, it->start) + ", then data at " + hex8(it->start);
+}
+
+std::string unreadWarning(const Report& r) {
+    const ReportValues v = reportValues(r);
+    if (!v.booted || v.warnings == 0) return "";
+    std::string what;
+    if (!v.later.empty())
+        what = counted(v.later.size(), "boot image", "boot images") + " (the first at " +
+               hex8(v.later.front()->syncAddress) + ")";
+    std::size_t strays = v.strays.size() - (v.booted->complete ? 0 : 1);
+    if (strays) what += (what.empty() ? "" : " and ") + counted(strays, "stray instance", "stray instances");
+    if (what.empty()) return "";
+    return "Warning: behind the instance it meets first, " + loaderWords(r) + " never reads " + what + ": mcsinfo " +
+           r.file + " lists them";
 }
 
 namespace {
@@ -117,13 +156,11 @@ void writeTextReport(const Report& r, const std::function<void(const std::string
 
     t += "Sync word " + r.syncWord + " (in the PROM " + appended::syncInPromText(r.syncWord) +
          "): " + counted(v.syncInstances, "instance", "instances") + "\n";
-    bool complete = false;
-    for (const BootImage& b : r.bootImages) {
-        bootImage(r, b, !complete, t);
-        complete = complete || b.complete;
-    }
+    for (const BootImage& b : r.bootImages) bootImage(r, b, t);
     if (r.syncInstancesNotListed)
         t += "  ... and " + std::to_string(r.syncInstancesNotListed) + " more instances, not listed\n";
+    if (!r.bootImages.empty() || r.searchFrom) t += loaderLine(r, v);
+    if (v.warnings) t += "Warnings: " + std::to_string(v.warnings) + " (see the sync word instances above)\n";
 
     if (r.defects.empty()) {
         t += "Defects: none\n";

@@ -16,6 +16,11 @@ void writeTextReport(const Report& r, const std::function<void(const std::string
 // a gap, or more data.
 std::string behind(const Report& r, const BootImage& b);
 
+// The warning beside --verify-boot's line when a boot loader never reads
+// boot images or stray instances behind the one it meets first; "" when
+// there are none.
+std::string unreadWarning(const Report& r);
+
 std::string lineEndsName(LineEnds e);
 
 }  // namespace mcsinfo

@@ -8,13 +8,15 @@
 #include "mcsinfo/read/data_runs.h"
 #include "mcsinfo/read/image_reader.h"
 #include "mcsinfo/read/range_set.h"
+#include "mcsinfo/report/report_values.h"
+#include "mcsinfo/report/wording.h"
 
 namespace mcsinfo {
 
 namespace {
 
 using appended::AppendedBytes;
-using appended::StreamField;
+using appended::LoadBlock;
 
 // The expected bytes placed at start, compared with the image.
 struct Candidate {
@@ -24,7 +26,8 @@ struct Candidate {
     bool missing = false;
 };
 
-// Compares expected at every candidate's start in one pass over the image.
+// Compares expected at every candidate's start (ascending) in one pass over
+// the image.
 void compare(const std::string& image, const Report& r, const std::vector<std::uint8_t>& expected,
              std::vector<Candidate>& cands) {
     const std::uint64_t len = expected.size();
@@ -35,9 +38,14 @@ void compare(const std::string& image, const Report& r, const std::vector<std::u
         else
             wanted.push_back({c.start, c.start + len});
     }
+    // cands ascend by start, and so by end: the runs, in address order,
+    // need only those from the first that ends behind them on.
+    std::size_t first = 0;
     forEachDataRun(image, r.ranges, wanted, [&](std::uint64_t a, const std::uint8_t* p, std::size_t n) {
-        for (Candidate& c : cands) {
-            if (c.diff != UINT64_MAX || c.start >= a + n || c.start + len <= a) continue;
+        while (first < cands.size() && cands[first].start + len <= a) ++first;
+        for (std::size_t k = first; k < cands.size() && cands[k].start < a + n; ++k) {
+            Candidate& c = cands[k];
+            if (c.diff != UINT64_MAX) continue;
             std::uint64_t lo = std::max(a, c.start), hi = std::min(a + n, c.start + len);
             for (std::uint64_t x = lo; x < hi; ++x)
                 if (p[x - a] != expected[x - c.start]) {
@@ -83,65 +91,133 @@ std::string decodeFault(const Report& r, std::uint64_t start, const AppendedByte
 
 }  // namespace
 
+namespace {
+
+// The bytes of data in the fields of the stream.
+std::uint64_t dataBytes(const AppendedBytes& x) {
+    std::uint64_t data = 0;
+    for (const LoadBlock& b : x.loaded) data += b.bytes;
+    return data;
+}
+
+bool holdsAt(const Candidate& c, std::uint64_t len) { return c.diff == c.start + len; }
+
+// The candidate that holds, or else the one that matches longest (the later
+// of equals: what was appended last stands last).
+const Candidate& best(const std::vector<Candidate>& cands, std::uint64_t len) {
+    const Candidate* b = &cands.front();
+    for (const Candidate& c : cands) {
+        if (holdsAt(c, len)) return c;
+        if (c.diff - c.start >= b->diff - b->start) b = &c;
+    }
+    return *b;
+}
+
+}  // namespace
+
 void verifyBoot(const Options& o, Report& r) {
-    Verification& v = r.verification;
+    Verification& v = r.bootCheck;
     v.asked = true;
     v.what = "boot";
     AppendedBytes x = appended::bootImageFor(o.verifyBootAt, o.verifyBoot, o.sync);
-    if (r.syncInstances.empty()) {
-        v.message = "the boot image of " + o.verifyBoot + " stands nowhere: no instance of the sync word " + o.sync +
-                    " in the data";
+    const ReportValues values = reportValues(r);
+    const BootImage* met = values.booted;
+    const std::string mine = "the boot image of " + o.verifyBoot;
+    if (!met) {
+        v.message = mine + " stands nowhere: no instance of the sync word " + o.sync + " in the data" +
+                    (r.syncInstances.empty() ? "" : " at or after " + hex8(r.searchFrom) + ", where the search starts");
         return;
     }
-    std::vector<Candidate> cands;
-    for (std::uint64_t s : r.syncInstances) cands.push_back(Candidate{s});
+    // Where the memory file's image stands, if anywhere a loader may meet it.
+    std::vector<Candidate> cands{Candidate{met->syncAddress}};
+    for (const BootImage& b : r.bootImages)
+        if (b.role != BootRole::Before && &b != met) cands.push_back(Candidate{b.syncAddress});
     compare(o.imageAt, r, x.bytes, cands);
     const std::uint64_t len = x.bytes.size();
-    // The one that holds, or else the one that matches longest (the later of equals).
-    const Candidate* best = &cands.front();
-    for (const Candidate& c : cands) {
-        bool holds = c.diff == c.start + len;
-        if (holds) {
-            best = &c;
-            break;
-        }
-        if (c.diff - c.start >= best->diff - best->start) best = &c;
-    }
-    v.start = best->start;
-    v.end = best->start + len;
-    std::uint64_t data = 0;
-    for (const StreamField& f : x.fields)
-        if (f.kind == StreamField::Data) {
-            auto next = std::find_if(x.fields.begin(), x.fields.end(),
-                                     [&](const StreamField& g) { return g.offset > f.offset; });
-            data += (next == x.fields.end() ? len : next->offset) - f.offset;
-        }
-    if (best->diff == best->start + len) {
-        const std::string fault = decodeFault(r, best->start, x);
+    const Candidate& first = cands.front();
+    if (holdsAt(first, len)) {
+        const std::string fault = decodeFault(r, first.start, x);
+        v.start = first.start;
+        v.end = first.start + len;
         if (!fault.empty()) {
-            v.message = "the boot image of " + o.verifyBoot + " stands at " + rangeText(v.start, v.end) + ", but " +
-                        fault;
+            v.message = mine + " stands at " + rangeText(v.start, v.end) + ", but " + fault;
             return;
         }
         v.holds = true;
-        v.message = "the boot image of " + o.verifyBoot + " stands at " + rangeText(v.start, v.end) + ": " +
-                    std::to_string(x.blocks) + (x.blocks == 1 ? " block, " : " blocks, ") + std::to_string(data) +
-                    " bytes of data";
+        v.message = mine + " stands at " + bootRangeText(*met) + ": " + counted(x.loaded.size(), "block", "blocks") +
+                    ", " + std::to_string(dataBytes(x)) + " bytes of data";
         return;
     }
+    auto elsewhere = std::find_if(cands.begin() + 1, cands.end(), [&](const Candidate& c) { return holdsAt(c, len); });
+    if (elsewhere != cands.end()) {
+        v.start = elsewhere->start;
+        v.end = elsewhere->start + len;
+        v.message = loaderWords(r) + " meets the sync word first at " + hex8(met->syncAddress) + ", " +
+                    metWords(*met) + (met->complete ? " that is not the one of " : ", not the one of ") + o.verifyBoot +
+                    " (that one stands behind it at " + hex8(elsewhere->start) + ")";
+        return;
+    }
+    const Candidate& c = best(cands, len);
+    v.start = c.start;
+    v.end = c.start + len;
     std::uint64_t within = 0;
-    std::string field = appended::fieldAt(x, best->diff - best->start, within);
-    v.message = "the boot image of " + o.verifyBoot + " does not stand at the sync word at " + hex8(best->start) +
-                ": " + difference(*best, x.bytes, field + ", offset " + std::to_string(within));
+    std::string field = appended::fieldAt(x, c.diff - c.start, within);
+    v.message = mine + " does not stand at the sync word at " + hex8(c.start) + ": " +
+                difference(c, x.bytes, field + ", offset " + std::to_string(within));
 }
 
+namespace {
+
+// Where mcsdata may have put user data of len bytes: behind all data of the
+// image it was given (a boot image counts whole, its padding included), or
+// at an --at or --align start; and with more appended behind them later,
+// their end where that begins. Each start with the words for it.
+struct Place {
+    std::uint64_t start;
+    std::string words;
+};
+
+std::vector<Place> placesFor(const Report& r, std::uint64_t len) {
+    std::vector<Place> p;
+    for (const BootImage& b : r.bootImages) {
+        if (b.role == BootRole::Inside) continue;
+        const std::string at = hex8(b.syncAddress);
+        if (b.complete) {
+            p.push_back({b.paddingEnd, "right behind the boot image at " + at});
+            if (b.emptyLast) p.push_back({b.paddingEnd - 16, "right behind the boot image at " + at});
+        }
+        if (b.syncAddress >= len) p.push_back({b.syncAddress - len, "right in front of the boot image at " + at});
+    }
+    for (auto it = r.ranges.begin(); it != r.ranges.end(); ++it) {
+        p.push_back({it->start, it.index() ? "at the start of a range, behind a gap" : "at the start of the data"});
+        if (it->end - it->start >= len)
+            p.push_back({it->end - len, it.index() + 1 == r.ranges.size() ? "at the end of the data"
+                                                                          : "at the end of a range, in front of a gap"});
+    }
+    return p;
+}
+
+// True when [start, start + len) takes a byte of a boot image: its sync
+// word up to its padding, which are no user data.
+bool inBootImage(const Report& r, std::uint64_t start, std::uint64_t len) {
+    for (const BootImage& b : r.bootImages) {
+        if (!b.complete || b.role == BootRole::Inside) continue;
+        const std::uint64_t end = b.emptyLast ? b.paddingEnd - 16 : b.paddingEnd;
+        if (start < end && start + len > b.syncAddress) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void verifyData(const Options& o, Report& r) {
-    Verification& v = r.verification;
+    Verification& v = r.dataCheck;
     v.asked = true;
     v.what = "data";
     AppendedBytes x = appended::userDataFor(o.verifyDataAt, o.verifyData, o.noswap);
     const std::uint64_t len = x.bytes.size();
     const std::uint64_t end = r.ranges.empty() ? 0 : r.ranges.back().end;
+    const std::string mine = "the user data of " + o.verifyData + (o.noswap ? " (as they stand)" : " (bit-reversed)");
     if (len == 0) {
         v.holds = true;
         v.start = v.end = end;
@@ -154,19 +230,32 @@ void verifyData(const Options& o, Report& r) {
                         : "the image holds no data, so not the " + bytes;
         return;
     }
-    std::vector<Candidate> cands{Candidate{end - len}};
-    compare(o.imageAt, r, x.bytes, cands);
-    const Candidate& c = cands.front();
-    v.start = c.start;
-    v.end = end;
-    if (c.diff == end) {
-        v.holds = true;
-        v.message = "the data end with the user data of " + o.verifyData +
-                    (o.noswap ? " (as they stand): " : " (bit-reversed): ") + rangeText(c.start, end);
+    std::vector<Place> places;
+    for (const Place& p : placesFor(r, len))
+        if (!inBootImage(r, p.start, len)) places.push_back(p);
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    places.erase(std::unique(places.begin(), places.end(),
+                             [](const Place& a, const Place& b) { return a.start == b.start; }),
+                 places.end());
+    if (places.empty()) {
+        v.message = mine + " stand nowhere: every place where mcsdata puts " + std::to_string(len) +
+                    " bytes of user data takes bytes of a boot image";
         return;
     }
-    v.message = "the data do not end with the user data of " + o.verifyData + ": " +
-                difference(c, x.bytes, "byte " + std::to_string(c.diff - c.start) + " of the user data");
+    std::vector<Candidate> cands;
+    for (const Place& p : places) cands.push_back(Candidate{p.start});
+    compare(o.imageAt, r, x.bytes, cands);
+    const Candidate& c = best(cands, len);
+    const Place& p = places[static_cast<std::size_t>(&c - cands.data())];
+    v.start = c.start;
+    v.end = c.start + len;
+    if (holdsAt(c, len)) {
+        v.holds = true;
+        v.message = mine + " stand at " + rangeText(v.start, v.end) + ", " + p.words;
+        return;
+    }
+    v.message = mine + " are nowhere mcsdata puts them; closest at " + hex8(c.start) + " (" +
+                p.words + "): " + difference(c, x.bytes, "byte " + std::to_string(c.diff - c.start) + " of the user data");
 }
 
 }  // namespace mcsinfo

@@ -1,5 +1,5 @@
 // --verify-boot and --verify-data: whether the image holds exactly what
-// mcsboot or mcsdata appends from a given file. Fill r.verification.
+// mcsboot or mcsdata appends from a given file. Fill r.bootCheck and r.dataCheck.
 #pragma once
 #include <string>
 

@@ -167,8 +167,8 @@ void expectAppendedAlike(const Accepted& c) {
         << dir.read("data.mcs").substr(0, 2000);
     Result v = runMcsinfo(dir, {"--verify-data", "user.txt", "--noswap", "data.mcs"});
     EXPECT_EQ(v.status, sound ? 0 : 1) << c.what << "\n" << v.output << v.err;
-    const std::string holds = "the data end with the user data of user.txt (as they stand): " + hex8(c.at) + "-" +
-                              hex8(c.at + 4) + ", 5 bytes\r\n";
+    const std::string holds = "the user data of user.txt (as they stand) stand at " + hex8(c.at) + "-" +
+                              hex8(c.at + 4) + ", 5 bytes, at the end of the data\r\n";
     EXPECT_EQ(v.output.substr(0, holds.size()), holds) << c.what << "\n" << v.output << v.err;
     expectRangeEndsAt(dir, "data.mcs", c, c.at + 5);
 
@@ -181,7 +181,8 @@ void expectAppendedAlike(const Accepted& c) {
     // Sync word, one block of 8 bytes behind its header, the terminator: 28
     // bytes, filled up to 32.
     const std::string stands = "the boot image of boot.mem stands at " + hex8(c.at) + "-" + hex8(c.at + 31) +
-                               ", 32 bytes: 1 block, 8 bytes of data\r\n";
+                               ", 32 bytes, the last 4 of them padding behind the terminator: 1 block, 8 bytes of "
+                               "data\r\n";
     EXPECT_EQ(vb.output.substr(0, stands.size()), stands) << c.what << "\n" << vb.output << vb.err;
     Result jb = runMcsinfo(dir, {"--json", "boot.mcs"});
     EXPECT_EQ(jsonArray(jb.output, "sync_instances"), "[" + std::to_string(c.at) + "]") << c.what << "\n" << jb.output;

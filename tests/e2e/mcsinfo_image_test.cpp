@@ -126,7 +126,8 @@ TEST(McsinfoImage, TheJsonSummary) {
     EXPECT_EQ(r.output, crlf("{\"file\": \"in.mcs\", \"records\": 4, \"line_ends\": \"CR LF\", "
                              "\"data_bytes\": 32, \"ranges\": [{\"start\": 0, \"end\": 32}], \"highest\": 31, "
                              "\"defects\": [{\"line\": 3, \"message\": \"the record writes address 00000010 again\"}], "
-                             "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": []}\n"));
+                             "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": [], \"search_from\": 0, "
+                             "\"boots\": null, \"warnings\": 0}\n"));
 }
 
 // A summary that cannot reach standard output is trouble, not a defect of
@@ -210,7 +211,8 @@ TEST(McsinfoImage, TheCommandLine) {
         {{"in.mcs", "--noswap"}, "mcsinfo: --noswap goes with --verify-data"},
         {{"in.mcs", "-noswap"}, "mcsinfo: --noswap goes with --verify-data"},
         {{"in.mcs", "-debug"}, "mcsinfo: unknown option -debug"},
-        {{"in.mcs", "--verify-boot=a", "--extract-boot=b"}, "mcsinfo: --verify-boot, --verify-data and --extract-boot"},
+        {{"in.mcs", "--search-from", "1G"}, "mcsinfo: --search-from 1G: not an address (hex: 00400000, 400000 or "},
+        {{"in.mcs", "--search-from=100000000"}, "mcsinfo: --search-from 100000000: past FFFFFFFF"},
         {{"missing.mcs"}, "mcsinfo: cannot open missing.mcs: "},
         {{"in.mcs", "--verify-boot", "missing.mem"}, "mcsinfo: cannot open missing.mem: "},
         {{"in.mcs", "--extract-boot", "./in.mcs"}, "mcsinfo: --extract-boot ./in.mcs would replace the image in.mcs"},
@@ -256,7 +258,7 @@ TEST(McsinfoImage, NothingToExtractOrVerifyIsStatusOne) {
     dir.write("boot.mem", "@00000000\r\n01020304\r\n");
     Result x = runMcsinfo(dir, {"--extract-boot", "out.mem", "in.mcs"});
     EXPECT_EQ(x.status, 1);
-    EXPECT_EQ(x.output, crlf("no complete boot image behind the sync word 9F8FAFBF in in.mcs: nothing written\n"));
+    EXPECT_EQ(x.output, crlf("no instance of the sync word 9F8FAFBF at or after 00000000 in in.mcs: nothing written\n"));
     EXPECT_FALSE(dir.exists("out.mem"));
     Result v = runMcsinfo(dir, {"--verify-boot", "boot.mem", "in.mcs"});
     EXPECT_EQ(v.status, 1);

@@ -98,7 +98,7 @@ const Mode kModes[] = {
     {"the summary", {"IMAGE"}, "", "1 instance\r\n  00000020: boot image, 2 blocks"},
     {"--json", {"--json", "IMAGE"}, "", "\"sync_instances\": [32]"},
     {"--verify-boot", {"--verify-boot", "MEM", "IMAGE"}, "", ": 2 blocks, 16 bytes of data"},
-    {"--verify-data", {"--verify-data", "USER", "IMAGE"}, "", "the data end with the user data of"},
+    {"--verify-data", {"--verify-data", "USER", "IMAGE"}, "", "(bit-reversed) stand at 00000050-00000057"},
     {"--extract-boot", {"--extract-boot", "x.mem", "IMAGE"}, "x.mem", "DEADBEEF"},
     {"--map", {"--map", "m.svg", "IMAGE"}, "m.svg", "<svg"},
     {"--html", {"--html", "p.html", "--verify-data", "USER", "IMAGE"}, "p.html", "<html"},

@@ -116,9 +116,11 @@ TEST(McsinfoPlacement, VerifyDataFindsTheUserDataWhereMcsdataPutThem) {
         }
 
         Result v = runMcsinfo(dir, {"--verify-data", "user.txt", "--noswap", "out.mcs"});
-        EXPECT_EQ(v.output, crlf("the data end with the user data of user.txt (as they stand): " + hex8(c.start) + "-" +
-                                 hex8(c.start + 15) + ", 16 bytes\n" + defectLine(c.defects, "out.mcs")))
-            << c.what;
+        const std::string said = "the user data of user.txt (as they stand) stand at " + hex8(c.start) + "-" +
+                                 hex8(c.start + 15) + ", 16 bytes, ";
+        EXPECT_EQ(v.output.rfind(said, 0), 0u) << c.what << "\n" << v.output;
+        const std::string defects = crlf(defectLine(c.defects, "out.mcs"));
+        EXPECT_EQ(v.output.substr(v.output.find("\r\n") + 2), defects) << c.what;
         EXPECT_EQ(v.status, c.defects.empty() ? 0 : 1) << c.what;
         Result s = runMcsinfo(dir, {"out.mcs"});
         EXPECT_NE(s.output.find(crlf("\n" + defectsListed(c.defects))), std::string::npos) << c.what << "\n"

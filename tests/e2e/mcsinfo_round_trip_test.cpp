@@ -48,6 +48,15 @@ std::string image(std::size_t records, unsigned seed = 0) {
     return s;
 }
 
+// How every output names the place of a boot image from sync up to its
+// terminator's end: with the padding that fills its last record.
+std::string bootRange(std::uint64_t sync, std::uint64_t end) {
+    const std::uint64_t padded = sync + (end - sync) + (16 - (end - sync) % 16);
+    const std::uint64_t pad = padded - end;
+    return hex8(sync) + "-" + hex8(padded - 1) + ", " + std::to_string(padded - sync) + " bytes, the last " +
+           (pad == 1 ? std::string("one") : std::to_string(pad) + " of them") + " padding behind the terminator";
+}
+
 // The lines mcsinfo gives for a complete boot image framed from blocks at
 // sync (the sync word's length in bytes: syncLen).
 std::string framed(std::uint64_t sync, std::size_t syncLen, const std::vector<MemBlock>& blocks) {
@@ -61,7 +70,7 @@ std::string framed(std::uint64_t sync, std::size_t syncLen, const std::vector<Me
         t += std::to_string(n) + (n == 1 ? " byte\n" : " bytes\n");
         at += 8 + n;
     }
-    t += "    terminator at " + hex8(at) + ", last byte of the image at " + hex8(at + 7) + ";";
+    t += "    terminator at " + hex8(at) + "; the image takes " + bootRange(sync, at + 8) + ";";
     return crlf(t);
 }
 
@@ -162,10 +171,10 @@ std::string withByte(const std::string& mcs, std::uint64_t address, unsigned cha
 
 // The length of the framed stream in the PROM, filled up to whole records
 // (a further record of 00 when it fills its last one exactly).
-std::uint64_t streamLength(std::size_t syncLen, const std::vector<MemBlock>& blocks) {
+std::uint64_t streamBytes(std::size_t syncLen, const std::vector<MemBlock>& blocks) {
     std::uint64_t n = syncLen + 8;
     for (const MemBlock& b : blocks) n += 8 + b.bytes.size();
-    return n + (16 - n % 16);
+    return n;
 }
 
 TEST(McsinfoRoundTrip, FindsTheBlocksAsFramedAndVerifiesThem) {
@@ -187,12 +196,11 @@ TEST(McsinfoRoundTrip, FindsTheBlocksAsFramedAndVerifiesThem) {
         Result v = runMcsinfo(m.dir, withSync({"--verify-boot", "boot.mem", "new.mcs"}, s));
         std::uint64_t data = 0;
         for (const MemBlock& b : s.blocks) data += b.bytes.size();
-        std::uint64_t end = sync + streamLength(syncLen, s.blocks);
         EXPECT_EQ(v.status, 0) << s.name << v.output;
-        EXPECT_EQ(v.output,
-                  crlf("the boot image of boot.mem stands at " + hex8(sync) + "-" + hex8(end - 1) + ", " +
-                       std::to_string(end - sync) + " bytes: " + std::to_string(s.blocks.size()) +
-                       (s.blocks.size() == 1 ? " block, " : " blocks, ") + std::to_string(data) + " bytes of data\n"))
+        EXPECT_EQ(v.output, crlf("the boot image of boot.mem stands at " +
+                                 bootRange(sync, sync + streamBytes(syncLen, s.blocks)) + ": " +
+                                 std::to_string(s.blocks.size()) + (s.blocks.size() == 1 ? " block, " : " blocks, ") +
+                                 std::to_string(data) + " bytes of data\n"))
             << s.name;
     }
 }
@@ -260,7 +268,10 @@ TEST(McsinfoRoundTrip, AChangedByteIsTheFirstDifference) {
     }
 }
 
-TEST(McsinfoRoundTrip, ASyncWordInTheConfigurationDataIsFoundFirstAndWarnedAbout) {
+// A boot loader that searches from the start meets the sync word in the
+// configuration data first and boots nothing: verify says so, and holds
+// for a loader that starts its search behind the bitstream.
+TEST(McsinfoRoundTrip, ASyncWordInTheConfigurationDataIsMetFirstAndFailsTheVerification) {
     const Shape s = shapes()[0];
     // The input's second record holds the sync word as it stands in the PROM.
     std::string input = intelRecord(4, 0, "0000") + intelRecord(0, 0, hexOf(pattern(16, 0))) +
@@ -273,14 +284,23 @@ TEST(McsinfoRoundTrip, ASyncWordInTheConfigurationDataIsFoundFirstAndWarnedAbout
                                     "byte at 0000007F, inside block 1")),
               std::string::npos)
         << info.output;
-    EXPECT_NE(info.output.find(crlf("    Warning: a boot loader that searches for the sync word from the start of the "
-                                    "PROM finds this instance first\n") +
-                               framed(0x20, 4, s.blocks)),
+    EXPECT_NE(info.output.find(
+                  crlf("    Warning: a boot loader that searches from 00000000 meets this instance first\n") +
+                  framed(0x20, 4, s.blocks)),
+              std::string::npos)
+        << info.output;
+    EXPECT_NE(info.output.find(crlf("Boot loader: searching from 00000000, it meets the sync word first at 00000012, "
+                                    "which does not decode as a boot image\nWarnings: 2")),
               std::string::npos)
         << info.output;
     Result v = runMcsinfo(m.dir, {"--verify-boot", "boot.mem", "new.mcs"});
+    EXPECT_EQ(v.status, 1) << v.output;
+    EXPECT_EQ(v.output.substr(0, v.output.find("\r\n")),
+              "a boot loader that searches from 00000000 meets the sync word first at 00000012, an instance that does "
+              "not decode as a boot image, not the one of boot.mem (that one stands behind it at 00000020)");
+    v = runMcsinfo(m.dir, {"--verify-boot", "boot.mem", "--search-from", "20", "new.mcs"});
     EXPECT_EQ(v.status, 0) << v.output;
-    EXPECT_NE(v.output.find("stands at 00000020-"), std::string::npos) << v.output;
+    EXPECT_EQ(v.output.rfind("the boot image of boot.mem stands at 00000020-", 0), 0u) << v.output;
 }
 
 TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
@@ -307,8 +327,8 @@ TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
     Result info = runMcsinfo(dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find(
-                  crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024, last byte of the image "
-                       "at 0000002B;")),
+                  crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024; the image takes "
+                       "00000020-0000002C, 13 bytes, the last one padding behind the terminator;")),
               std::string::npos)
         << info.output;
     EXPECT_NE(info.output.find("Note: an empty block at load address 0 reads as the terminator at 00000024, and a "
@@ -338,8 +358,8 @@ TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {
         if (noswap) check.push_back("--noswap");
         Result v = runMcsinfo(dir, check);
         EXPECT_EQ(v.status, 0) << v.output;
-        EXPECT_EQ(v.output, crlf(std::string("the data end with the user data of user.txt (") +
-                                 (noswap ? "as they stand" : "bit-reversed") + "): 00000030-00000057, 40 bytes\n"));
+        EXPECT_EQ(v.output, crlf(std::string("the user data of user.txt (") + (noswap ? "as they stand" : "bit-reversed") +
+                                 ") stand at 00000030-00000057, 40 bytes, at the end of the data\n"));
         // The other reading, and a changed byte, are differences.
         Names wrong{"--verify-data", "user.txt", "new.mcs"};
         if (!noswap) wrong.push_back("--noswap");
@@ -391,7 +411,7 @@ TEST(McsinfoRoundTrip, WhatStandsBehindABootImageIsNamedByItsAddresses) {
     Result info = runMcsinfo(m.dir, {"gap.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find(framed(0x20, 4, s.blocks) +
-                               " behind it 00000074-0000007F, 12 bytes 00, then a gap 00000080-00000FFF, 3968 bytes, "
+                               " behind it a gap 00000080-00000FFF, 3968 bytes, "
                                "then data at 00001000\r\n"),
               std::string::npos)
         << info.output;

@@ -294,7 +294,7 @@ TEST(PlacementOptions, McsinfoVerifiesWhatWasPlacedAndListsTheGaps) {
     EXPECT_NE(bootImage.output.find("stands at 00010000-0001001F"), std::string::npos) << bootImage.output;
     const Result userData = runMcsinfo(dir, {"--verify-data", "d.txt", "both.mcs"});
     EXPECT_EQ(userData.status, 0) << userData.output << userData.err;
-    EXPECT_NE(userData.output.find("(bit-reversed): 00400000-0040001F, 32 bytes"), std::string::npos)
+    EXPECT_NE(userData.output.find("(bit-reversed) stand at 00400000-0040001F, 32 bytes"), std::string::npos)
         << userData.output;
 }
 

@@ -88,8 +88,8 @@ def check_svg(root, expect, name):
                 fail("%s: the gap 0x%08X to 0x%08X between two ranges is not drawn as a gap" %
                      (name, before["end"], after["start"] - 1))
     images = expect["boot_images"]
-    stray = [b for b in images if not b["complete"]]
-    complete = [b for b in images if b["complete"]]
+    stray = strays_of(expect)
+    complete = own_images(expect)
     marks = elements(whole, "sync-stray")
     for e in marks:
         titled(e, "a sync word instance")
@@ -108,14 +108,15 @@ def check_svg(root, expect, name):
     if complete and zoom is None:
         fail("%s: a boot image and no zoomed strip" % name)
     if complete:
+        shown = drawn_image(expect)
         blocks = [e for e in zoom.iter() if classes(e)[:1] in (["block"], ["blocks"])]
         for e in blocks:
             titled(e, "a block")
         n = sum(int(e.get("data-blocks")) for e in blocks)
-        want = len(complete[-1]["blocks"])
+        want = len(shown["blocks"])
         if n != want:
-            fail("%s: %d blocks drawn, %d in the last boot image" % (name, n, want))
-        for b, e in zip(complete[-1]["blocks"], blocks):
+            fail("%s: %d blocks drawn, %d in the boot image that the loader reads" % (name, n, want))
+        for b, e in zip(shown["blocks"], blocks):
             if len(blocks) == want and int(e.get("data-length")) != b["length"]:
                 fail("%s: block of %s bytes drawn, %d framed" % (name, e.get("data-length"), b["length"]))
         for cls in ("sync-word", "terminator"):
@@ -217,6 +218,23 @@ def check_zoom_labels(root, zoom, name):
         if (cls == "user-data" or not followed) and "%08X" % b not in written:
             fail("%s: the last byte %08X of the %s is not written under the strip (%s)" %
                  (name, b, cls, " ".join(sorted(written))))
+def own_images(expect):
+    """The complete boot images of their own: not those inside another."""
+    return [b for b in expect["boot_images"] if b["complete"] and b.get("role") != "inside"]
+
+
+def strays_of(expect):
+    """The instances a boot loader may meet that do not decode."""
+    return [b for b in expect["boot_images"] if not b["complete"] and b.get("role") in ("boots", "stray")]
+
+
+def drawn_image(expect):
+    """The boot image the zoomed strip shows: the one a boot loader reads,
+    else the first complete one behind what it meets first."""
+    for b in expect["boot_images"]:
+        if b["complete"] and b.get("role") in ("boots", "later"):
+            return b
+    return None
 
 
 def box_of_text(t, size):
@@ -333,7 +351,7 @@ def check_zoom_layout(root, zoom, expect, name):
     if len(fills) != len(set(fills)):
         fail("%s: labelled blocks share a colour: %s" % (name, fills))
     # Whatever stands behind the boot image is drawn.
-    complete = [b for b in expect["boot_images"] if b["complete"]]
+    complete = own_images(expect)
     if complete and expect["ranges"]:
         boot_last = max(int(e.get("data-last"), 16) for e in pieces.values()
                         if classes(e)[0] in ("terminator", "padding"))
@@ -396,8 +414,9 @@ def check_headline(text, expect, path):
         fail("%s has no headline" % path)
     tone, words = found.groups()
     defects = len(expect["defects"]) + expect.get("defects_not_listed", 0)
-    strays = sum(1 for b in expect["boot_images"] if not b["complete"])
-    fails = "verification" in expect and not expect["verification"]["holds"]
+    # Strays, and boot images behind the one a boot loader reads, which it never reads.
+    strays = expect["warnings"]
+    fails = any(not v["holds"] for v in expect.get("verifications", []))
     want = "warn" if defects or fails else "caution" if strays else "ok"
     if tone != want:
         fail("%s: a headline in %s, not %s: %s" % (path, tone, want, words))

@@ -39,7 +39,12 @@ TEST(HtmlPage, StandsAloneWithSummaryMapBlocksAndRanges) {
               std::string::npos);
     EXPECT_NE(page.find("<td><code>00000000</code></td><td><code>000002FF</code></td><td class=\"n\">768 bytes</td>"),
               std::string::npos);
-    EXPECT_NE(page.find("<td>yes</td><td class=\"n\">3</td><td><code>00000280-000002FF, 128 bytes</code></td>"),
+    // The image's place as every output names it, the padding counted.
+    const std::string place = "00000280-000002FF, 128 bytes";
+    EXPECT_NE(page.find("<td>yes</td><td class=\"n\">3</td><td>" + place + "</td>"), std::string::npos);
+    EXPECT_NE(page.find("the image takes " + place + ".</p>"), std::string::npos);
+    EXPECT_NE(page.find("<dt>Boot loader</dt><dd>searching from 00000000, it reads the boot image at 00000280, " +
+                        place + "</dd>"),
               std::string::npos);
     EXPECT_EQ(page.find("<h2>Verification</h2>"), std::string::npos);  // not asked for
 }
@@ -63,9 +68,9 @@ TEST(HtmlPage, VerificationResultsAreShownWhenAskedFor) {
     Report r = shapes::userData();
     std::string page = htmlPage(r);
     EXPECT_NE(page.find("<p class=\"ok\">The user data (--verify-data): holds.</p>"), std::string::npos);
-    EXPECT_NE(page.find("<p>" + escapeText(r.verification.message) + "</p>"), std::string::npos);
-    r.verification.holds = false;
-    r.verification.message = "first difference at 00000284: expected 0A, found <0B>";
+    EXPECT_NE(page.find("<p>" + escapeText(r.dataCheck.message) + "</p>"), std::string::npos);
+    r.dataCheck.holds = false;
+    r.dataCheck.message = "first difference at 00000284: expected 0A, found <0B>";
     page = htmlPage(r);
     EXPECT_NE(page.find("<p class=\"warn\">The user data (--verify-data): fails.</p>"), std::string::npos);
     EXPECT_NE(page.find("expected 0A, found &lt;0B&gt;"), std::string::npos);
@@ -76,7 +81,8 @@ TEST(HtmlPage, UndecodableSyncWordsAreListedWithTheWarning) {
     std::string page = htmlPage(shapes::straySyncWord());
     EXPECT_NE(page.find("<tr class=\"caution\"><td class=\"n\">1</td><td><code>0013A5C0</code></td><td>no</td>"),
               std::string::npos);
-    EXPECT_NE(page.find("A boot loader that searches for the sync word from the start of the PROM finds it first."),
+    EXPECT_NE(page.find("The instance that a boot loader that searches from 00000000 meets first."), std::string::npos);
+    EXPECT_NE(page.find("Behind the boot image that a boot loader that searches from 00000000 reads: never read."),
               std::string::npos);
     EXPECT_NE(page.find("<span class=\"caution\">1 that does not decode</span>"), std::string::npos);
 }
@@ -86,8 +92,8 @@ TEST(HtmlPage, UndecodableSyncWordsAreListedWithTheWarning) {
 // decode, which the page lists in amber.
 TEST(HtmlPage, TheHeadlineNamesDefectsVerificationAndWarnings) {
     auto failing = [](Report r) {
-        r.verification.asked = true;
-        r.verification.holds = false;
+        r.dataCheck.asked = true;
+        r.dataCheck.holds = false;
         return r;
     };
     auto withDefects = [](Report r) {
@@ -101,11 +107,14 @@ TEST(HtmlPage, TheHeadlineNamesDefectsVerificationAndWarnings) {
         const char* headline;
     } cases[] = {
         {"sound", shapes::oneBootImage(), "<p class=\"status ok\">No defect.</p>"},
-        {"a stray", shapes::straySyncWord(), "<p class=\"status caution\">No defect; 1 warning.</p>"},
-        {"two strays", twoStrays, "<p class=\"status caution\">No defect; 2 warnings.</p>"},
+        // The stray that a boot loader meets first, and the boot image behind it that it never reads.
+        {"a stray", shapes::straySyncWord(), "<p class=\"status caution\">No defect; 2 warnings.</p>"},
+        {"two strays", twoStrays, "<p class=\"status caution\">No defect; 3 warnings.</p>"},
+        {"two complete boot images", shapes::stacked(), "<p class=\"status caution\">No defect; 1 warning.</p>"},
+        {"a boot image inside a block", shapes::nested(), "<p class=\"status ok\">No defect.</p>"},
         {"verified", shapes::userData(), "<p class=\"status ok\">No defect; the verification holds.</p>"},
         {"defects, a failed check and strays", withDefects(failing(twoStrays)),
-         "<p class=\"status warn\">2 defects and the verification fails; 2 warnings.</p>"},
+         "<p class=\"status warn\">2 defects and the verification fails; 3 warnings.</p>"},
     };
     for (const auto& c : cases) {
         std::string page = htmlPage(c.report);
@@ -114,10 +123,13 @@ TEST(HtmlPage, TheHeadlineNamesDefectsVerificationAndWarnings) {
         EXPECT_EQ(page.substr(at, page.find('\n', at) - at), c.headline) << c.what;
     }
     // What the warnings are, in words, under the headline.
-    EXPECT_NE(htmlPage(twoStrays).find("<p class=\"caution\">2 instances of the sync word do not decode as a boot "
-                                       "image (see Boot images); a boot loader that searches for the sync word from "
-                                       "the start of the PROM finds them before the boot image.</p>"),
+    EXPECT_NE(htmlPage(twoStrays).find("<p class=\"caution\">The instance of the sync word that a boot loader that "
+                                       "searches from 00000000 meets first, at 00000100, does not decode as a boot "
+                                       "image (see Boot images).</p>\n<p class=\"caution\">Behind the instance it "
+                                       "meets first, a boot loader that searches from 00000000 never reads 1 more "
+                                       "boot image and 1 stray instance of the sync word (see Boot images).</p>"),
               std::string::npos);
+    EXPECT_NE(htmlPage(shapes::stacked()).find("never reads 1 more boot image (see Boot images)"), std::string::npos);
 }
 
 // Outside the map every address is written one way: eight hex digits, no

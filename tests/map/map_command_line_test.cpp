@@ -97,7 +97,7 @@ TEST(McsinfoMap, UserDataThatVerifyDataMatchedAreZoomed) {
     EXPECT_EQ(r.status, 0) << r.output;
     std::string svg = dir.read("m.svg");
     EXPECT_TRUE(has(svg, "<title>user data matched by --verify-data: 00000280-"));
-    EXPECT_TRUE(has(svg, "Verified: the data end with the"));
+    EXPECT_TRUE(has(svg, "Verified: the user data of userdata.txt (bit-reversed) stand at 00000280-"));
 }
 
 TEST(McsinfoMap, ASyncWordInTheConfigurationDataIsMarked) {

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         {"many-strays", shapes::manyStrays(3000)}, {"empty", shapes::base("empty.mcs", {})},
         {"real", shapes::realLayout(false)},       {"real-verified", shapes::realLayout(true)},
         {"two-images", shapes::twoImages()},       {"crowded", shapes::crowded()},
-        {"data-first", shapes::userDataInFront()},
+        {"data-first", shapes::userDataInFront()}, {"stacked", shapes::stacked()},
+        {"nested", shapes::nested()},
     };
     bool ok = true;
     for (const auto& s : all) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mcsinfo/read/boot_scan.h"
 #include "mcsinfo/read/report.h"
 
 namespace shapes {
@@ -45,9 +46,12 @@ inline Report base(const std::string& file, std::vector<Range> ranges) {
     return r;
 }
 
+// Adds b behind the instances there are, each in the role a boot loader
+// that searches from r.searchFrom gives it.
 inline void addBoot(Report& r, const BootImage& b) {
     r.bootImages.push_back(b);
     r.syncInstances.push_back(b.syncAddress);
+    mcsinfo::placeBootImages(r.bootImages, r.searchFrom);
 }
 
 // The sample of examples/ with the boot image of examples/boot.mem behind it.
@@ -62,7 +66,7 @@ inline Report oneBootImage() {
 // --verify-data matched behind them.
 inline Report userData() {
     Report r = base("data-swapped.mcs", {{0, 0x290}});
-    r.verification = {true,   true,
+    r.dataCheck = {true,   true,
                       "data", "the data end with the user data of user.txt (bit-reversed): 00000280-0000028F, 16 bytes",
                       0x280,  0x290};
     return r;
@@ -153,7 +157,7 @@ inline Report realLayout(bool verified) {
     r.promSize = 8 << 20;
     addBoot(r, b);
     if (verified)
-        r.verification = {true,
+        r.dataCheck = {true,
                           true,
                           "data",
                           "the data end with the 10 bytes of user data of ten.txt (bit-reversed), at 00410410-00410419",
@@ -164,7 +168,7 @@ inline Report realLayout(bool verified) {
 
 // Two boot images behind a bitstream of 2 MiB with two stray sync words in
 // it: one of three blocks at 0x200000, the last of 20 blocks of sizes from 4
-// bytes to 48 KiB at 0x300000.
+// bytes to 48 KiB at 0x300000, where the boot loader starts its search.
 inline Report twoImages() {
     const std::uint64_t sizes[20] = {0xC000, 200, 0x4000, 64, 1000, 12, 8,      4096, 300, 24,
                                      0x8000, 16,  100,    4,  2048, 40, 0x2000, 500,  20,  256};
@@ -174,6 +178,7 @@ inline Report twoImages() {
     BootImage last = frame(0x300000, blocks);
     Report r = base("two-images.mcs", {{0, golden.paddingEnd}, {0x300000, last.paddingEnd}});
     r.promSize = 4 << 20;
+    r.searchFrom = 0x300000;
     for (std::uint64_t at : {0x0005A3C0, 0x0013F7A4}) {
         BootImage stray;
         stray.syncAddress = at;
@@ -183,6 +188,32 @@ inline Report twoImages() {
     }
     addBoot(r, golden);
     addBoot(r, last);
+    return r;
+}
+
+// The build run twice on its own output: a boot image of the old software
+// behind the bitstream, and one of the new behind it, which a boot loader
+// that searches from the start never reads.
+inline Report stacked() {
+    BootImage old = frame(0x280, {{0x00000000, 0x40}, {0x00010000, 12}});
+    BootImage young = frame(old.paddingEnd, {{0x00000000, 0x48}, {0x00010000, 12}, {0xFFFFFFF0, 16}});
+    Report r = base("stacked.mcs", {{0, young.paddingEnd}});
+    addBoot(r, old);
+    addBoot(r, young);
+    return r;
+}
+
+// A boot image whose first block holds the sync word's bytes in its data:
+// the instance there is part of the image, no boot image of its own.
+inline Report nested() {
+    BootImage b = frame(0x280, {{0x00000000, 0x40}, {0x00010000, 12}});
+    BootImage inner;
+    inner.syncAddress = 0x280 + 4 + 8 + 0x20;
+    inner.note = "the bytes behind it are no block";
+    inner.end = inner.syncAddress + 12;
+    Report r = base("nested.mcs", {{0, b.paddingEnd}});
+    addBoot(r, b);
+    addBoot(r, inner);
     return r;
 }
 
@@ -202,7 +233,7 @@ inline Report crowded() {
 inline Report userDataInFront() {
     BootImage b = frame(0x1100, {{0x00000000, 0x200}, {0x00008000, 0}, {0x00010000, 6}});
     Report r = base("data-first.mcs", {{0, b.paddingEnd}, {0x2000, 0x2040}});
-    r.verification = {true,   true,
+    r.dataCheck = {true,   true,
                       "data", "the data end with the 16 bytes of user data of u.txt, at 00001000-0000100F",
                       0x1000, 0x1010};
     addBoot(r, b);

@@ -97,7 +97,7 @@ TEST(SvgMap, TinyPiecesBesideALargeBlockEachGetTheWidthOfTheirLabel) {
     std::string svg = svgMap(r);
     std::string zoom = strip(svg, "zoom");
     EXPECT_EQ(attribute(zoom, "data-scale"), "fit");
-    EXPECT_NE(svg.find("Appended part, zoomed, not to scale: from the sync word of the last boot image to the end "
+    EXPECT_NE(svg.find("Appended part, zoomed, not to scale: from the sync word of the boot image to the end "
                        "of the data, 00400000-00410419, 66586 bytes"),
               std::string::npos);
     // Every label inside its piece, none in a row with a leader line.
@@ -194,7 +194,7 @@ TEST(SvgMap, AnUndecodableSyncWordIsMarkedInTheWarningColourOnBothStrips) {
     std::string mark = element(whole, "sync-stray");
     EXPECT_NE(mark.find("fill=\"" + std::string(kWarning) + "\""), std::string::npos) << mark;
     EXPECT_NE(mark.find("sync word at 0013A5C0 that does not decode"), std::string::npos) << mark;
-    EXPECT_NE(mark.find("finds it first"), std::string::npos) << mark;
+    EXPECT_NE(mark.find("The instance that a boot loader that searches from 00000000 meets first."), std::string::npos) << mark;
     EXPECT_EQ(sum(tags(whole, "sync-stray"), "data-count"), 1u);
     // In front of the zoomed part: told at its head.
     std::string before = element(svg, "sync-stray-before");
@@ -239,8 +239,8 @@ TEST(SvgMap, UserDataMatchedByVerifyDataAreZoomed) {
     std::string zoom = strip(svgMap(r), "zoom");
     EXPECT_NE(element(zoom, "user-data").find("user data matched by --verify-data: 00000280-0000028F, 16 bytes"),
               std::string::npos);
-    r.verification.holds = false;
-    r.verification.message = "the data do not end with the user data of u.txt: first difference at 00000284";
+    r.dataCheck.holds = false;
+    r.dataCheck.message = "the data do not end with the user data of u.txt: first difference at 00000284";
     std::string svg = svgMap(r);
     EXPECT_NE(element(strip(svg, "zoom"), "user-data").find("they differ"), std::string::npos);
     EXPECT_NE(svg.find("Verification fails: the data do not end"), std::string::npos);
@@ -302,7 +302,7 @@ TEST(SvgMap, ThousandsOfBlocksOrSyncWordsStayBoundedAndCounted) {
 TEST(SvgMap, FileNamesAndMessagesAreEscaped) {
     Report r = shapes::userData();
     r.file = "a<b>&\"c\x01\xFF.mcs";
-    r.verification.message = "user data of <x&y>";
+    r.dataCheck.message = "user data of <x&y>";
     std::string svg = svgMap(r);
     EXPECT_NE(svg.find("Memory map of a&lt;b&gt;&amp;&quot;c\xEF\xBF\xBD\xEF\xBF\xBD.mcs"), std::string::npos);
     EXPECT_NE(svg.find("user data of &lt;x&amp;y&gt;"), std::string::npos);
