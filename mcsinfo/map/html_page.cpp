@@ -70,8 +70,9 @@ std::string status(const Report& r, const ReportValues& v) {
     const bool both = r.bootCheck.asked && r.dataCheck.asked;
     std::string s = v.defects ? counted(v.defects, "defect", "defects") : std::string("No defect");
     if (asked)
-        s += fails ? (v.defects ? " and " : "; ") + std::string(both ? "a verification fails" : "the verification fails")
-                   : std::string(both ? "; the verifications hold" : "; the verification holds");
+        s += fails
+                 ? (v.defects ? " and " : "; ") + std::string(both ? "a verification fails" : "the verification fails")
+                 : std::string(both ? "; the verifications hold" : "; the verification holds");
     if (warnings) s += "; " + counted(warnings, "warning", "warnings");
     const char* tone = v.defects || fails ? "warn" : warnings ? "caution" : "ok";
     std::string o = std::string("<p class=\"status ") + tone + "\">" + esc(s) + ".</p>\n";

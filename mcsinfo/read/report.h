@@ -87,8 +87,8 @@ struct Report {
     std::uint64_t lines = 0;                   // lines read, records or not
     std::uint64_t promSize = 0;                // 0: not given
     ZoomScale zoomScale = ZoomScale::Auto;     // for the map only
-    Verification bootCheck;  // --verify-boot
-    Verification dataCheck;  // --verify-data
+    Verification bootCheck;                    // --verify-boot
+    Verification dataCheck;                    // --verify-data
 };
 
 }  // namespace mcsinfo

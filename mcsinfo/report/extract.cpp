@@ -35,8 +35,9 @@ void writeBlock(TextOut& out, const Block& b, const std::vector<std::uint8_t>& d
 
 Extracted extractBoot(const Options& o, const Report& r) {
     const BootImage* met = reportValues(r).booted;
-    if (!met) return {false, "no instance of the sync word " + o.sync + " at or after " + hex8(r.searchFrom) + " in " +
-                                 o.image + ": nothing written"};
+    if (!met)
+        return {false, "no instance of the sync word " + o.sync + " at or after " + hex8(r.searchFrom) + " in " +
+                           o.image + ": nothing written"};
     if (!met->complete)
         return {false, loaderWords(r) + " meets the sync word first at " + hex8(met->syncAddress) +
                            ", which does not decode as a boot image (" + met->note + "): nothing written"};

@@ -15,8 +15,8 @@ struct ReportValues {
     // The PROM size as given, or assumed: the data end rounded up to a power
     // of two (64 KiB without data).
     std::uint64_t promEnd = 0;
-    std::uint64_t pastEnd = 0;             // bytes of data past promEnd
-    std::uint64_t freeBehind = 0;          // bytes from dataEnd to promEnd, when the data fit
+    std::uint64_t pastEnd = 0;          // bytes of data past promEnd
+    std::uint64_t freeBehind = 0;       // bytes from dataEnd to promEnd, when the data fit
     const BootImage* booted = nullptr;  // the instance a boot loader meets first, if any
     // The boot image the map draws: the one a boot loader reads when it
     // decodes, else the first complete one behind it.

@@ -152,8 +152,8 @@ void verifyBoot(const Options& o, Report& r) {
     if (elsewhere != cands.end()) {
         v.start = elsewhere->start;
         v.end = elsewhere->start + len;
-        v.message = loaderWords(r) + " meets the sync word first at " + hex8(met->syncAddress) + ", " +
-                    metWords(*met) + (met->complete ? " that is not the one of " : ", not the one of ") + o.verifyBoot +
+        v.message = loaderWords(r) + " meets the sync word first at " + hex8(met->syncAddress) + ", " + metWords(*met) +
+                    (met->complete ? " that is not the one of " : ", not the one of ") + o.verifyBoot +
                     " (that one stands behind it at " + hex8(elsewhere->start) + ")";
         return;
     }
@@ -191,8 +191,9 @@ std::vector<Place> placesFor(const Report& r, std::uint64_t len) {
     for (auto it = r.ranges.begin(); it != r.ranges.end(); ++it) {
         p.push_back({it->start, it.index() ? "at the start of a range, behind a gap" : "at the start of the data"});
         if (it->end - it->start >= len)
-            p.push_back({it->end - len, it.index() + 1 == r.ranges.size() ? "at the end of the data"
-                                                                          : "at the end of a range, in front of a gap"});
+            p.push_back({it->end - len, it.index() + 1 == r.ranges.size()
+                                            ? "at the end of the data"
+                                            : "at the end of a range, in front of a gap"});
     }
     return p;
 }
@@ -254,8 +255,8 @@ void verifyData(const Options& o, Report& r) {
         v.message = mine + " stand at " + rangeText(v.start, v.end) + ", " + p.words;
         return;
     }
-    v.message = mine + " are nowhere mcsdata puts them; closest at " + hex8(c.start) + " (" +
-                p.words + "): " + difference(c, x.bytes, "byte " + std::to_string(c.diff - c.start) + " of the user data");
+    v.message = mine + " are nowhere mcsdata puts them; closest at " + hex8(c.start) + " (" + p.words +
+                "): " + difference(c, x.bytes, "byte " + std::to_string(c.diff - c.start) + " of the user data");
 }
 
 }  // namespace mcsinfo

@@ -123,11 +123,12 @@ TEST(McsinfoImage, TheJsonSummary) {
     dir.write("in.mcs", kRec0 + kRec1 + intelRecord(0, 0x10, "00") + kEnd);
     Result r = runMcsinfo(dir, {"--json", "in.mcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, crlf("{\"file\": \"in.mcs\", \"records\": 4, \"line_ends\": \"CR LF\", "
-                             "\"data_bytes\": 32, \"ranges\": [{\"start\": 0, \"end\": 32}], \"highest\": 31, "
-                             "\"defects\": [{\"line\": 3, \"message\": \"the record writes address 00000010 again\"}], "
-                             "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": [], \"search_from\": 0, "
-                             "\"boots\": null, \"warnings\": 0}\n"));
+    EXPECT_EQ(r.output,
+              crlf("{\"file\": \"in.mcs\", \"records\": 4, \"line_ends\": \"CR LF\", "
+                   "\"data_bytes\": 32, \"ranges\": [{\"start\": 0, \"end\": 32}], \"highest\": 31, "
+                   "\"defects\": [{\"line\": 3, \"message\": \"the record writes address 00000010 again\"}], "
+                   "\"sync_word\": \"9F8FAFBF\", \"sync_instances\": [], \"boot_images\": [], \"search_from\": 0, "
+                   "\"boots\": null, \"warnings\": 0}\n"));
 }
 
 // A summary that cannot reach standard output is trouble, not a defect of
@@ -246,7 +247,8 @@ TEST(McsinfoImage, VerifyDataTakesTheWritersSpellingOfNoswap) {
     Result own = runMcsinfo(dir, {"--verify-data", "user.txt", "--noswap", "out.mcs"});
     EXPECT_EQ(writers.status, 0) << writers.err;
     EXPECT_EQ(writers.output,
-              crlf("the data end with the user data of user.txt (as they stand): 00000010-00000011, 2 bytes\n"));
+              crlf("the user data of user.txt (as they stand) stand at 00000010-00000011, 2 bytes, at the end of the "
+                   "data\n"));
     EXPECT_EQ(writers.output, own.output);
     // Without it the bytes are looked for bit-reversed, and are not there.
     EXPECT_EQ(runMcsinfo(dir, {"--verify-data", "user.txt", "out.mcs"}).status, 1);
@@ -258,7 +260,8 @@ TEST(McsinfoImage, NothingToExtractOrVerifyIsStatusOne) {
     dir.write("boot.mem", "@00000000\r\n01020304\r\n");
     Result x = runMcsinfo(dir, {"--extract-boot", "out.mem", "in.mcs"});
     EXPECT_EQ(x.status, 1);
-    EXPECT_EQ(x.output, crlf("no instance of the sync word 9F8FAFBF at or after 00000000 in in.mcs: nothing written\n"));
+    EXPECT_EQ(x.output,
+              crlf("no instance of the sync word 9F8FAFBF at or after 00000000 in in.mcs: nothing written\n"));
     EXPECT_FALSE(dir.exists("out.mem"));
     Result v = runMcsinfo(dir, {"--verify-boot", "boot.mem", "in.mcs"});
     EXPECT_EQ(v.status, 1);

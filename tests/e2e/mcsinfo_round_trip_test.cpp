@@ -197,10 +197,10 @@ TEST(McsinfoRoundTrip, FindsTheBlocksAsFramedAndVerifiesThem) {
         std::uint64_t data = 0;
         for (const MemBlock& b : s.blocks) data += b.bytes.size();
         EXPECT_EQ(v.status, 0) << s.name << v.output;
-        EXPECT_EQ(v.output, crlf("the boot image of boot.mem stands at " +
-                                 bootRange(sync, sync + streamBytes(syncLen, s.blocks)) + ": " +
-                                 std::to_string(s.blocks.size()) + (s.blocks.size() == 1 ? " block, " : " blocks, ") +
-                                 std::to_string(data) + " bytes of data\n"))
+        EXPECT_EQ(v.output,
+                  crlf("the boot image of boot.mem stands at " +
+                       bootRange(sync, sync + streamBytes(syncLen, s.blocks)) + ": " + std::to_string(s.blocks.size()) +
+                       (s.blocks.size() == 1 ? " block, " : " blocks, ") + std::to_string(data) + " bytes of data\n"))
             << s.name;
     }
 }
@@ -326,9 +326,8 @@ TEST(McsinfoRoundTrip, AnEmptyBlockAtAddressZeroEndsTheImageAndIsSaidSo) {
     dir.write("boot.mem", memFile(blocks));
     Result info = runMcsinfo(dir, {"new.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find(
-                  crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024; the image takes "
-                       "00000020-0000002C, 13 bytes, the last one padding behind the terminator;")),
+    EXPECT_NE(info.output.find(crlf("  00000020: boot image, 0 blocks\n    terminator at 00000024; the image takes "
+                                    "00000020-0000002C, 13 bytes, the last one padding behind the terminator;")),
               std::string::npos)
         << info.output;
     EXPECT_NE(info.output.find("Note: an empty block at load address 0 reads as the terminator at 00000024, and a "
@@ -358,8 +357,9 @@ TEST(McsinfoRoundTrip, UserDataVerifyBitReversedOrAsTheyStand) {
         if (noswap) check.push_back("--noswap");
         Result v = runMcsinfo(dir, check);
         EXPECT_EQ(v.status, 0) << v.output;
-        EXPECT_EQ(v.output, crlf(std::string("the user data of user.txt (") + (noswap ? "as they stand" : "bit-reversed") +
-                                 ") stand at 00000030-00000057, 40 bytes, at the end of the data\n"));
+        EXPECT_EQ(v.output,
+                  crlf(std::string("the user data of user.txt (") + (noswap ? "as they stand" : "bit-reversed") +
+                       ") stand at 00000030-00000057, 40 bytes, at the end of the data\n"));
         // The other reading, and a changed byte, are differences.
         Names wrong{"--verify-data", "user.txt", "new.mcs"};
         if (!noswap) wrong.push_back("--noswap");
@@ -410,9 +410,8 @@ TEST(McsinfoRoundTrip, WhatStandsBehindABootImageIsNamedByItsAddresses) {
                 m.mcs.substr(0, m.mcs.size() - eof.size()) + intelRecord(0, 0x1000, hexOf(pattern(16, 3))) + eof);
     Result info = runMcsinfo(m.dir, {"gap.mcs"});
     EXPECT_EQ(info.status, 0) << info.output;
-    EXPECT_NE(info.output.find(framed(0x20, 4, s.blocks) +
-                               " behind it a gap 00000080-00000FFF, 3968 bytes, "
-                               "then data at 00001000\r\n"),
+    EXPECT_NE(info.output.find(framed(0x20, 4, s.blocks) + " behind it a gap 00000080-00000FFF, 3968 bytes, "
+                                                           "then data at 00001000\r\n"),
               std::string::npos)
         << info.output;
 }

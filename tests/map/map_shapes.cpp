@@ -30,13 +30,20 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const std::pair<const char*, mcsinfo::Report> all[] = {
-        {"boot", shapes::oneBootImage()},          {"userdata", shapes::userData()},
-        {"stray", shapes::straySyncWord()},        {"fragmented", shapes::fragmented(20000)},
-        {"past-end", shapes::pastPromEnd()},       {"many-blocks", shapes::manyBlocks(5000)},
-        {"many-strays", shapes::manyStrays(3000)}, {"empty", shapes::base("empty.mcs", {})},
-        {"real", shapes::realLayout(false)},       {"real-verified", shapes::realLayout(true)},
-        {"two-images", shapes::twoImages()},       {"crowded", shapes::crowded()},
-        {"data-first", shapes::userDataInFront()}, {"stacked", shapes::stacked()},
+        {"boot", shapes::oneBootImage()},
+        {"userdata", shapes::userData()},
+        {"stray", shapes::straySyncWord()},
+        {"fragmented", shapes::fragmented(20000)},
+        {"past-end", shapes::pastPromEnd()},
+        {"many-blocks", shapes::manyBlocks(5000)},
+        {"many-strays", shapes::manyStrays(3000)},
+        {"empty", shapes::base("empty.mcs", {})},
+        {"real", shapes::realLayout(false)},
+        {"real-verified", shapes::realLayout(true)},
+        {"two-images", shapes::twoImages()},
+        {"crowded", shapes::crowded()},
+        {"data-first", shapes::userDataInFront()},
+        {"stacked", shapes::stacked()},
         {"nested", shapes::nested()},
     };
     bool ok = true;

@@ -67,8 +67,8 @@ inline Report oneBootImage() {
 inline Report userData() {
     Report r = base("data-swapped.mcs", {{0, 0x290}});
     r.dataCheck = {true,   true,
-                      "data", "the data end with the user data of user.txt (bit-reversed): 00000280-0000028F, 16 bytes",
-                      0x280,  0x290};
+                   "data", "the data end with the user data of user.txt (bit-reversed): 00000280-0000028F, 16 bytes",
+                   0x280,  0x290};
     return r;
 }
 
@@ -158,11 +158,11 @@ inline Report realLayout(bool verified) {
     addBoot(r, b);
     if (verified)
         r.dataCheck = {true,
-                          true,
-                          "data",
-                          "the data end with the 10 bytes of user data of ten.txt (bit-reversed), at 00410410-00410419",
-                          user,
-                          user + 10};
+                       true,
+                       "data",
+                       "the data end with the 10 bytes of user data of ten.txt (bit-reversed), at 00410410-00410419",
+                       user,
+                       user + 10};
     return r;
 }
 
@@ -233,9 +233,8 @@ inline Report crowded() {
 inline Report userDataInFront() {
     BootImage b = frame(0x1100, {{0x00000000, 0x200}, {0x00008000, 0}, {0x00010000, 6}});
     Report r = base("data-first.mcs", {{0, b.paddingEnd}, {0x2000, 0x2040}});
-    r.dataCheck = {true,   true,
-                      "data", "the data end with the 16 bytes of user data of u.txt, at 00001000-0000100F",
-                      0x1000, 0x1010};
+    r.dataCheck = {true,   true,  "data", "the data end with the 16 bytes of user data of u.txt, at 00001000-0000100F",
+                   0x1000, 0x1010};
     addBoot(r, b);
     return r;
 }

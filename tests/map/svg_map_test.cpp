@@ -194,7 +194,8 @@ TEST(SvgMap, AnUndecodableSyncWordIsMarkedInTheWarningColourOnBothStrips) {
     std::string mark = element(whole, "sync-stray");
     EXPECT_NE(mark.find("fill=\"" + std::string(kWarning) + "\""), std::string::npos) << mark;
     EXPECT_NE(mark.find("sync word at 0013A5C0 that does not decode"), std::string::npos) << mark;
-    EXPECT_NE(mark.find("The instance that a boot loader that searches from 00000000 meets first."), std::string::npos) << mark;
+    EXPECT_NE(mark.find("The instance that a boot loader that searches from 00000000 meets first."), std::string::npos)
+        << mark;
     EXPECT_EQ(sum(tags(whole, "sync-stray"), "data-count"), 1u);
     // In front of the zoomed part: told at its head.
     std::string before = element(svg, "sync-stray-before");
