@@ -35,19 +35,6 @@ std::vector<Section> loadedSections(const std::string& readelf) {
     return s;
 }
 
-struct Loaded {
-    std::uint64_t address, length, start;
-};
-
-// The blocks of the first boot image in mcsinfo's JSON.
-std::vector<Loaded> jsonBlocks(const std::string& json) {
-    std::vector<Loaded> b;
-    const std::regex block(R"(\{"address": (\d+), "length": (\d+), "start": (\d+)\})");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), block); it != std::sregex_iterator(); ++it)
-        b.push_back({std::stoull((*it)[1]), std::stoull((*it)[2]), std::stoull((*it)[3])});
-    return b;
-}
-
 TEST(ElfMemoryFile, EverySectionStandsInTheBootImageAtItsLoadAddress) {
     TempDir dir;
     if (runCommand(dir.path(), "objcopy --help").output.find("verilog") == std::string::npos)
@@ -71,7 +58,7 @@ TEST(ElfMemoryFile, EverySectionStandsInTheBootImageAtItsLoadAddress) {
     Result boot = runMcsboot(dir, {"app.mem", "in.mcs", "out.mcs"});
     ASSERT_EQ(boot.status, 0) << dir.read("app.mem") << boot.output;
     Result json = runMcsinfo(dir, {"--json", "out.mcs"});
-    const std::vector<Loaded> blocks = jsonBlocks(json.output);
+    const std::vector<BootBlock> blocks = jsonBootBlocks(json.output);
     ASSERT_FALSE(blocks.empty()) << json.output;
 
     for (const Section& s : sections) {
@@ -79,8 +66,8 @@ TEST(ElfMemoryFile, EverySectionStandsInTheBootImageAtItsLoadAddress) {
         ASSERT_EQ(runCommand(dir.path(), "objcopy -O binary -j " + s.name + " app.elf sec.bin").status, 0);
         const std::string bytes = dir.read("sec.bin");
         ASSERT_EQ(bytes.size(), s.size);
-        const Loaded* in = nullptr;
-        for (const Loaded& b : blocks)
+        const BootBlock* in = nullptr;
+        for (const BootBlock& b : blocks)
             if (b.address <= s.address && s.address + s.size <= b.address + b.length) in = &b;
         ASSERT_NE(in, nullptr) << "no block holds the section";
         const std::string prom = bytesAt(dir.file("out.mcs"), in->start + (s.address - in->address), s.size);

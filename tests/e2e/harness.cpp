@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -319,6 +320,14 @@ std::string mcsdataBanner() {
 std::string mcsdataUsage() {
     return mcsdataBanner() + crlf("\nmcsdata <user_data.txt> <input.mcs> <new.mcs> [-noswap]\r\n" +
                                   std::string("\nExample:\n") + "mcsdata data.txt input.mcs output.mcs\n");
+}
+
+std::vector<BootBlock> jsonBootBlocks(const std::string& json) {
+    std::vector<BootBlock> b;
+    const std::regex block(R"(\{"address": (\d+), "length": (\d+), "start": (\d+)\})");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), block); it != std::sregex_iterator(); ++it)
+        b.push_back({std::stoull((*it)[1]), std::stoull((*it)[2]), std::stoull((*it)[3])});
+    return b;
 }
 
 }  // namespace e2e

@@ -102,6 +102,13 @@ std::string mcsdataReport(const std::string& user, const std::string& mcs, const
 const std::string& workedImageBody();
 const std::string& endOfFileRecord();
 
+// A block of the first boot image in mcsinfo's JSON: its load address, its
+// length, and where its data start in the PROM.
+struct BootBlock {
+    std::uint64_t address, length, start;
+};
+std::vector<BootBlock> jsonBootBlocks(const std::string& json);
+
 // The run banners and report lines of the tools, as they reach the console.
 std::string mcsbootBanner();
 std::string mcsdataBanner();

@@ -6,7 +6,6 @@
 // elf_memory_file_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,19 +15,6 @@
 using namespace e2e;
 
 namespace {
-
-struct Loaded {
-    std::uint64_t address, length, start;
-};
-
-// The blocks of the first boot image in mcsinfo's JSON.
-std::vector<Loaded> jsonBlocks(const std::string& json) {
-    std::vector<Loaded> b;
-    const std::regex block(R"(\{"address": (\d+), "length": (\d+), "start": (\d+)\})");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), block); it != std::sregex_iterator(); ++it)
-        b.push_back({std::stoull((*it)[1]), std::stoull((*it)[2]), std::stoull((*it)[3])});
-    return b;
-}
 
 TEST(MemoryFileWidths, SrecCatVMemIsReadToItsBytesAtEightBitsAndRefusedAtWordAddresses) {
     const std::uint64_t base = 0x1000;
@@ -59,13 +45,13 @@ TEST(MemoryFileWidths, SrecCatVMemIsReadToItsBytesAtEightBitsAndRefusedAtWordAdd
             continue;
         }
         ASSERT_EQ(boot.status, 0) << dir.read("fw.mem") << boot.output;
-        const std::vector<Loaded> blocks = jsonBlocks(runMcsinfo(dir, {"--json", "out.mcs"}).output);
+        const std::vector<BootBlock> blocks = jsonBootBlocks(runMcsinfo(dir, {"--json", "out.mcs"}).output);
         ASSERT_GT(blocks.size(), 1u);  // a block on every line
         const std::string image = bytesAt(dir.file("out.mcs"), blocks.front().start,
                                           blocks.back().start + blocks.back().length - blocks.front().start);
         std::string loaded(bytes.size(), '\0');
         std::uint64_t next = base;
-        for (const Loaded& b : blocks) {
+        for (const BootBlock& b : blocks) {
             ASSERT_EQ(b.address, next) << "blocks in order, each where the one before ends";
             loaded.replace(b.address - base, b.length,
                            reversed(image.substr(b.start - blocks.front().start, b.length)));
