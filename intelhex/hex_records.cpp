@@ -245,16 +245,6 @@ bool takeLine(const char* text, std::size_t n, bool lf, Record& r, unsigned char
     return r.form == Form::Ok || textFaults(text, n, lf, r, bytes);
 }
 
-namespace {
-
-std::string hex2(unsigned v) {
-    const char s[] = {static_cast<char>(hex2char(static_cast<int>((v >> 4) & 0xF))),
-                      static_cast<char>(hex2char(static_cast<int>(v & 0xF))), 0};
-    return s;
-}
-
-}  // namespace
-
 std::string fault(const Record& r) {
     switch (r.form) {
     case Form::Ok:
