@@ -108,9 +108,15 @@ TEST(Arguments, AWindowsDeviceNameIsRefusedAsAFileOfEveryTool) {
          mcsdataReport("d.txt", "in.mcs", "Com1.data.mcs", true),
          "Com1.data.mcs names the Windows device COM1" + device},
         {true,
-         {"p.mem", "lpt9.mcs", "out.mcs"},
-         mcsbootReport("p.mem", "lpt9.mcs", "out.mcs"),
+         {"p.mem", "in.mcs", "lpt9.mcs"},
+         mcsbootReport("p.mem", "in.mcs", "lpt9.mcs"),
          "lpt9.mcs names the Windows device LPT9" + device},
+        // An input too, where it opens: NUL does, empty (CON or LPT9 cannot be
+        // opened, which is said as for any file).
+        {true,
+         {"nul.mem", "in.mcs", "out.mcs"},
+         mcsbootReport("nul.mem", "in.mcs", "out.mcs"),
+         "nul.mem names the Windows device NUL" + device},
     };
     for (const Refused& c : cases) expectRefused(c);
     TempDir dir;
