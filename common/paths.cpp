@@ -136,20 +136,37 @@ std::string windowsDevice(const std::string& name) {
 
 bool windowsDeviceName(const std::string& name) { return !windowsDevice(name).empty(); }
 
+// The length of the UTF-8 sequence that starts at s[i], or 0 when the bytes
+// there are no valid UTF-8 (a stray continuation byte, a sequence cut short,
+// an overlong form, a surrogate, a code point past 10FFFF).
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    }
+    if (n == 0 || i + n > s.size()) return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
 namespace {
 
-// The length of the UTF-8 character at s[i], 0 when none begins there.
-std::size_t utf8Length(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-    if ((c == 0xC2 && d < 0xA0) || (c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
-        (c == 0xF4 && d > 0x8F))
-        return 0;  // a C1 control, overlong, a surrogate, past U+10FFFF
-    return n;
+// U+0080 to U+009F at s[i]: C1 controls, of which a terminal takes U+009B as
+// the start of a command.
+bool c1Control(const std::string& s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0;
 }
 
 }  // namespace
@@ -163,7 +180,7 @@ std::string escapedText(const std::string& s) {
             out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
-        } else if (std::size_t n = c >= 0x80 ? utf8Length(s, i) : 0) {
+        } else if (std::size_t n = c >= 0x80 && !c1Control(s, i) ? utf8Length(s, i) : 0) {
             out.append(s, i, n);
             i += n - 1;
         } else {

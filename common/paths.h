@@ -39,6 +39,11 @@ bool windowsDeviceName(const std::string& name);
 // That device's name in capitals ("NUL" for nul.mcs), or "".
 std::string windowsDevice(const std::string& name);
 
+// The length of the UTF-8 sequence that starts at s[i], or 0 when the bytes
+// there are no valid UTF-8 (a stray continuation byte, a sequence cut short,
+// an overlong form, a surrogate, a code point past 10FFFF).
+std::size_t utf8Length(const std::string& s, std::size_t i);
+
 // s for a line of text that a terminal shows: a line end, a tab and every
 // other control character written out as \n, \r, \t, \xNN, and a byte that
 // is no part of a UTF-8 character as \xNN, so that a name can neither begin

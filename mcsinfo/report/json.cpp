@@ -4,35 +4,11 @@
 
 #include "mcsinfo/report/report_values.h"
 #include "mcsinfo/report/text_report.h"
+#include "paths.h"
 
 namespace mcsinfo {
 
 namespace {
-
-// The length of the UTF-8 sequence that starts at s[i], or 0 when the bytes
-// there are no valid UTF-8 (a stray continuation byte, a sequence cut short,
-// an overlong form, a surrogate, a code point past 10FFFF).
-std::size_t utf8Length(const std::string& s, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = at(i);
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    }
-    if (n == 0 || i + n > s.size()) return 0;
-    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    return n;
-}
 
 const char* roleName(BootRole role) {
     switch (role) {

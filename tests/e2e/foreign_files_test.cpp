@@ -4,7 +4,6 @@
 // leftovers of a -debug run or of a killed run are replaced as before. The
 // same table runs in a temporary folder and on a FAT disk.
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "harness.h"
 #include "mcsboot/working_files.h"
 #include "mcsdata/working_files.h"
+#include "support/fat_mount.h"
 #include "support/images.h"
 #include "support/runs.h"
 
@@ -275,52 +275,20 @@ TEST(ForeignFiles, OutputsReplaceFilesOfTheirOwnKindAndEmptyOnes) {
     EXPECT_EQ(dir.read("x.mem"), crlf("@00000000\n01020304\n"));
 }
 
-namespace {
-
-// A FAT file system in a fresh folder through FUSE, as the letter-case test
-// mounts one; why not where it cannot be.
-struct Fat {
-    explicit Fat(const TempDir& dir) : point(dir.file("fat")) {
-        if (access("/dev/fuse", R_OK | W_OK) != 0) {
-            why = "no /dev/fuse to use";
-            return;
-        }
-        fs::create_directory(point);
-        const Result made = runCommand(dir.path(), "mkfs.vfat -C fat.img 8192 && fusefat -o rw+ fat.img fat");
-        struct stat inside, outside;
-        if (made.status != 0 || stat(point.c_str(), &inside) != 0 || stat(dir.path().c_str(), &outside) != 0 ||
-            inside.st_dev == outside.st_dev) {
-            why = "fusefat could not mount a FAT image here: " + made.output;
-            return;
-        }
-        mounted = true;
-    }
-    ~Fat() {
-        const std::string p = shellQuote(point);
-        if (mounted) runCommand("/", "fusermount -u " + p + " || fusermount3 -u " + p + " || umount " + p);
-    }
-    Fat(const Fat&) = delete;
-    Fat& operator=(const Fat&) = delete;
-    std::string point, why;
-    bool mounted = false;
-};
-
-}  // namespace
-
 TEST(ForeignFiles, OnAFatDiskTheSameIsRefused) {
     SKIP_FOR_WINDOWS_BINARIES("wine sees the FAT disk as any folder; the table runs there already");
     TempDir dir;
-    Fat fat(dir);
-    if (!fat.mounted) GTEST_SKIP() << fat.why;
+    FatMount fat(dir);
+    if (!fat.mounted()) GTEST_SKIP() << fat.why();
     for (const FolderCase& c : folderCases()) {
         if (usesLinks(c)) continue;  // FAT holds no links
-        runFolderCase(fat.point + "/run", c);
+        runFolderCase(fat.point() + "/run", c);
     }
     // Spelt in capitals, a working file is the same file there.
     FolderCase upper = folderCases()[0];
     upper.what = "notes as PROGRAM.TXT";
     upper.files = {{"PROGRAM.TXT", "notes\r\n"}};
-    runFolderCase(fat.point + "/run", upper);
+    runFolderCase(fat.point() + "/run", upper);
 }
 
 namespace {
