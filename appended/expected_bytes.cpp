@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "appended/boot_stream.h"
+#include "appended/sync_word.h"
 #include "appended/user_data_file.h"
 #include "hex.h"
 
@@ -40,12 +41,13 @@ AppendedBytes bootImageFor(const std::string& memFile, const std::string& name, 
         a.fields.push_back({length - kFieldBytes, StreamField::Address, b.number});
         a.fields.push_back({length, StreamField::Length, b.number});
         a.fields.push_back({length + kFieldBytes, StreamField::Data, b.number});
-        a.loaded.push_back({b.address, b.bytes});
     }
-    if (!a.loaded.empty() && a.loaded.back().address == 0 && a.loaded.back().bytes == 0) a.loaded.pop_back();
     a.fields.push_back({a.bytes.size() - kTerminatorBytes, StreamField::Terminator, 0});
     a.fields.push_back({a.bytes.size(), StreamField::Padding, 0});
     a.bytes.resize(encodedBytes(a.bytes.size()), 0);
+    // What a boot loader reads of it, as the codec decodes it.
+    const StreamDecoder read = decodeStream(a.bytes.data(), a.bytes.size(), syncInProm(sync));
+    for (const DecodedBlock& b : read.blocks()) a.loaded.push_back({b.address, b.length});
     // Fields that came out empty (a block without data) give way to the next.
     std::vector<StreamField> kept;
     for (std::size_t i = 0; i < a.fields.size(); ++i)

@@ -30,9 +30,9 @@ struct AppendedBytes {
     std::vector<std::uint8_t> bytes;  // as they stand in the PROM
     std::vector<StreamField> fields;  // boot image streams only, ascending
     std::uint64_t blocks = 0;         // of the memory file
-    // What a boot loader reads from the stream, in order, up to the first
-    // header that reads as the terminator (a last empty block at load
-    // address 0 is one).
+    // What a boot loader reads from the stream, as the codec decodes it: the
+    // blocks in order, up to the first header that reads as the terminator
+    // (a last empty block at load address 0 is one).
     std::vector<LoadBlock> loaded;
 };
 

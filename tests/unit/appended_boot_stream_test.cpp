@@ -62,16 +62,21 @@ protected:
 };
 
 TEST_F(BootStream, WhatTheEncoderWritesDecodesToItsBlocksTerminatorAndPadding) {
+    struct Loaded {
+        std::uint32_t address, length;
+    };
     const struct {
         const char* what;
         std::string mem;
+        std::vector<Loaded> blocks;  // as a boot loader reads them
     } cases[] = {
-        {"no block", "// nothing\n"},
-        {"one block of four bytes", "@00000000\n01020304\n"},
-        {"a stream that fills its last record exactly", "@00000000\n0102030405060708090A0B0C\n"},
+        {"no block", "// nothing\n", {}},
+        {"one block of four bytes", "@00000000\n01020304\n", {{0, 4}}},
+        {"a stream that fills its last record exactly", "@00000000\n0102030405060708090A0B0C\n", {{0, 12}}},
         {"three blocks, one empty, digits in lower case",
-         "@0000FF00\nab cd\n@00001000\n@8000000a\n" + std::string(600, '7') + "\n"},
-        {"a block longer than a record", "@FFFF0000\n" + std::string(2 * 300, 'E') + "\n"},
+         "@0000FF00\nab cd\n@00001000\n@8000000a\n" + std::string(600, '7') + "\n",
+         {{0xFF00, 2}, {0x1000, 0}, {0x8000000A, 300}}},
+        {"a block longer than a record", "@FFFF0000\n" + std::string(2 * 300, 'E') + "\n", {{0xFFFF0000, 300}}},
     };
     for (const auto& c : cases) {
         const appended::AppendedBytes x = encode(c.mem);
@@ -80,13 +85,13 @@ TEST_F(BootStream, WhatTheEncoderWritesDecodesToItsBlocksTerminatorAndPadding) {
         EXPECT_TRUE(d.over());
         ASSERT_TRUE(d.complete());
         EXPECT_EQ(d.stop(), StreamDecoder::Stop::None);
-        ASSERT_EQ(d.blocks().size(), x.loaded.size());
+        ASSERT_EQ(d.blocks().size(), c.blocks.size());
         std::vector<std::uint64_t> headers;
         for (const auto& f : x.fields)
             if (f.kind == appended::StreamField::Address) headers.push_back(f.offset);
-        for (std::size_t k = 0; k < x.loaded.size(); ++k) {
-            EXPECT_EQ(d.blocks()[k].address, x.loaded[k].address) << k;
-            EXPECT_EQ(d.blocks()[k].length, x.loaded[k].bytes) << k;
+        for (std::size_t k = 0; k < c.blocks.size(); ++k) {
+            EXPECT_EQ(d.blocks()[k].address, c.blocks[k].address) << k;
+            EXPECT_EQ(d.blocks()[k].length, c.blocks[k].length) << k;
             EXPECT_EQ(d.blocks()[k].header, headers[k]) << k;
         }
         const auto terminator = std::find_if(x.fields.begin(), x.fields.end(), [](const appended::StreamField& f) {
