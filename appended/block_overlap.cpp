@@ -4,10 +4,30 @@
 
 namespace appended {
 
+Overlapped OverlapCheck::met(Map::const_iterator run, std::uint64_t at) {
+    const Taken& t = run->second;
+    Overlapped o;
+    o.found = true;
+    if (at < t.firstEnd) {
+        o.index = o.lastIndex = t.first;
+        o.address = run->first;
+        o.length = t.firstEnd - run->first;
+    } else if (at >= t.lastStart) {
+        o.index = o.lastIndex = t.last;
+        o.address = t.lastStart;
+        o.length = t.end - t.lastStart;
+    } else {
+        o.index = t.first + 1;
+        o.lastIndex = t.last - 1;
+        o.address = t.firstEnd;
+        o.length = t.lastStart - t.firstEnd;
+    }
+    return o;
+}
+
 Overlapped OverlapCheck::add(std::uint64_t address, std::uint64_t length) {
     const std::size_t index = added_++;
-    Overlapped o;
-    if (length == 0) return o;
+    if (length == 0) return Overlapped();
     const std::uint64_t end = address + length;
     // The blocks taken so far share no byte with each other, so the one that
     // begins last at or before address, and the one that begins first after
@@ -16,17 +36,17 @@ Overlapped OverlapCheck::add(std::uint64_t address, std::uint64_t length) {
     auto next = taken_.upper_bound(address);
     if (next != taken_.begin()) {
         auto before = std::prev(next);
-        if (before->second.end > address) next = before;
+        if (before->second.end > address) return met(before, address);
     }
-    if (next != taken_.end() && next->first < end) {
-        o.found = true;
-        o.index = next->second.index;
-        o.address = next->first;
-        o.length = next->second.end - next->first;
-        return o;
+    if (next != taken_.end() && next->first < end) return met(next, next->first);
+    if (keep_ == kRuns && last_ != taken_.end() && last_->second.end == address) {
+        last_->second.end = end;
+        last_->second.last = index;
+        last_->second.lastStart = address;
+        return Overlapped();
     }
-    taken_.emplace_hint(next, address, Taken{end, index});
-    return o;
+    last_ = taken_.emplace_hint(next, address, Taken{end, index, index, end, address});
+    return Overlapped();
 }
 
 std::size_t firstOverlap(const std::vector<Extent>& list, std::size_t& earlier) {

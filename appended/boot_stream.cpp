@@ -121,20 +121,23 @@ private:
             fail(name_ + ": " + at + " runs past FFFFFFFF, the last address that a boot loader can load");
         const Overlapped o = overlaps_.add(b.address, b.bytes);
         if (!o.found) return;
-        fail(name_ + ": " + at + " overlaps block " + std::to_string(o.index + 1) + " (" + hex8(o.address) + "-" +
+        const std::string earlier = o.lastIndex == o.index ? "block " + std::to_string(o.index + 1)
+                                                           : "blocks " + std::to_string(o.index + 1) + " to " +
+                                                                 std::to_string(o.lastIndex + 1);
+        fail(name_ + ": " + at + " overlaps " + earlier + " (" + hex8(o.address) + "-" +
              hex8(o.address + o.length - 1) + "): " + overlapCause(o, b));
     }
     // Why blocks overlap: mostly word addresses, which count words of a
     // width where a byte address counts bytes: the next block then begins
     // the earlier one's length divided by the word's bytes further on.
     static std::string overlapCause(const Overlapped& o, const FramedBlock& b) {
-        for (unsigned w = 2; w <= 16; w *= 2)
+        for (unsigned w = 2; w <= 16 && o.lastIndex == o.index; w *= 2)
             if (o.length % w == 0 && b.address == o.address + o.length / w)
                 return "these look like word addresses, as srec_cat -VMem " + std::to_string(8 * w) +
                        " writes them; write byte addresses (srec_cat -VMem 8, objcopy -O verilog without "
                        "--verilog-data-width)";
-        return "a boot loader would write block " + std::to_string(b.number) +
-               " over it; give each address one byte of data";
+        return "a boot loader would write block " + std::to_string(b.number) + " over " +
+               (o.lastIndex == o.index ? "it" : "them") + "; give each address one byte of data";
     }
 
     const std::string& name_;
@@ -146,9 +149,9 @@ private:
     std::size_t addressLeft_ = 0;
     char address_[kAddressDigits] = {};
     std::uint64_t lengthAt_ = 0;
-    OverlapCheck overlaps_;
-    bool emptyAtZero_ = false;  // the block closed last is empty, at load address 0
-    std::string buf_;           // written as the stream, not yet handed to out_
+    OverlapCheck overlaps_{OverlapCheck::kRuns};  // a file may have an address on every line
+    bool emptyAtZero_ = false;                    // the block closed last is empty, at load address 0
+    std::string buf_;                             // written as the stream, not yet handed to out_
 };
 
 }  // namespace

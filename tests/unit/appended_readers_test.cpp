@@ -97,6 +97,10 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {"@00000000\n0102\n@00000100\n010203\n@00000101\n01\n",
          "boot.mem: block 3 (@00000101, 1 byte) overlaps block 2 (00000100-00000102): a boot loader would write "
          "block 3 over it; give each address one byte of data"},
+        {"@00000000\n" + std::string(32, '1') + "\n@00000010\n" + std::string(32, '2') + "\n@00000020\n" +
+             std::string(32, '3') + "\n@00000030\n" + std::string(32, '4') + "\n@00000014\n01020304\n",
+         "boot.mem: block 5 (@00000014, 4 bytes) overlaps blocks 2 to 3 (00000010-0000002F): a boot loader would "
+         "write block 5 over them; give each address one byte of data"},
         {"@FFFFFFFE\n010203\n",
          "boot.mem: block 1 (@FFFFFFFE, 3 bytes) runs past FFFFFFFF, the last address that a boot loader can load"},
         {"@0000000G\n", "boot.mem line 1: \"G\" is no hex data; comments start with //"},
@@ -199,6 +203,35 @@ TEST(BlockOverlap, TheFirstBlockThatSharesAByteWithAnEarlierOneIsFound) {
         if (c.later < c.list.size()) {
             EXPECT_EQ(earlier, c.earlier) << c.list.size();
         }
+    }
+}
+
+// A file with an address on every line has a block on every line: the
+// check keeps a run of them, each right behind the one before, as one, and
+// still names the block met, or the inner blocks of the run.
+TEST(BlockOverlap, RunsOfBlocksEachBehindTheOneBeforeNameTheBlockMet) {
+    const struct {
+        std::uint64_t address, length;
+        std::size_t index, lastIndex;
+        std::uint64_t at, bytes;
+    } cases[] = {
+        {5, 1, 0, 0, 0, 16},    // in the first block of the run
+        {60, 8, 3, 3, 48, 16},  // in its last
+        {20, 4, 1, 2, 16, 32},  // inside: the inner blocks
+        {0, 100, 0, 0, 0, 16},  // from below: the lowest block met
+        {64, 0, 0, 0, 0, 0},    // touching, or empty: none
+    };
+    for (const auto& c : cases) {
+        appended::OverlapCheck check(appended::OverlapCheck::kRuns);
+        for (std::uint64_t a = 0; a < 64; a += 16) ASSERT_FALSE(check.add(a, 16).found);
+        check.add(64, 0);
+        const appended::Overlapped o = check.add(c.address, c.length);
+        EXPECT_EQ(o.found, c.bytes > 0) << c.address;
+        if (!o.found) continue;
+        EXPECT_EQ(o.index, c.index) << c.address;
+        EXPECT_EQ(o.lastIndex, c.lastIndex) << c.address;
+        EXPECT_EQ(o.address, c.at) << c.address;
+        EXPECT_EQ(o.length, c.bytes) << c.address;
     }
 }
 
