@@ -93,10 +93,9 @@ private:
 
     void close() {
         flush();
-        const std::string at = "block " + std::to_string(block_) + " (@" + std::string(address_, kAddressDigits) + ")";
         if (digits_ % 2 != 0)
-            fail(name_ + ": " + at + " holds an odd number of hex digits (" + std::to_string(digits_) +
-                 "): the last byte is incomplete");
+            fail(name_ + ": block " + std::to_string(block_) + " (@" + std::string(address_, kAddressDigits) +
+                 ") holds an odd number of hex digits (" + std::to_string(digits_) + "): the last byte is incomplete");
         FramedBlock b;
         b.number = block_;
         b.address = 0;
@@ -114,18 +113,19 @@ private:
     // A block must lie below 2^32 and share no byte with an earlier one: a
     // boot loader would write it over that one.
     void place(const FramedBlock& b) {
-        const std::string at = "block " + std::to_string(b.number) + " (@" + hex8(b.address) + ", " +
-                               std::to_string(b.bytes) + (b.bytes == 1 ? " byte)" : " bytes)");
+        auto at = [&] {
+            return name_ + ": block " + std::to_string(b.number) + " (@" + hex8(b.address) + ", " +
+                   std::to_string(b.bytes) + (b.bytes == 1 ? " byte)" : " bytes)");
+        };
         const std::uint64_t end = std::uint64_t{b.address} + b.bytes;
-        if (end > 0x100000000u)
-            fail(name_ + ": " + at + " runs past FFFFFFFF, the last address that a boot loader can load");
+        if (end > 0x100000000u) fail(at() + " runs past FFFFFFFF, the last address that a boot loader can load");
         const Overlapped o = overlaps_.add(b.address, b.bytes);
         if (!o.found) return;
         const std::string earlier = o.lastIndex == o.index ? "block " + std::to_string(o.index + 1)
                                                            : "blocks " + std::to_string(o.index + 1) + " to " +
                                                                  std::to_string(o.lastIndex + 1);
-        fail(name_ + ": " + at + " overlaps " + earlier + " (" + hex8(o.address) + "-" +
-             hex8(o.address + o.length - 1) + "): " + overlapCause(o, b));
+        fail(at() + " overlaps " + earlier + " (" + hex8(o.address) + "-" + hex8(o.address + o.length - 1) +
+             "): " + overlapCause(o, b));
     }
     // Why blocks overlap: mostly word addresses, which count words of a
     // width where a byte address counts bytes: the next block then begins
