@@ -3,9 +3,10 @@
 // of 4 bytes a range (the start within the segment and the length less
 // one), found by the segment's number: a record behind the last range of
 // its segment is appended there, any other takes a binary search and a move
-// of the segment's later ranges, at most a few KiB. So the order of the
-// records costs little, and a range spanning segments is one range again
-// when the set is taken.
+// of the segment's later ranges (8 KiB at most for records of 16 bytes at
+// every other 16 bytes, 128 KiB for records of one byte at every other
+// byte). So the order of the records costs little, and a range spanning
+// segments is one range again when the set is taken.
 #pragma once
 #include <cstdint>
 #include <vector>
