@@ -80,6 +80,13 @@ int run(mcsinfo::Options o) {
     refuseDeviceNames(files);
     if (!o.extractBoot.empty() && sameFile(o.extractBoot, o.image))
         fail("--extract-boot " + o.extractBoot + " would replace the image " + o.image + "; name another file");
+    // Every output's kind before any is written: a map written and then an
+    // extraction refused would be half a run.
+    const std::pair<const std::string*, FileKind> kinds[] = {{&o.map, FileKind::Svg},
+                                                             {&o.html, FileKind::Html},
+                                                             {&o.extractBoot, FileKind::Memory}};
+    for (const auto& out : kinds)
+        if (!out.first->empty() && *out.first != "-") refuseOtherKind(*out.first, out.second);
     std::vector<std::string> names{o.image};
     if (!o.verifyBoot.empty()) names.push_back(o.verifyBoot);
     if (!o.verifyData.empty()) names.push_back(o.verifyData);
