@@ -2,14 +2,16 @@
 # ${CMAKE_INSTALL_BINDIR}) and the Debian package.
 include(GNUInstallDirs)
 
-# Manual pages, section 1. Installed gzip-compressed (without a time stamp in
-# the gzip header) where gzip exists, as Debian expects; plain otherwise.
-set(MCS_MAN_PAGES mcsboot.1 mcsdata.1 mcsinfo.1)
+# Manual pages: the programs' in section 1, the files' in section 5.
+# Installed gzip-compressed (without a time stamp in the gzip header) where
+# gzip exists, as Debian expects; plain otherwise.
+set(MCS_MAN_PAGES mcsboot.1 mcsdata.1 mcsinfo.1 mcstools.5)
 find_program(MCS_GZIP gzip)
-if(MCS_GZIP AND NOT WIN32)
-  set(man_outputs)
-  foreach(page IN LISTS MCS_MAN_PAGES)
-    set(src ${CMAKE_SOURCE_DIR}/man/${page})
+set(man_outputs)
+foreach(page IN LISTS MCS_MAN_PAGES)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
+  set(src ${CMAKE_SOURCE_DIR}/man/${page})
+  if(MCS_GZIP AND NOT WIN32)
     set(gz ${CMAKE_BINARY_DIR}/man/${page}.gz)
     add_custom_command(OUTPUT ${gz}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
@@ -18,12 +20,13 @@ if(MCS_GZIP AND NOT WIN32)
       COMMENT "Compressing manual page ${page}"
       VERBATIM)
     list(APPEND man_outputs ${gz})
-  endforeach()
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  else()
+    install(FILES ${src} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endif()
+endforeach()
+if(man_outputs)
   add_custom_target(man_pages ALL DEPENDS ${man_outputs})
-  install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  list(TRANSFORM MCS_MAN_PAGES PREPEND ${CMAKE_SOURCE_DIR}/man/ OUTPUT_VARIABLE man_sources)
-  install(FILES ${man_sources} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # Bash completion, where bash-completion looks for it by the command's name:

@@ -20,7 +20,8 @@ deb=$1
 pkg=$(dpkg-deb -f "$deb" Package)
 say "package $deb"
 
-# 1. Contents: the three programs, their compressed manual pages, their
+# 1. Contents: the three programs, their compressed manual pages and that of
+# their files, their
 # bash completion and the licence as Debian's copyright file, nothing else.
 expected="./usr/bin/mcsboot
 ./usr/bin/mcsdata
@@ -31,7 +32,8 @@ expected="./usr/bin/mcsboot
 ./usr/share/doc/mcstools/copyright
 ./usr/share/man/man1/mcsboot.1.gz
 ./usr/share/man/man1/mcsdata.1.gz
-./usr/share/man/man1/mcsinfo.1.gz"
+./usr/share/man/man1/mcsinfo.1.gz
+./usr/share/man/man5/mcstools.5.gz"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$files" = "$expected" ] || die "unexpected contents:
 $files"
@@ -111,13 +113,14 @@ cmp -s "$work/built/boot/info.console" "$work/installed/boot/info.console" ||
 say "ran /usr/bin/mcsinfo on boot.mcs: the boot image verifies, same output as the build tree"
 
 # The manual pages, found by man through its ordinary search path.
-for page in mcsboot mcsdata mcsinfo; do
-    where=$(man -w "$page")
-    [ "$where" = "/usr/share/man/man1/$page.1.gz" ] || die "man -w $page gives $where"
-    warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || die "man $page warns: $warnings"
-    MANWIDTH=80 man "$page" 2>/dev/null | grep -q "^SYNOPSIS" || die "man $page shows no SYNOPSIS"
-    say "man $page: $where, rendered without warnings"
+for page in mcsboot.1 mcsdata.1 mcsinfo.1 mcstools.5; do
+    name=${page%.*} section=${page##*.}
+    where=$(man -w "$section" "$name")
+    [ "$where" = "/usr/share/man/man$section/$page.gz" ] || die "man -w $section $name gives $where"
+    warnings=$(MANWIDTH=80 man --warnings "$section" "$name" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || die "man $section $name warns: $warnings"
+    MANWIDTH=80 man "$section" "$name" 2>/dev/null | grep -q "^DESCRIPTION" || die "man $section $name shows no DESCRIPTION"
+    say "man $section $name: $where, rendered without warnings"
 done
 
 # The completion, loaded as an interactive bash loads it: by bash-completion

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks `make install` (cmake --install) from a build folder (default
 # build-release): the installation into a scratch prefix, through DESTDIR as
-# a distribution does it, holds the three programs, their manual pages,
+# a distribution does it, holds the three programs, their manual pages and
+# that of their files,
 # their bash completion and the licence and nothing else; the installed programs run the
 # sample files; man renders the installed pages without warnings, and the
 # sources' pages do too; bash-completion finds the installed completion.
@@ -35,7 +36,8 @@ expected="./bin/mcsboot
 ./share/doc/mcstools/LICENSE
 ./share/man/man1/mcsboot.1.gz
 ./share/man/man1/mcsdata.1.gz
-./share/man/man1/mcsinfo.1.gz"
+./share/man/man1/mcsinfo.1.gz
+./share/man/man5/mcstools.5.gz"
 [ "$found" = "$expected" ] || die "installed files differ from the expected ones:
 $found"
 cmp -s "$root/share/doc/mcstools/LICENSE" "$top/LICENSE" || die "the installed LICENSE is not the source's"
@@ -53,12 +55,13 @@ grep -q 'Completed MCS update' data.console || die "installed mcsdata: no 'Compl
 "$root/bin/mcsinfo" --verify-data userdata.txt final.mcs >> info.console || die "installed mcsinfo: the user data do not verify"
 say "installed mcsboot and mcsdata ran the samples (boot image, then user data); mcsinfo verified both"
 
-for page in mcsboot mcsdata mcsinfo; do
-    file=$root/share/man/man1/$page.1.gz
+for page in mcsboot.1 mcsdata.1 mcsinfo.1 mcstools.5; do
+    name=${page%.*} section=${page##*.}
+    file=$root/share/man/man$section/$page.gz
     warnings=$( { MANWIDTH=80 man --warnings -l "$file" >/dev/null; } 2>&1)
     [ -z "$warnings" ] || die "man -l $file warns: $warnings"
-    MANWIDTH=80 MANPATH=$root/share/man man "$page" 2>/dev/null | grep -q '^SYNOPSIS' ||
-        die "man $page with MANPATH=$root/share/man shows no SYNOPSIS"
+    MANWIDTH=80 MANPATH=$root/share/man man "$section" "$name" 2>/dev/null | grep -q '^DESCRIPTION' ||
+        die "man $section $name with MANPATH=$root/share/man shows no DESCRIPTION"
 done
 say "man finds and renders the installed pages without warnings"
 

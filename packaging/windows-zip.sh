@@ -6,6 +6,7 @@
 #       mandoc from the same man/*.1 as the Linux manual, the pages named in
 #       SEE ALSO linked, and in mcsinfo.html the map of the samples
 #       (map-example.svg, docs/ of the source tree)
+#   mcstools.html                         the page of the files, man/*.5
 #   index.html                            links the pages, the README, the
 #       map and the page of the samples and the licence
 #   page-example.html                     the page of the samples (docs/)
@@ -40,6 +41,8 @@ zip=$win/$name.zip
 
 programs=$(for page in "$top"/man/*.1; do basename "$page" .1; done)
 [ -n "$programs" ] || die "no manual pages in man/"
+# The pages of the files (section 5): rendered and linked as the programs' are.
+filepages=$(for page in "$top"/man/*.5; do [ -f "$page" ] && basename "$page" .5; done)
 # Every program of the Windows build has its page, so none is left out.
 for exe in "$win"/*/*.exe; do
     [ -f "$exe" ] || continue
@@ -54,15 +57,21 @@ samples="boot.mem prom.mcs userdata.txt"
 contents() {
     for f in index.html LICENSE.txt $texts manual.css map-example.svg page-example.html; do echo "$name/$f"; done
     for p in $programs; do echo "$name/$p.exe"; echo "$name/$p.html"; done
+    for p in $filepages; do echo "$name/$p.html"; done
     for f in $samples; do echo "$name/examples/$f"; done
 }
 
-# link_pages SELF: each NAME(1) of another program becomes a link to its page.
+# link_pages SELF: each NAME(1) of another program and NAME(5) of a page of
+# the files becomes a link to its page.
 link_pages() {
     script=
     for other in $programs; do
         [ "$other" = "$1" ] && continue
         script="$script s|<b>$other</b>(1)|<a href=\"$other.html\"><b>$other</b>(1)</a>|g;"
+    done
+    for other in $filepages; do
+        [ "$other" = "$1" ] && continue
+        script="$script s|<b>$other</b>(5)|<a href=\"$other.html\"><b>$other</b>(5)</a>|g;"
     done
     sed "$script"
 }
@@ -83,7 +92,8 @@ map_figure() {
 }
 
 render() {  # page output: the page as HTML, without a warning
-    p=$(basename "$1" .1)
+    p=$(basename "$1")
+    p=${p%.*}
     mandoc -T html -O style=manual.css -W warning,stop "$1" > "$2.mandoc" || die "mandoc warns about $1"
     link_pages "$p" < "$2.mandoc" | map_figure > "$2"
     rm -f "$2.mandoc"
@@ -98,6 +108,9 @@ make_tree() {
     mkdir -p "$out/examples"
     for p in $programs; do
         render "$top/man/$p.1" "$out/$p.html"
+    done
+    for p in $filepages; do
+        render "$top/man/$p.5" "$out/$p.html"
     done
     versioned "$src/index.html" > "$out/index.html"
     for f in $texts; do versioned "$src/$f" | crlf > "$out/$f"; done
@@ -154,22 +167,23 @@ done
 done
 
 pages=
-for f in index.html $(for p in $programs; do echo "$p.html"; done); do
+for f in index.html $(for p in $programs $filepages; do echo "$p.html"; done); do
     xmllint --noout "$got/$f" 2> "$stage/xmllint.log" || die "$f does not parse: $(cat "$stage/xmllint.log")"
     grep -q '<link rel="stylesheet" href="manual.css"' "$got/$f" || die "$f does not take the style sheet manual.css"
     pages="$pages $f"
 done
-for p in $programs; do
+for page in $(for p in $programs; do echo "$p.1"; done) $(for p in $filepages; do echo "$p.5"; done); do
+    p=${page%.*} n=${page##*.}
     html=$got/$p.html
     title=$(echo "$p" | tr '[:lower:]' '[:upper:]')
-    grep -q "<title>$title(1)</title>" "$html" || die "$p.html has not the title $title(1)"
-    sed -n 's/^\.SH //p' "$top/man/$p.1" | tr -d '"' | while read -r section; do
+    grep -q "<title>$title($n)</title>" "$html" || die "$p.html has not the title $title($n)"
+    sed -n 's/^\.SH //p' "$top/man/$page" | tr -d '"' | while read -r section; do
         id=$(echo "$section" | tr ' ' _)
         grep -q "<h1 class=\"Sh\" id=\"$id\">" "$html" || die "$p.html has no section $section"
     done
     # SEE ALSO links every other page; index.html links them all.
     see_also=$(sed -n '/id="SEE_ALSO"/,/<\/section>/p' "$html")
-    for other in $programs; do
+    for other in $programs $filepages; do
         [ "$other" = "$p" ] && continue
         echo "$see_also" | grep -q "<a href=\"$other.html\">" || die "SEE ALSO of $p.html does not link $other.html"
     done
@@ -210,5 +224,5 @@ for f in README.txt CALLING.txt; do
     done
 done
 say "$zip: $(echo "$expected" | wc -l) files as listed and as their sources give them; programs as built; \
-$(echo $programs | wc -w) manual pages and index.html parse, pages with all their sections and SEE ALSO linked; \
+$(echo $programs $filepages | wc -w) manual pages and index.html parse, pages with all their sections and SEE ALSO linked; \
 $links links, all inside the zip"
