@@ -91,6 +91,12 @@ Result runCommand(const std::string& dir, const std::string& command) {
     return r;
 }
 
+std::string toolFunctions() {
+    return "mcsboot() { " + toolCommand("MCSBOOT_CMD", MCSBOOT_BIN) + " \"$@\"; }\n" + "mcsdata() { " +
+           toolCommand("MCSDATA_CMD", MCSDATA_BIN) + " \"$@\"; }\n" + "mcsinfo() { " +
+           toolCommand("MCSINFO_CMD", MCSINFO_BIN) + " \"$@\"; }\n";
+}
+
 bool windowsBinaries() {
     const char* v = std::getenv("MCS_E2E_WINDOWS");
     return v && *v && std::string(v) != "0";

@@ -42,6 +42,9 @@ Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args);
 // mcsinfo: its standard output only (errors go to standard error, in err).
 Result runMcsinfo(const TempDir& dir, const std::vector<std::string>& args);
 Result runCommand(const std::string& dir, const std::string& command);  // through /bin/sh
+// Shell functions mcsboot, mcsdata and mcsinfo that run the tools under test,
+// so that a script written for users runs as it stands.
+std::string toolFunctions();
 
 // True when $MCS_E2E_WINDOWS is set to a non-empty value other than 0: the
 // tools under test are Windows programs run under wine (make test-windows).

@@ -3,6 +3,8 @@
 // user who searches the README for a message finds it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -67,7 +69,105 @@ std::vector<Example> consoleExamples() {
     return found;
 }
 
+// A program's ELF file, as a user's cross tool chain links one: a small
+// program at fixed addresses, built by the machine's compiler.
+void writeProgram(const TempDir& dir) {
+    dir.write("app.c",
+              "int counter = 0x12345678;\n"
+              "const unsigned char table[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
+              "int start(void) { return counter + table[3]; }\n");
+    Result cc = runCommand(dir.path(),
+                           "cc -O1 -nostdlib -static -no-pie -fno-asynchronous-unwind-tables -Wl,--build-id=none "
+                           "-Wl,-e,start -Wl,-Ttext=0x10000 -Wl,-Tdata=0x20000 -o app.elf app.c 2>&1");
+    ASSERT_EQ(cc.status, 0) << cc.output;
+    std::remove(dir.file("app.c").c_str());
+}
+
+// What a shell script of the examples runs in: the samples, a program's
+// ELF file, and the images the examples start from (boot.mcs from mcsboot,
+// data.mcs from mcsdata -noswap).
+void writeExampleFolder(const TempDir& dir) {
+    writeSamples(dir);
+    writeProgram(dir);
+    ASSERT_EQ(runMcsboot(dir, {"boot.mem", "prom.mcs", "boot.mcs"}).status, 0);
+    ASSERT_EQ(runMcsdata(dir, {"userdata.txt", "prom.mcs", "data.mcs", "-noswap"}).status, 0);
+}
+
+// Runs a script as a user types it, with set -e: the status of the first
+// command that fails, or of the last.
+Result runScript(const TempDir& dir, const std::string& script) {
+    dir.write("example.sh", toolFunctions() + "set -e\n" + script);
+    Result r = runCommand(dir.path(), "sh example.sh");
+    std::remove(dir.file("example.sh").c_str());
+    return r;
+}
+
+// A manual page's text as roff has it, as a reader sees it: the escapes of
+// the examples undone.
+std::string unescaped(std::string s) {
+    for (const auto& e : {std::make_pair("\\-", "-"), std::make_pair("\\e", "\\"), std::make_pair("\\(aq", "'"),
+                          std::make_pair("\\(dq", "\""), std::make_pair("\\&", "")})
+        for (std::size_t at; (at = s.find(e.first)) != std::string::npos;)
+            s.replace(at, std::strlen(e.first), e.second);
+    return s;
+}
+
+// The .EX blocks of a manual page's EXAMPLES section.
+std::vector<std::string> manualExamples(const std::string& page) {
+    const std::string text = slurp(std::string(MCS_SOURCE_DIR) + "/man/" + page);
+    std::vector<std::string> found;
+    const std::size_t from = text.find("\n.SH EXAMPLES\n");
+    if (from == std::string::npos) return found;
+    const std::string section = text.substr(from, text.find("\n.SH ", from + 1) - from);
+    std::regex block("\n\\.EX\n([^]*?)\\.EE\n");
+    for (std::sregex_iterator i(section.begin(), section.end(), block), end; i != end; ++i)
+        found.push_back(unescaped((*i)[1]));
+    return found;
+}
+
 }  // namespace
+
+// Each example of the manual pages runs as shown, each in a folder of its
+// own: a script that copies one finds the tools as the page says. The build
+// script examples remove the new file first and have mcsinfo check it,
+// since a wrong number of arguments ends with status 0.
+TEST(ManualPages, TheirExamplesRunAsShown) {
+    std::size_t n = 0;
+    for (const char* page : {"mcsboot.1", "mcsdata.1", "mcsinfo.1"}) {
+        const std::vector<std::string> examples = manualExamples(page);
+        EXPECT_GE(examples.size(), 3u) << page;
+        for (const std::string& e : examples) {
+            TempDir dir;
+            writeExampleFolder(dir);
+            Result r = runScript(dir, e);
+            EXPECT_EQ(r.status, 0) << page << ":\n" << e << r.output;
+            ++n;
+        }
+    }
+    EXPECT_GE(n, 12u);
+}
+
+// What those build scripts guard against: an older new file left by a run
+// with a wrong number of arguments (status 0) does not pass for a new one.
+TEST(ManualPages, TheirBuildScriptsStopWhereTheToolLeftAnOlderFile) {
+    std::size_t checked = 0;
+    for (const char* page : {"mcsboot.1", "mcsdata.1", "mcsinfo.1"})
+        for (const std::string& e : manualExamples(page)) {
+            if (e.find("rm -f ") != 0) continue;
+            const std::string name = e.substr(6, e.find('\n') - 6);
+            TempDir dir;
+            writeExampleFolder(dir);
+            dir.write(name, dir.read("prom.mcs"));  // an older file, without what the script appends
+            // The writers' new file left out: the usage text, status 0, nothing written.
+            const std::string broken = std::regex_replace(e,
+                                                          std::regex("(mcs(boot|data) [^ \n]+ [^ \n]+) [^ \n]+\\.mcs"),
+                                                          "$1");
+            Result r = runScript(dir, broken);
+            EXPECT_NE(r.status, 0) << page << ":\n" << broken << r.output;
+            ++checked;
+        }
+    EXPECT_GE(checked, 3u);
+}
 
 TEST(Readme, ItsConsoleExamplesAreWhatTheToolsPrintOnTheSamples) {
     const std::vector<Example> examples = consoleExamples();
