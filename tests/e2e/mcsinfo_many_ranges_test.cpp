@@ -53,8 +53,9 @@ std::string gappedImage(bool shuffled) {
     std::vector<unsigned> order(262144);
     for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
     if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    std::vector<std::string> at(0x10000 / 32);  // the data record at each offset, made once
+    for (unsigned i = 0; i < at.size(); ++i) at[i] = intelRecord(0, 32 * i, std::string(32, 'A'));
     std::string image;
-    const std::string data(32, 'A');
     unsigned segment = 0;
     for (unsigned k : order) {
         const unsigned a = 32 * k;
@@ -64,7 +65,7 @@ std::string gappedImage(bool shuffled) {
             std::snprintf(base, sizeof base, "%04X", segment);
             image += intelRecord(4, 0, base);
         }
-        image += intelRecord(0, a & 0xFFFF, data);
+        image += at[(a & 0xFFFF) / 32];
     }
     return image + intelRecord(1, 0, "");
 }
