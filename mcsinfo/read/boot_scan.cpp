@@ -3,32 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
+#include "appended/boot_stream.h"
 #include "hex.h"
 #include "mcsinfo/address_text.h"
 
 namespace mcsinfo {
 
-// One boot image stream being decoded: block headers (load address, then
-// length, four bytes each, most significant first, every byte bit-reversed)
-// and the blocks' data, up to the terminator (eight bytes 0, which is also
-// what an empty block at load address 0 is). Behind the terminator it counts
-// the bytes 0 that fill the stream's last record of 16 bytes. A follower decodes, on trial, what
-// stands behind a terminator: if that is further blocks up to a terminator,
-// the image was ended early by an empty block at load address 0.
+// One boot image stream being decoded by the codec's decoder, from the
+// sync word found at images[index].syncAddress on. A follower decodes, on
+// trial, what stands behind a terminator: if that is further blocks up to a
+// terminator, the image was ended early by an empty block at load address 0.
+// Behind the padding, `extra` counts a record of bytes 0 that an empty last
+// block at load address 0 adds (see emptyLast).
 struct BootScan::Decoder {
-    enum State { Header, Data, Padding, Done };
-    std::size_t index = 0;   // into images
-    bool follower = false;   // decodes behind the terminator of images[index]
-    std::uint64_t next = 0;  // the address of the next byte it takes
-    State state = Header;
-    std::uint8_t head[8] = {};
-    int got = 0;
-    std::uint64_t left = 0;      // data bytes of the current block still to come
-    std::uint64_t padLimit = 0;  // where the filled-up last record of the stream ends
-    bool longer = false;         // the bytes 0 run on to where an empty last block at 0 would take them
-    std::uint64_t blocks = 0;    // a follower's non-empty blocks
-    BootImage* image = nullptr;  // the image filled (a follower has its own)
-    BootImage own;
+    explicit Decoder(appended::StreamDecoder d) : dec(std::move(d)) {}
+    appended::StreamDecoder dec;
+    std::size_t index = 0;     // into images
+    bool follower = false;     // decodes behind the terminator of images[index]
+    std::uint64_t next = 0;    // the address of the next byte it takes
+    std::uint64_t extra = 0;   // bytes 0 still to come of the record an empty last block adds
+    bool done = false;
 };
 
 BootScan::BootScan(std::vector<std::uint8_t> pattern, std::size_t maxListed)
@@ -44,7 +38,7 @@ void BootScan::found(std::uint64_t address) {
     instances.push_back(address);
     images.push_back(BootImage{});
     images.back().syncAddress = address;
-    auto d = std::make_unique<Decoder>();
+    auto d = std::make_unique<Decoder>(appended::StreamDecoder::afterSync(pattern_.size()));
     d->index = images.size() - 1;
     d->next = address + pattern_.size();
     active_.push_back(std::move(d));
@@ -88,35 +82,28 @@ void BootScan::feed(std::uint64_t address, const std::uint8_t* p, std::size_t n)
     next_ = address + n;
 }
 
-namespace {
-
-std::uint64_t be32(const std::uint8_t* b) {
-    return (std::uint64_t{b[0]} << 24) | (std::uint64_t{b[1]} << 16) | (std::uint64_t{b[2]} << 8) | b[3];
-}
-
-}  // namespace
-
 void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::size_t n) {
     const std::uint64_t runEnd = address + n;
     for (std::size_t k = 0; k < active_.size(); ++k) {  // terminators add followers behind k
         Decoder& d = *active_[k];                       // held by pointer: stays where it is when followers are added
-        while (d.state != Decoder::Done && d.next < runEnd) {
-            if (d.state == Decoder::Data) {
-                std::uint64_t take = std::min<std::uint64_t>(d.left, runEnd - d.next);
-                d.next += take;
-                d.left -= take;
-                if (d.left == 0) d.state = Decoder::Header;
-            } else if (d.state == Decoder::Padding) {
-                padding(d, p[d.next - address]);
-            } else {
-                d.head[d.got++] = reverseBits(p[d.next - address]);
-                ++d.next;
-                if (d.got == 8) header(d);
-            }
+        if (d.done || d.next >= runEnd) continue;
+        if (d.extra) {
+            extraRecord(d, p + (d.next - address), runEnd - d.next);
+            continue;
         }
+        const bool wasComplete = d.dec.complete();
+        d.next += d.dec.feed(p + (d.next - address), static_cast<std::size_t>(runEnd - d.next));
+        if (d.follower) {
+            if (d.dec.complete()) followerDone(d);
+            else if (d.dec.over())
+                d.done = true;
+            continue;
+        }
+        if (!wasComplete && d.dec.complete()) terminator(d);
+        if (d.dec.complete()) padded(d, address, p, runEnd);
     }
     active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                 [](const std::unique_ptr<Decoder>& d) { return d->state == Decoder::Done; }),
+                                 [](const std::unique_ptr<Decoder>& d) { return d->done; }),
                   active_.end());
 }
 
@@ -126,82 +113,78 @@ void BootScan::feedDecoders(std::uint64_t address, const std::uint8_t* p, std::s
 // same bytes as without it where the stream filled less than half its last
 // record, one more record of 0 where it filled half or more. That record
 // counts as the stream's when it stands there whole.
-void BootScan::padding(Decoder& d, std::uint8_t byte) {
+void BootScan::padded(Decoder& d, std::uint64_t address, const std::uint8_t* p, std::uint64_t runEnd) {
     BootImage& img = images[d.index];
-    if (byte == 0 && d.next == d.padLimit && !d.longer && d.padLimit - img.end <= 8) {
-        d.longer = true;
-        d.padLimit += 16;
-    }
-    if (byte != 0 || d.next == d.padLimit) {
-        d.state = Decoder::Done;
+    img.paddingEnd = img.syncAddress + d.dec.paddingEnd();
+    if (!d.dec.over()) return;
+    const bool filled = d.dec.paddingEnd() == d.dec.fillEnd();
+    if (!filled || d.dec.fillEnd() - (d.dec.terminator() + appended::kTerminatorBytes) > 8) {
+        d.done = true;
         return;
     }
-    ++d.next;
-    if (!d.longer) {
-        img.paddingEnd = d.next;
-    } else if (d.next == d.padLimit) {
-        img.paddingEnd = d.next;
-        img.emptyLast = true;
-    }
+    d.extra = appended::kRecordBytes;
+    if (d.next < runEnd) extraRecord(d, p + (d.next - address), runEnd - d.next);
 }
 
-void BootScan::header(Decoder& d) {
-    d.got = 0;
-    const std::uint64_t load = be32(d.head), length = be32(d.head + 4);
-    if (load == 0 && length == 0) {
-        terminator(d);
-        return;
-    }
-    if (d.follower) {
-        if (length > 0) ++d.blocks;
-    } else {
-        images[d.index].blocks.push_back(Block{load, length, d.next});
-    }
-    d.left = length;
-    d.state = length > 0 ? Decoder::Data : Decoder::Header;
+void BootScan::extraRecord(Decoder& d, const std::uint8_t* p, std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n && d.extra; ++i, ++d.next, --d.extra)
+        if (p[i] != 0) {
+            d.done = true;
+            return;
+        }
+    if (d.extra) return;
+    BootImage& img = images[d.index];
+    img.paddingEnd = d.next;
+    img.emptyLast = true;
+    d.done = true;
 }
 
 void BootScan::terminator(Decoder& d) {
-    BootImage& img = d.follower ? d.own : images[d.index];
+    BootImage& img = images[d.index];
     img.complete = true;
-    img.terminator = d.next - 8;
-    img.end = d.next;
-    img.paddingEnd = d.next;
-    if (d.follower) {
-        d.state = Decoder::Done;
-        if (d.blocks == 0) return;
-        BootImage& parent = images[d.index];
-        parent.note = "an empty block at load address 0 reads as the terminator at " + hex8(parent.terminator) +
-                      ", and a boot loader stops there too; behind it " + std::to_string(d.blocks) +
-                      (d.blocks == 1 ? " more block follows" : " more blocks follow") + ", up to a terminator at " +
-                      hex8(img.terminator);
-        return;
-    }
-    d.state = Decoder::Padding;
-    // mcsboot fills the stream's last record: up to 16 bytes.
-    d.padLimit = d.next + (16 - (d.next - img.syncAddress) % 16);
+    img.terminator = img.syncAddress + d.dec.terminator();
+    img.end = img.terminator + appended::kTerminatorBytes;
+    img.paddingEnd = img.end;
+    takeBlocks(d, img);
     if (img.blocks.empty())
         img.note =
             "the terminator stands right behind the sync word: no block, or an empty block at load "
             "address 0, which reads as the terminator";
     // What stands behind the terminator, decoded on trial.
-    auto f = std::make_unique<Decoder>();
+    auto f = std::make_unique<Decoder>(appended::StreamDecoder({}, false));
     f->index = d.index;
     f->follower = true;
-    f->next = d.next;
-    f->own.syncAddress = img.syncAddress;
+    f->next = img.end;
     active_.push_back(std::move(f));
+}
+
+void BootScan::followerDone(Decoder& f) {
+    f.done = true;
+    if (f.dec.blockCount() == 0) return;
+    BootImage& parent = images[f.index];
+    const std::uint64_t blocks = f.dec.blockCount();
+    parent.note = "an empty block at load address 0 reads as the terminator at " + hex8(parent.terminator) +
+                  ", and a boot loader stops there too; behind it " + std::to_string(blocks) +
+                  (blocks == 1 ? " more block follows" : " more blocks follow") + ", up to a terminator at " +
+                  hex8(parent.end + f.dec.terminator());
+}
+
+void BootScan::takeBlocks(const Decoder& d, BootImage& img) {
+    for (const appended::DecodedBlock& b : d.dec.blocks())
+        img.blocks.push_back(Block{b.address, b.length, img.syncAddress + b.header + appended::kHeaderBytes});
 }
 
 void BootScan::endDecoders(bool gap) {
     for (auto& dp : active_) {
         Decoder& d = *dp;
-        if (d.follower || d.state == Decoder::Padding || d.state == Decoder::Done) continue;
+        if (d.follower || d.done || d.dec.complete()) continue;
+        d.dec.end();
         BootImage& img = images[d.index];
+        takeBlocks(d, img);
         img.end = d.next;
-        std::string where = d.state == Decoder::Data
-                                ? "inside block " + std::to_string(img.blocks.size()) + " (" + std::to_string(d.left) +
-                                      " of its bytes missing)"
+        std::string where = d.dec.part() == appended::StreamDecoder::Part::Data
+                                ? "inside block " + std::to_string(img.blocks.size()) + " (" +
+                                      std::to_string(d.dec.missing()) + " of its bytes missing)"
                                 : "inside the header of block " + std::to_string(img.blocks.size() + 1);
         img.note = (gap ? "the data break off, a gap at " + hex8(d.next)
                         : "the data end, last byte at " + hex8(d.next - 1)) +

@@ -33,9 +33,12 @@ private:
     struct Decoder;
     void found(std::uint64_t address);
     void feedDecoders(std::uint64_t address, const std::uint8_t* p, std::size_t n);
-    void padding(Decoder& d, std::uint8_t byte);  // a byte behind the terminator
-    void header(Decoder& d);                      // a block header read whole
-    void terminator(Decoder& d);                  // the header was the terminator
+    // The padding as far as the decoder took it, from the run [address, runEnd) at p.
+    void padded(Decoder& d, std::uint64_t address, const std::uint8_t* p, std::uint64_t runEnd);
+    void extraRecord(Decoder& d, const std::uint8_t* p, std::uint64_t n);  // bytes behind the padding
+    void terminator(Decoder& d);                                           // the decoder read it
+    void followerDone(Decoder& f);                                         // a follower read a terminator
+    void takeBlocks(const Decoder& d, BootImage& img);
     void endDecoders(bool gap);
 
     std::vector<std::uint8_t> pattern_;
