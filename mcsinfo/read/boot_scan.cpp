@@ -18,10 +18,10 @@ namespace mcsinfo {
 struct BootScan::Decoder {
     explicit Decoder(appended::StreamDecoder d) : dec(std::move(d)) {}
     appended::StreamDecoder dec;
-    std::size_t index = 0;     // into images
-    bool follower = false;     // decodes behind the terminator of images[index]
-    std::uint64_t next = 0;    // the address of the next byte it takes
-    std::uint64_t extra = 0;   // bytes 0 still to come of the record an empty last block adds
+    std::size_t index = 0;    // into images
+    bool follower = false;    // decodes behind the terminator of images[index]
+    std::uint64_t next = 0;   // the address of the next byte it takes
+    std::uint64_t extra = 0;  // bytes 0 still to come of the record an empty last block adds
     bool done = false;
 };
 
