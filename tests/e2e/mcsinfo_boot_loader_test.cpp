@@ -77,8 +77,9 @@ struct Case {
 const char* const kReads = "Boot loader: searching from 00000000, it reads the boot image at ";
 
 std::vector<Case> cases() {
-    const std::string old40 = "the boot image of old.mem stands at 00000040-0000005F, 32 bytes, the last 4 of them "
-                              "padding behind the terminator: 1 block, 8 bytes of data";
+    const std::string old40 =
+        "the boot image of old.mem stands at 00000040-0000005F, 32 bytes, the last 4 of them "
+        "padding behind the terminator: 1 block, 8 bytes of data";
     return {
         {"stacked: the old boot image first",
          {{true, {"old.mem", "prom.mcs", "s1.mcs"}}, {true, {"new.mem", "s1.mcs", "f.mcs"}}},
@@ -134,8 +135,8 @@ struct Nested {
 };
 
 const Nested kNested[] = {
-    {"start.mem", 0x4C, "the data of block 1", 2},   {"middle.mem", 0x50, "the data of block 1", 2},
-    {"end.mem", 0x50, "the data of block 1", 2},     {"last.mem", 0x5C, "the data of block 2", 2},
+    {"start.mem", 0x4C, "the data of block 1", 2},    {"middle.mem", 0x50, "the data of block 1", 2},
+    {"end.mem", 0x50, "the data of block 1", 2},      {"last.mem", 0x5C, "the data of block 2", 2},
     {"header.mem", 0x44, "the header of block 1", 1},
 };
 
@@ -252,8 +253,8 @@ TEST(McsinfoBootLoader, TheSyncWordInsideABootImageIsPartOfIt) {
         build(dir, {{true, {n.mem, "prom.mcs", "f.mcs"}}});
         Result s = runMcsinfo(dir, {"f.mcs"});
         EXPECT_EQ(s.status, 0);
-        EXPECT_NE(s.output.find(crlf("  " + hex8(n.at) + ": inside the boot image at 00000040, in " + n.part +
-                                     ": part of it\n")),
+        EXPECT_NE(s.output.find(
+                      crlf("  " + hex8(n.at) + ": inside the boot image at 00000040, in " + n.part + ": part of it\n")),
                   std::string::npos)
             << s.output;
         EXPECT_NE(s.output.find(crlf(kReads + std::string("00000040 (") + std::to_string(n.blocks) +
@@ -402,8 +403,8 @@ TEST(McsinfoBootLoader, AnEmptyLastBlockAtZeroIsCountedAlikeAndExtracted) {
         build(dir, {{true, {c.mem, "prom.mcs", "f.mcs"}}});
         Result v = runMcsinfo(dir, {"--verify-boot", c.mem, "f.mcs"});
         EXPECT_EQ(v.status, 0);
-        EXPECT_EQ(v.output, crlf("the boot image of " + std::string(c.mem) + " stands at " + c.place + ": " +
-                                 c.blocks + "\n"));
+        EXPECT_EQ(v.output,
+                  crlf("the boot image of " + std::string(c.mem) + " stands at " + c.place + ": " + c.blocks + "\n"));
         EXPECT_NE(runMcsinfo(dir, {"f.mcs"}).output.find(crlf(kReads + std::string("00000040 (1 block)\n"))),
                   std::string::npos);
         expectRoundTrip(dir, {}, "prom.mcs", "f.mcs", c.mem);
