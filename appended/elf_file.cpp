@@ -43,6 +43,7 @@ struct Header {
 };
 
 struct Segment {
+    std::uint64_t number = 0;  // in the program header table, from 0
     std::uint32_t type = 0;
     std::uint64_t offset = 0, vaddr = 0, paddr = 0, filesz = 0, memsz = 0;
 };
@@ -203,10 +204,17 @@ bool within(std::uint64_t start, std::uint64_t size, std::uint64_t outerStart, s
     return start >= outerStart && start - outerStart <= outerSize && size <= outerSize - (start - outerStart);
 }
 
-// The PT_LOAD segments, each with its file bytes checked to lie in the file,
-// and their load addresses: the physical ones, or the virtual ones when no
-// program header gives a physical address and two or more segments take
-// room in memory.
+// Refuses a file in which the size bytes at offset that what names do not lie.
+void checkBytes(const Fields& f, const std::string& what, std::uint64_t offset, std::uint64_t size) {
+    if (!within(offset, size, 0, f.fileSize()))
+        fail(f.name() + ": the file is cut short: " + what + " (" + std::to_string(size) + " bytes at offset " +
+             std::to_string(offset) + ") runs past its end (" + std::to_string(f.fileSize()) + " bytes)");
+}
+
+// The PT_LOAD segments, with their load addresses: the physical ones, or
+// the virtual ones when no program header gives a physical address and two
+// or more of them take room in memory. The file bytes of every segment are
+// checked to lie in the file.
 std::vector<Segment> loadSegments(Fields& f, const Header& h) {
     checkTable(f, h.phoff, h.phnum, h.phentsize, h.wide ? kLayout64.segment : kLayout32.segment, "program header");
     std::vector<Segment> loads;
@@ -214,16 +222,11 @@ std::vector<Segment> loadSegments(Fields& f, const Header& h) {
     std::uint64_t taking = 0;
     for (std::uint64_t i = 0; i < h.phnum; ++i) {
         Segment s = readSegment(f, h, i);
+        s.number = i;
+        checkBytes(f, "segment " + std::to_string(i), s.offset, s.filesz);
         anyPhysical = anyPhysical || s.paddr != 0;
-        if (s.type != kLoad) {
-            s.filesz = s.memsz = 0;  // kept for its number, never holds a section
-        } else {
-            if (!within(s.offset, s.filesz, 0, f.fileSize()))
-                fail(f.name() + ": the file is cut short: segment " + std::to_string(i) + " (" +
-                     std::to_string(s.filesz) + " bytes at offset " + std::to_string(s.offset) +
-                     ") runs past its end (" + std::to_string(f.fileSize()) + " bytes)");
-            if (s.memsz != 0) ++taking;
-        }
+        if (s.type != kLoad) continue;
+        if (s.memsz != 0) ++taking;
         loads.push_back(s);
     }
     if (!anyPhysical && taking >= 2)
@@ -249,11 +252,8 @@ public:
             fail(f.name() + ": its section name table is section " + std::to_string(h.shstrndx) + ", but it has " +
                  std::to_string(h.shnum) + " sections");
         const Section t = readSection(f, h, h.shstrndx);
-        if (t.type != kNoBits && !within(t.offset, t.size, 0, f.fileSize()))
-            fail(f.name() + ": the file is cut short: its section name table (" + std::to_string(t.size) +
-                 " bytes at offset " + std::to_string(t.offset) + ") runs past its end (" +
-                 std::to_string(f.fileSize()) + " bytes)");
         if (t.type != kNoBits) {
+            checkBytes(f, "its section name table", t.offset, t.size);
             offset_ = t.offset;
             size_ = t.size;
             given_ = true;
@@ -285,16 +285,14 @@ std::vector<ElfBlock> sectionBlocks(Fields& f, const Header& h, const std::vecto
     std::vector<ElfBlock> blocks;
     for (std::uint64_t i = 1; i < h.shnum; ++i) {
         const Section s = readSection(f, h, i);
-        if (!(s.flags & kAlloc) || s.type == kNull || s.type == kNoBits || s.size == 0) continue;
+        if (s.type == kNull || s.type == kNoBits) continue;  // no bytes in the file
         ElfBlock b;
         b.name = names.of(s, i);
-        if (!within(s.offset, s.size, 0, f.fileSize()))
-            fail(f.name() + ": the file is cut short: " + b.name + " (" + std::to_string(s.size) + " bytes at offset " +
-                 std::to_string(s.offset) + ") runs past its end (" + std::to_string(f.fileSize()) + " bytes)");
+        checkBytes(f, b.name, s.offset, s.size);
+        if (!(s.flags & kAlloc) || s.size == 0) continue;
         std::uint64_t address = s.addr;
         for (const Segment& p : loads)
-            if (p.type == kLoad && within(s.offset, s.size, p.offset, p.filesz) &&
-                within(s.addr, s.size, p.vaddr, p.memsz)) {
+            if (within(s.offset, s.size, p.offset, p.filesz) && within(s.addr, s.size, p.vaddr, p.memsz)) {
                 address = s.addr - p.vaddr + p.paddr;
                 if (address < p.paddr) address = kTop;  // beyond 64 bits: above FFFFFFFF
                 break;
@@ -309,11 +307,10 @@ std::vector<ElfBlock> sectionBlocks(Fields& f, const Header& h, const std::vecto
 
 std::vector<ElfBlock> segmentBlocks(const Fields& f, const std::vector<Segment>& loads) {
     std::vector<ElfBlock> blocks;
-    for (std::size_t i = 0; i < loads.size(); ++i) {
-        const Segment& s = loads[i];
-        if (s.type != kLoad || s.filesz == 0) continue;
+    for (const Segment& s : loads) {
+        if (s.filesz == 0) continue;
         ElfBlock b;
-        b.name = "segment " + std::to_string(i);
+        b.name = "segment " + std::to_string(s.number);
         b.address = loadAddress(f, b.name, s.paddr, s.filesz);
         b.offset = s.offset;
         b.size = s.filesz;

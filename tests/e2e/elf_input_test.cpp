@@ -240,6 +240,10 @@ std::vector<Damaged> damagedFiles() {
         return elf::build(s).bytes;
     };
     const std::string cutShort = "app.elf: the file is cut short: ";
+    const std::string comment = with(program(), [](elf::Spec& s) {
+        s.sections.push_back({".comment", kProgBits, 0, 0, 0x100000, 0x10});
+    });
+    const std::string note = with(program(), [](elf::Spec& s) { s.segments.push_back({kNote, 0x100000, 0, 0, 4, 4}); });
     return {
         {"the magic, then memory file text",
          "\x7f"
@@ -294,6 +298,12 @@ std::vector<Damaged> damagedFiles() {
         {"a shared object", patched(16, elf::kDyn, 2),
          "app.elf is a shared object (ET_DYN), not linked to load addresses; give the linked program (linked "
          "with -no-pie)"},
+        {"a section that is not loaded, past the end", comment,
+         cutShort + "section .comment (16 bytes at offset 1048576) runs past its end (" +
+             std::to_string(comment.size()) + " bytes)"},
+        {"a segment that is not loaded, past the end", note,
+         cutShort + "segment 1 (4 bytes at offset 1048576) runs past its end (" + std::to_string(note.size()) +
+             " bytes)"},
         {"no section with contents",
          with(program(),
               [](elf::Spec& s) {
