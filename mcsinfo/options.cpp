@@ -48,7 +48,7 @@ const std::vector<OptionRule>& table() {
         {"--search-from", "ADDRESS",
          "where the boot loader starts its search for the sync word (hex, default 00000000)", takeSearchFrom},
         {"--json", nullptr, "the summary as one JSON object", [](Options& o, const std::string&) { o.json = true; }},
-        {"--verify-boot", "MEMFILE", "check that the image holds the boot image framed from MEMFILE",
+        {"--verify-boot", "MEMFILE", "check that the image holds the boot image framed from MEMFILE (or an ELF file)",
          [](Options& o, const std::string& v) { o.verifyBoot = v; }},
         {"--verify-data", "USERDATA", "check that the image holds the user data of USERDATA where mcsdata puts them",
          [](Options& o, const std::string& v) { o.verifyData = v; }},
