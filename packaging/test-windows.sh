@@ -192,7 +192,7 @@ shot() {  # page[#fragment] name [chromium flags]: a screenshot, 1200 by 900
     echo "$work/$name.png"
 }
 check_shot="python3 $top/packaging/check-page-shot.py"
-for page in index mcsboot mcsdata mcsinfo; do
+for page in index mcsboot mcsdata mcsinfo mcstools; do
     png=$(shot "$page.html" "$page")
     $check_shot "$png" 760 > /dev/null || die "chromium does not show $page.html in a column of readable width"
 done

@@ -1,4 +1,4 @@
-// A memory file made from a program's ELF file as the README says, with
+// A memory file made from a program's ELF file as mcstools(5) says, with
 // objcopy -O verilog: a small program built by the machine's compiler at
 // fixed addresses, converted, appended by mcsboot; every section's bytes then
 // stand in the boot image at its load address, and mcsinfo verifies the image

@@ -1,11 +1,13 @@
-// The README shows users what the tools print: its console examples and the
-// refusal messages it quotes must be what the built tools print, so that a
-// user who searches the README for a message finds it.
+// The README and the manual pages show users what the tools do: the
+// README's quick start and console examples, the pages' examples and the
+// refusal messages they quote must be what the built tools do and print, so
+// that a user who copies an example or searches for a message finds it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -169,6 +171,67 @@ TEST(ManualPages, TheirBuildScriptsStopWhereTheToolLeftAnOlderFile) {
     EXPECT_GE(checked, 3u);
 }
 
+// The quick start, run as it stands on the samples and a program's ELF
+// file: the boot image in its own 64 KiB sector, the user data at 0x40000,
+// both verified, the map and the page written.
+TEST(Readme, ItsQuickStartRunsAsShown) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(readme(), m, std::regex("\n## Quick start\n[^#]*?```sh\n([^`]*)```")))
+        << "the README's quick start was not found";
+    const std::string script = m[1];
+    EXPECT_NE(script.find("mcsboot --align 64K app.elf "), std::string::npos) << script;
+    EXPECT_NE(script.find("mcsdata --at "), std::string::npos) << script;
+    TempDir dir;
+    writeSamples(dir);
+    writeProgram(dir);
+    Result r = runScript(dir, script);
+    ASSERT_EQ(r.status, 0) << script << r.output;
+    EXPECT_NE(r.output.find("the boot image of app.elf stands at 00010000-"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the user data of userdata.txt (bit-reversed) stand at 00040000-0004001B"),
+              std::string::npos)
+        << r.output;
+    for (const char* made : {"final.mcs", "final.svg", "final.html"}) EXPECT_TRUE(dir.exists(made)) << made;
+    // What the page shows is what mcsinfo found.
+    EXPECT_NE(dir.read("final.svg").find("<title>first byte at 00040000</title>"), std::string::npos);
+}
+
+// Every topic that the README once held in full has its place in a manual
+// page: the README's table names the page and its section, and the page
+// has that section.
+TEST(Readme, EveryTopicMovedToTheManualPagesHasItsPlaceThere) {
+    const std::string moved[] = {"mcsboot's arguments",
+                                 "mcsdata's arguments",
+                                 "`--at` and `--align`",
+                                 "mcsinfo's options",
+                                 "the keys of `mcsinfo --json`",
+                                 "the map and the page",
+                                 "how the tools read text files",
+                                 "what of an MCS file is read",
+                                 "the memory file",
+                                 "a memory file from the software's ELF file",
+                                 "the user data file",
+                                 "the console output and exit status",
+                                 "the working files",
+                                 "where the tools refuse, and why"};
+    std::map<std::string, std::string> rows;  // topic -> its line of the table
+    std::regex row("\n\\| ([^|\n]+) \\| ([a-z]+)\\(([15])\\) \\| ([^|\n]+) \\|");
+    for (std::sregex_iterator i(readme().begin(), readme().end(), row), end; i != end; ++i) {
+        const std::string page = slurp(std::string(MCS_SOURCE_DIR) + "/man/" + (*i)[2].str() + "." + (*i)[3].str());
+        const std::string section = (*i)[4];
+        const bool there = page.find("\n.SH " + section + "\n") != std::string::npos ||
+                           page.find("\n.SH \"" + section + "\"\n") != std::string::npos ||
+                           page.find("\n.SS " + section + "\n") != std::string::npos ||
+                           page.find("\n.SS \"" + section + "\"\n") != std::string::npos;
+        EXPECT_TRUE(there) << (*i)[2] << "(" << (*i)[3] << ") has no section " << section;
+        rows[(*i)[1]] = (*i)[0];
+    }
+    for (const std::string& topic : moved) {
+        bool found = false;
+        for (const auto& r : rows) found = found || r.first.rfind(topic, 0) == 0;
+        EXPECT_TRUE(found) << "the README names no page for " << topic;
+    }
+}
+
 TEST(Readme, ItsConsoleExamplesAreWhatTheToolsPrintOnTheSamples) {
     const std::vector<Example> examples = consoleExamples();
     ASSERT_GE(examples.size(), 2u) << "the README's console examples were not found";
@@ -215,7 +278,22 @@ TEST(Readme, ItsMcsinfoExamplesAreWhatMcsinfoPrintsOnTheSamples) {
     }
 }
 
-TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
+// The manual pages' text as a reader finds a message in it: the escapes
+// undone, the font changes dropped, each run of white space one blank.
+const std::string& manualText() {
+    static const std::string text = [] {
+        std::string all;
+        for (const char* page : {"mcsboot.1", "mcsdata.1", "mcsinfo.1", "mcstools.5"})
+            all += unescaped(slurp(std::string(MCS_SOURCE_DIR) + "/man/" + page)) + "\n";
+        all = std::regex_replace(all, std::regex("\\\\f[BIRP]"), "");
+        return std::regex_replace(all, std::regex("\\s+"), " ");
+    }();
+    return text;
+}
+
+// Each refusal that the manual pages quote is what the tool prints, so that
+// a user who searches the pages for a message finds it.
+TEST(ManualPages, TheRefusalsTheyQuoteAreWhatTheToolsPrint) {
     struct Case {
         const char* tool;
         std::string file;  // written into the folder of samples first, if named
@@ -339,7 +417,7 @@ TEST(Readme, TheRefusalsItQuotesAreWhatTheToolsPrint) {
          "at a multiple of a size)"},
     };
     for (const Case& c : cases) {
-        EXPECT_NE(readme().find("`" + c.message + "`"), std::string::npos) << "not in the README: " << c.message;
+        EXPECT_NE(manualText().find(c.message), std::string::npos) << "not in the manual pages: " << c.message;
         if (c.linuxOnly && windowsBinaries()) continue;
         TempDir dir;
         writeSamples(dir);
