@@ -39,13 +39,7 @@ TEST(ElfMemoryFile, EverySectionStandsInTheBootImageAtItsLoadAddress) {
     TempDir dir;
     if (runCommand(dir.path(), "objcopy --help").output.find("verilog") == std::string::npos)
         GTEST_SKIP() << "objcopy has no verilog output";
-    dir.write("app.c",
-              "int counter = 0x12345678;\n"
-              "const unsigned char table[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
-              "int start(void) { return counter + table[3]; }\n");
-    Result cc = runCommand(dir.path(),
-                           "cc -O1 -nostdlib -static -no-pie -fno-asynchronous-unwind-tables -Wl,--build-id=none "
-                           "-Wl,-e,start -Wl,-Ttext=0x10000 -Wl,-Tdata=0x20000 -o app.elf app.c 2>&1");
+    Result cc = linkProgram(dir);
     ASSERT_EQ(cc.status, 0) << cc.output;
     Result conv = runCommand(dir.path(), "objcopy -O verilog app.elf app.mem 2>&1");
     ASSERT_EQ(conv.status, 0) << conv.output;

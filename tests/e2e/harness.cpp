@@ -91,6 +91,18 @@ Result runCommand(const std::string& dir, const std::string& command) {
     return r;
 }
 
+Result linkProgram(const TempDir& dir) {
+    dir.write("app.c",
+              "int counter = 0x12345678;\n"
+              "const unsigned char table[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
+              "int start(void) { return counter + table[3]; }\n");
+    Result cc = runCommand(dir.path(),
+                           "cc -O1 -nostdlib -static -no-pie -fno-asynchronous-unwind-tables -Wl,--build-id=none "
+                           "-Wl,-e,start -Wl,-Ttext=0x10000 -Wl,-Tdata=0x20000 -o app.elf app.c 2>&1");
+    std::remove(dir.file("app.c").c_str());
+    return cc;
+}
+
 std::string toolFunctions() {
     return "mcsboot() { " + toolCommand("MCSBOOT_CMD", MCSBOOT_BIN) + " \"$@\"; }\n" + "mcsdata() { " +
            toolCommand("MCSDATA_CMD", MCSDATA_BIN) + " \"$@\"; }\n" + "mcsinfo() { " +

@@ -42,6 +42,10 @@ Result runMcsdata(const TempDir& dir, const std::vector<std::string>& args);
 // mcsinfo: its standard output only (errors go to standard error, in err).
 Result runMcsinfo(const TempDir& dir, const std::vector<std::string>& args);
 Result runCommand(const std::string& dir, const std::string& command);  // through /bin/sh
+// Links app.elf in dir, a program's ELF file as a user's tool chain links
+// one: a small program with its code at 00010000 and its data at 00020000,
+// built by the machine's compiler; the compiler's status and output.
+Result linkProgram(const TempDir& dir);
 // Shell functions mcsboot, mcsdata and mcsinfo that run the tools under test,
 // so that a script written for users runs as it stands.
 std::string toolFunctions();

@@ -71,26 +71,13 @@ std::vector<Example> consoleExamples() {
     return found;
 }
 
-// A program's ELF file, as a user's cross tool chain links one: a small
-// program at fixed addresses, built by the machine's compiler.
-void writeProgram(const TempDir& dir) {
-    dir.write("app.c",
-              "int counter = 0x12345678;\n"
-              "const unsigned char table[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};\n"
-              "int start(void) { return counter + table[3]; }\n");
-    Result cc = runCommand(dir.path(),
-                           "cc -O1 -nostdlib -static -no-pie -fno-asynchronous-unwind-tables -Wl,--build-id=none "
-                           "-Wl,-e,start -Wl,-Ttext=0x10000 -Wl,-Tdata=0x20000 -o app.elf app.c 2>&1");
-    ASSERT_EQ(cc.status, 0) << cc.output;
-    std::remove(dir.file("app.c").c_str());
-}
-
 // What a shell script of the examples runs in: the samples, a program's
 // ELF file, and the images the examples start from (boot.mcs from mcsboot,
 // data.mcs from mcsdata -noswap).
 void writeExampleFolder(const TempDir& dir) {
     writeSamples(dir);
-    writeProgram(dir);
+    Result cc = linkProgram(dir);
+    ASSERT_EQ(cc.status, 0) << cc.output;
     ASSERT_EQ(runMcsboot(dir, {"boot.mem", "prom.mcs", "boot.mcs"}).status, 0);
     ASSERT_EQ(runMcsdata(dir, {"userdata.txt", "prom.mcs", "data.mcs", "-noswap"}).status, 0);
 }
@@ -183,7 +170,8 @@ TEST(Readme, ItsQuickStartRunsAsShown) {
     EXPECT_NE(script.find("mcsdata --at "), std::string::npos) << script;
     TempDir dir;
     writeSamples(dir);
-    writeProgram(dir);
+    Result cc = linkProgram(dir);
+    ASSERT_EQ(cc.status, 0) << cc.output;
     Result r = runScript(dir, script);
     ASSERT_EQ(r.status, 0) << script << r.output;
     EXPECT_NE(r.output.find("the boot image of app.elf stands at 00010000-"), std::string::npos) << r.output;
