@@ -180,7 +180,9 @@ TEST(Readme, ItsQuickStartRunsAsShown) {
         << r.output;
     for (const char* made : {"final.mcs", "final.svg", "final.html"}) EXPECT_TRUE(dir.exists(made)) << made;
     // What the page shows is what mcsinfo found.
-    EXPECT_NE(dir.read("final.svg").find("<title>first byte at 00040000</title>"), std::string::npos);
+    const std::string map = dir.read("final.svg");
+    EXPECT_NE(map.find("user data matched by --verify-data: 00040000-0004001B, 28 bytes"), std::string::npos);
+    EXPECT_NE(map.find("<title>first byte at 00040000</title>"), std::string::npos);
 }
 
 // Every topic that the README once held in full has its place in a manual
