@@ -62,7 +62,8 @@ std::string shownName(const std::string& path) {
 TextIn::TextIn(const std::string& path)
     : name_(inputName(path) ? *inputName(path) : path),
       buf_(newFileBuffer(kInSize + kPieceReadBehind)),
-      first_(inputName(path)) {
+      first_(inputName(path)),
+      input_(first_) {
     errno = 0;
     file_ = openFile(path, "rb");
     if (!file_) fail(systemError("cannot open", path));
@@ -84,7 +85,7 @@ bool TextIn::refill() {
         readTo_ += n;
         if (const void* z = std::memchr(buf_.get(), kCtrlZ, n)) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
-            checkAfterCtrlZ(at, n);
+            if (input_) checkAfterCtrlZ(at, n);
             n = at;
             stopped_ = true;
         }

@@ -3,8 +3,9 @@
 // text_rules.h are applied here, so the tools read the same on every system:
 // a CR before an LF is dropped, so that CR LF and a bare LF both read as one
 // line end, a CR as the file's last byte is dropped too, any other CR is
-// refused with its line, and a Ctrl-Z byte (26) ends the file (with only
-// blanks and line ends behind it; anything else is refused). The
+// refused with its line, and a Ctrl-Z byte (26) ends the file (in a user's
+// input with only blanks and line ends behind it; anything else is
+// refused). The
 // end-of-file state is set by the read that meets the end, never earlier.
 //
 // What editors write besides plain text is met on the first buffer load of a
@@ -238,6 +239,7 @@ private:
     std::uint64_t loadAt_ = 0;         // where in the file the buffer's load begins
     std::uint64_t readTo_ = 0;         // the bytes of the file read so far
     bool first_;                       // a user's input, whose first load is still to come
+    bool input_;                       // a user's input: what stands behind a Ctrl-Z is looked at
     std::unique_ptr<char[]> spanned_;  // a piece that spans two buffer loads
     std::size_t spannedSize_ = 0;
 };

@@ -5,6 +5,8 @@
 // move what follows them across the edges of the file layer's buffers.
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "appended/sync_word.h"
@@ -24,55 +26,95 @@ struct Expected {
     std::string stream;   // kProgram2, as text
 };
 
-bool isComment(const std::string& line) { return line[0] == '/' || (line.size() > 1 && line[1] == '/'); }
 bool isLetter(char c) { return (c | 0x20) >= 'g' && (c | 0x20) <= 'z'; }
 
-// The line rules: a hex digit before the first "@", a letter that is no hex
-// digit, an address that is not eight hex digits (comments cut away first).
-bool lineRefused(const std::string& text) {
-    bool opened = false;
-    int addressLeft = 0;
-    for (char c : text) {
-        if (addressLeft > 0) {
-            if (hexValue(c) < 0) return true;
-            --addressLeft;
-        } else if (c == '@') {
-            opened = true;
-            addressLeft = 8;
-        } else if (hexValue(c) >= 0) {
-            if (!opened) return true;
-        } else if (isLetter(c)) {
-            return true;
+// The reader's rules, line by line: comments cut away ("//" to the line's
+// end, "/*" to "*/" over lines, a line with "/" first or second dropped
+// whole), addresses of 1 to 8 digits written out to 8; refused: a record
+// line, a hex digit before the first "@", a letter that is no hex digit,
+// "#", ";", an address of no digit or more than 8, an open "/*" at the end.
+bool readMemory(const std::string& mem, std::string& program) {
+    bool refused = false, opened = false, block = false;
+    for (const std::string& line : splitLines(inputRead(mem))) {
+        const bool end = line.back() == '\n';
+        const std::string body = end ? line.substr(0, line.size() - 1) : line;
+        if (!block && recordShaped(body)) refused = true;
+        const bool dropped = !block && ((!body.empty() && body[0] == '/') || (body.size() > 1 && body[1] == '/'));
+        bool reopened = block;
+        std::string out;
+        for (std::size_t i = 0; i < body.size();) {
+            if (block) {
+                const std::size_t k = body.find("*/", i);
+                if (k == std::string::npos) break;
+                block = false;
+                if (reopened) out += "  ";
+                reopened = false;
+                i = k + 2;
+                continue;
+            }
+            const char c = body[i];
+            const char after = i + 1 < body.size() ? body[i + 1] : '\0';
+            if (c == '/' && after == '/') break;
+            if (c == '/' && after == '*') {
+                out += ' ';
+                block = true;
+                i += 2;
+                continue;
+            }
+            if (dropped) {
+                ++i;
+                continue;
+            }
+            if (c == '@') {
+                std::size_t j = i + 1;
+                while (j < body.size() && hexValue(body[j]) >= 0) ++j;
+                const std::size_t n = j - i - 1;
+                if (n == 0 || n > 8) refused = true;
+                else
+                    out += "@" + std::string(8 - n, '0') + body.substr(i + 1, n);
+                opened = true;
+                i = j;
+                continue;
+            }
+            if (hexValue(c) >= 0 && !opened) refused = true;
+            if (c == '#' || c == ';' || isLetter(c)) refused = true;
+            out += c;
+            ++i;
         }
+        if (!dropped) program += out + (end ? "\n" : "");
     }
-    return addressLeft > 0;  // a line end, or the end of the file, among the address
+    return !refused && !block;
 }
 
 Expected model(const std::string& mem, const std::string& sync) {
     Expected e;
-    for (const std::string& line : splitLines(inputRead(mem))) {
-        if (isComment(line)) continue;
-        const bool end = line.back() == '\n';
-        std::string text = end ? line.substr(0, line.size() - 1) : line;
-        const std::size_t comment = text.find("//");
-        if (comment != std::string::npos) text.resize(comment);
-        e.program += text + (end ? "\n" : "");
-    }
-    const std::string in = textRead(textWrite(e.program));
-    if (lineRefused(in)) {
+    if (!readMemory(mem, e.program)) {
         e.refusedIn = 0;
         return e;
     }
+    const std::string in = textRead(textWrite(e.program));
     std::string s = sync;
     bool open = false, emptyAtZero = false;
     std::uint32_t digits = 0;
     std::size_t lengthAt = 0;
+    std::map<std::uint64_t, std::uint64_t> taken;  // blocks with bytes: start, end
+    // Closes the open block: false where it is refused (an odd digit count,
+    // past FFFFFFFF, a byte shared with an earlier block).
     auto close = [&] {
         char field[16];
         std::snprintf(field, sizeof field, "%08x", digits / 2);
         s.replace(lengthAt, 8, field);
-        emptyAtZero = digits == 0 && s.compare(lengthAt - 8, 8, "00000000") == 0;
-        return digits % 2 == 0;
+        const std::uint64_t address = std::stoull(s.substr(lengthAt - 8, 8), nullptr, 16);
+        const std::uint64_t endAt = address + digits / 2;
+        emptyAtZero = digits == 0 && address == 0;
+        if (digits % 2 != 0 || endAt > 0x100000000u) return false;
+        if (digits == 0) return true;
+        // The blocks taken share no byte: only the neighbours can reach in.
+        auto next = taken.upper_bound(address);
+        if (next != taken.end() && next->first < endAt) return false;
+        if (next != taken.begin() && std::prev(next)->second > address) return false;
+        taken.emplace(address, endAt);
+        return true;
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
         char c = in[i];

@@ -30,16 +30,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(*f.what() != '\0', "a refusal without a message");
     }
 
-    // Refused: a letter that is no hex digit or a "#" on a data line, and
-    // then an odd digit count, all in erase_comments.
+    // Refused, all in erase_comments: a line that is an Intel HEX record;
+    // on a data line a letter that is no hex digit, a "#", a ";", a "//" or a
+    // "/*"; and then an odd digit count.
     std::string kept, digits;
     bool refused = false;
-    for (const std::string& line : splitLines(inputRead(user)))
-        if (line[0] != '#') kept += line;
-    for (char c : textRead(textWrite(kept))) {
-        if (hexValue(c) >= 0) digits += c;
-        else if (c == '#' || ((c | 0x20) >= 'g' && (c | 0x20) <= 'z'))
-            refused = true;
+    for (const std::string& line : splitLines(inputRead(user))) {
+        const std::string body = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+        if (recordShaped(body)) refused = true;
+        if (line[0] == '#') continue;
+        kept += line;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            const char c = body[i];
+            if (hexValue(c) >= 0) digits += c;
+            else if (c == '#' || c == ';' || ((c | 0x20) >= 'g' && (c | 0x20) <= 'z'))
+                refused = true;
+            else if (c == '/' && i + 1 < body.size() && (body[i + 1] == '/' || body[i + 1] == '*'))
+                refused = true;
+        }
     }
     const bool odd = refused || digits.size() % 2 != 0;
 

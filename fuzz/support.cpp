@@ -107,7 +107,20 @@ bool loneCrIn(const std::string& raw) {
     return false;
 }
 
-bool textRefused(const std::string& raw) { return startRefused(raw) || loneCrIn(raw); }
+bool recordShaped(const std::string& body) {
+    if (body.size() < 11 || body[0] != ':') return false;
+    for (std::size_t i = 1; i < body.size(); ++i)
+        if (hexValue(body[i]) < 0) return false;
+    return body.size() == 11 + 2 * static_cast<std::size_t>(hexValue(body[1]) * 16 + hexValue(body[2]));
+}
+
+bool ctrlZRefused(const std::string& raw) {
+    const std::size_t z = raw.find('\x1a');
+    if (z == std::string::npos) return false;
+    return raw.find_first_not_of(std::string(" \t\r\n\x1a"), z) != std::string::npos;
+}
+
+bool textRefused(const std::string& raw) { return startRefused(raw) || loneCrIn(raw) || ctrlZRefused(raw); }
 
 bool startRefused(const std::string& raw) {
     const std::size_t load = 1 << 18;
@@ -120,7 +133,7 @@ bool startRefused(const std::string& raw) {
     }
     if (first.compare(0, 2, "\xFF\xFE") == 0 || first.compare(0, 2, "\xFE\xFF") == 0) return true;
     if (first.find('\0') != std::string::npos) return true;
-    const std::size_t looked = whole || first.empty() ? first.size() : first.size() - 1;
+    const std::size_t looked = first.empty() ? 0 : whole && first.back() != '\r' ? first.size() : first.size() - 1;
     return first.find('\r') < looked && first.find('\n') == std::string::npos;
 }
 

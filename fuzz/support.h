@@ -37,12 +37,18 @@ std::string textRead(const std::string& raw);
 // A user's input file (registered by the target with readAsInput) is read
 // without a UTF-8 byte-order mark at its start, and refused as its first
 // buffer load of 256 KiB (up to a Ctrl-Z) tells: UTF-16, NUL bytes, CRs but
-// no LF (startRefused); and refused for a lone CR anywhere before a Ctrl-Z.
+// no LF, a last CR aside (startRefused); and refused for a lone CR anywhere
+// before a Ctrl-Z, and for anything but blanks, tabs, line ends and Ctrl-Z
+// behind the first Ctrl-Z (ctrlZRefused).
 std::string inputRead(const std::string& raw);
 bool startRefused(const std::string& raw);
 bool loneCrIn(const std::string& raw);
+bool ctrlZRefused(const std::string& raw);
 bool textRefused(const std::string& raw);
 std::string textWrite(const std::string& text);
+// A line (without its line end) that is an Intel HEX record by its shape:
+// ":", hex digits only, as many as its byte count asks.
+bool recordShaped(const std::string& body);
 // The lines of a text, each with its "\n" when it has one.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -159,9 +159,9 @@ TEST_F(TextReading, CtrlZEndsTheFileWithNothingButBlanksAndLineEndsBehindIt) {
     EXPECT_EQ(total, big.size());
 }
 
-// A Ctrl-Z ended the file without a word: the lines behind it were lost.
-// Whatever else than blanks and line ends follows it is refused, with the
-// Ctrl-Z's line and what follows, also past the first buffer load.
+// A Ctrl-Z ended a user's file without a word: the lines behind it were
+// lost. Whatever else than blanks and line ends follows it is refused, with
+// the Ctrl-Z's line and what follows, also past the first buffer load.
 TEST_F(TextReading, TextBehindACtrlZIsRefusedWithTheCtrlZsLine) {
     const std::string lines = "1\n2\n3\n4\n5\n6\n";
     const std::string far(600000, ' ');
@@ -183,12 +183,16 @@ TEST_F(TextReading, TextBehindACtrlZIsRefusedWithTheCtrlZsLine) {
     for (const auto& c : cases)
         for (Way way : {Way::Get, Way::Piece, Way::InPlace, Way::Run}) {
             put("t.txt", c.bytes);
+            // A working file, the tools' own, ends at its Ctrl-Z.
+            EXPECT_NO_THROW(readToEnd("t.txt", way));
             std::string got = "read to its end";
+            readAsInput("t.txt", "t.txt");
             try {
                 readToEnd("t.txt", way);
             } catch (const Failure& f) {
                 got = f.what();
             }
+            readAsInput("t.txt", "");
             EXPECT_EQ(got, c.message + "; remove the Ctrl-Z, or what follows it")
                 << c.bytes.size() << " " << static_cast<int>(way);
         }
