@@ -391,14 +391,12 @@ void writeBlock(const ElfSource& in, const ElfBlock& b, const TextSink& keep) {
 
 }  // namespace
 
-bool startsWithElfMagic(const char* p, std::size_t n) { return n >= 4 && std::memcmp(p, kElfMagic, 4) == 0; }
-
 bool isElfFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openFile(path, "rb"), &std::fclose);
     if (!file) return false;
     char magic[4];
     const std::size_t n = std::fread(magic, 1, 4, file.get());
-    return startsWithElfMagic(magic, n);
+    return text::startsWithElfMagic(magic, n);
 }
 
 void ElfBytes::read(std::uint64_t offset, void* out, std::size_t n) const {

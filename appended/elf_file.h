@@ -28,18 +28,12 @@
 #include <vector>
 
 #include "appended/memory_file.h"  // TextSink
+#include "text_rules.h"            // startsWithElfMagic
 
 namespace appended {
 
-// The four bytes that open every ELF file: 7F 45 4C 46.
-constexpr char kElfMagic[] =
-    "\x7f"
-    "ELF";
-
-// True when p[0..n) begins with the ELF magic.
-bool startsWithElfMagic(const char* p, std::size_t n);
-
-// True when the file at path can be read and begins with the ELF magic.
+// True when the file at path can be read and begins with the ELF magic
+// (text::startsWithElfMagic).
 bool isElfFile(const std::string& path);
 
 // The bytes of an ELF file, read at any offset.

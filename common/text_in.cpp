@@ -83,6 +83,7 @@ bool TextIn::refill() {
         }
         loadAt_ = readTo_;
         readTo_ += n;
+        if (first_) text::refuseElfFile(name_, buf_.get(), n);
         if (const void* z = std::memchr(buf_.get(), kCtrlZ, n)) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
             if (input_) checkAfterCtrlZ(at, n);

@@ -8,7 +8,15 @@ namespace text {
 
 const char* const kLoneCrReason = "a CR without LF inside the line; save the file with LF or CR LF line ends";
 
+void refuseElfFile(const std::string& name, const char* p, std::size_t n) {
+    if (startsWithElfMagic(p, n))
+        fail(name +
+             " is an ELF file, not text: mcsboot takes the program's ELF file as its first argument, "
+             "mcsinfo after --verify-boot");
+}
+
 void checkStart(const std::string& name, const char* text, std::size_t n, bool whole) {
+    refuseElfFile(name, text, n);
     if (const void* z = std::memchr(text, kCtrlZ, n)) {
         n = static_cast<std::size_t>(static_cast<const char*>(z) - text);
         whole = true;

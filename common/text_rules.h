@@ -7,7 +7,8 @@
 // - a UTF-8 byte-order mark at the start is skipped;
 // - the start of a file (up to kStartLook bytes, up to a Ctrl-Z) tells what
 //   kind of text it is: UTF-16, NUL bytes, and CRs without any LF are
-//   refused;
+//   refused, and so is an ELF file (a linked program), which is never read
+//   as text;
 // - a CR right before an LF is part of the line end, and a CR as the file's
 //   last byte is dropped (also in a file without any LF); any other CR (a
 //   lone CR) is refused with the line it stands in.
@@ -25,6 +26,17 @@ constexpr std::size_t kStartLook = 1 << 18;
 inline std::size_t bomSize(const char* p, std::size_t n) {
     return n >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF' ? 3 : 0;
 }
+
+// True when p[0..n) begins with the ELF magic, 7F 45 4C 46: the program's
+// ELF file, which only its own reader (appended/elf_file.h) reads.
+inline bool startsWithElfMagic(const char* p, std::size_t n) {
+    return n >= 4 && p[0] == '\x7f' && p[1] == 'E' && p[2] == 'L' && p[3] == 'F';
+}
+
+// Refuses (Failure naming name) the ELF file whose first bytes are
+// p[0..n), told before anything else is looked at: its bytes may hold a
+// Ctrl-Z or a CR anywhere.
+void refuseElfFile(const std::string& name, const char* p, std::size_t n);
 
 // Refuses (Failure naming name) a file whose first bytes p[0..n) (n at most
 // kStartLook) are not text that the tools read; whole: they are all the file

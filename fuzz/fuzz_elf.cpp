@@ -16,6 +16,7 @@
 #include "mcsboot/working_files.h"
 #include "support.h"
 #include "text_in.h"
+#include "text_rules.h"
 
 using namespace fuzz;
 
@@ -71,7 +72,11 @@ void checkBlocks(const std::string& file, const std::vector<appended::ElfBlock>&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string file(reinterpret_cast<const char*>(data), size);
-    if (!appended::startsWithElfMagic(file.data(), file.size())) file.insert(0, appended::kElfMagic, 4);
+    if (!text::startsWithElfMagic(file.data(), file.size()))
+        file.insert(0,
+                    "\x7f"
+                    "ELF",
+                    4);
 
     std::string refusal;
     std::vector<appended::ElfBlock> blocks;

@@ -409,4 +409,35 @@ TEST(ElfInput, VerifyBootRefusesAnImageOfAnotherBuildOfTheProgram) {
     EXPECT_NE(v.output.find("(block 2, offset 2)"), std::string::npos) << v.output;
 }
 
+// An ELF file where a text file belongs (the arguments in another order)
+// is told as what it is, not as a binary with NUL bytes.
+TEST(ElfInput, AnElfFileWhereATextFileBelongsIsRefusedAsAnElfFile) {
+    const std::string told =
+        "app.elf is an ELF file, not text: mcsboot takes the program's ELF file as its first argument, mcsinfo "
+        "after --verify-boot";
+    struct Case {
+        const char* what;
+        Result (*run)(const TempDir&, const std::vector<std::string>&);
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"mcsboot's input MCS file", runMcsboot, {"p.mem", "app.elf", "out.mcs"}},
+        {"mcsdata's user data file", runMcsdata, {"app.elf", "in.mcs", "out.mcs"}},
+        {"mcsinfo's image", runMcsinfo, {"app.elf"}},
+        {"mcsinfo --verify-data", runMcsinfo, {"--verify-data", "app.elf", "in.mcs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("app.elf", elf::build(program()).bytes);
+        dir.write("p.mem", "@00000000\n01020304\n");
+        dir.write("in.mcs", kImage);
+        const Snapshot before = snapshot(dir);
+        Result r = c.run(dir, c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE((r.output + r.err).find(told), std::string::npos) << "[" << r.output << "][" << r.err << "]";
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
 }  // namespace
