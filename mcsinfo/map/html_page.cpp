@@ -233,7 +233,10 @@ std::string bootImages(const Report& r) {
         std::string note = esc(b.note);
         note += std::string(note.empty() ? "" : ". ") + esc(roleNote(r, b));
         o += std::string(warn ? "<tr class=\"caution\">" : "<tr>") + cell(std::to_string(i + 1), true) +
-             cell(mono(hex8(b.syncAddress))) + cell(b.complete ? "yes" : "no") +
+             cell(mono(hex8(b.syncAddress))) +
+             cell(b.role == BootRole::Inside ? "part of another"
+                  : b.complete               ? "yes"
+                                             : "no") +
              cell(own ? std::to_string(b.blocks.size()) : std::string(), true) +
              cell(own ? esc(bootRangeText(b)) : std::string()) + cell(note) + "</tr>\n";
     }

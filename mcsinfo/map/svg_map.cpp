@@ -70,7 +70,7 @@ std::string bootLine(const Report& r, const BootImage& b) {
     const std::string read = b.role == BootRole::Boots ? ", which " + loaderWords(r) + " reads"
                                                        : " (" + loaderWords(r) + " never reads it)";
     return "Boot image at " + hex8(b.syncAddress) + read + ": " + counted(b.blocks.size(), "block", "blocks") + ", " +
-           byteCount(softwareBytes(b)) + " of software; it takes " + bootRangeText(b) + ".";
+           byteCount(softwareBytes(b)) + " of software.";
 }
 
 std::string laterLine(const Report& r, const Plan& p) {
@@ -105,7 +105,11 @@ void heading(Layout& l, const Report& r, const Plan& p) {
                     "Does not fit: " + byteCount(p.pastEnd) + " of data past the last byte of the PROM, " +
                         hex8(p.promEnd - 1) + ".",
                     kWarn);
-    if (p.boot) headingLine(l, bootLine(r, *p.boot), p.boot->role == BootRole::Boots ? kText : kWarn);
+    if (p.boot) {
+        const char* colour = p.boot->role == BootRole::Boots ? kText : kWarn;
+        headingLine(l, bootLine(r, *p.boot), colour);
+        headingLine(l, "It takes " + bootRangeText(*p.boot) + ".", colour);
+    }
     if (!p.later.empty() && p.booted && p.booted->complete) headingLine(l, laterLine(r, p), kWarn);
     if (!p.strays.empty()) headingLine(l, straysLine(r, p), kWarn);
     for (const Verification* v : {&r.bootCheck, &r.dataCheck})

@@ -416,6 +416,9 @@ def check_headline(text, expect, path):
     defects = len(expect["defects"]) + expect.get("defects_not_listed", 0)
     # Strays, and boot images behind the one a boot loader reads, which it never reads.
     strays = expect["warnings"]
+    searched = [b for b in own_images(expect) if b["sync_address"] >= expect.get("search_from", 0)]
+    if len(searched) > 1 and tone == "ok":
+        fail("%s: %d complete boot images and a green headline: %s" % (path, len(searched), words))
     fails = any(not v["holds"] for v in expect.get("verifications", []))
     want = "warn" if defects or fails else "caution" if strays else "ok"
     if tone != want:

@@ -4,7 +4,8 @@
 # the built tools make: one boot image, user data, a sync word planted in the
 # configuration data, thousands of ranges, data past --prom-size, a large
 # block beside tiny ones with user data behind them, a boot image placed a
-# gap behind the data; and on the shapes of tests/map/shapes.h.
+# gap behind the data, the build run twice on its own output, the sync word
+# inside a block; and on the shapes of tests/map/shapes.h.
 #
 # Each map must be well-formed XML (xmllint) with the structure of mcsinfo(1)
 # (check_map.py, against mcsinfo --json of the same image), render in librsvg
@@ -113,6 +114,14 @@ EOF
 # The boot image in a 64 KiB sector of its own, a gap in front of it.
 "$mcsboot" --align 64K boot.mem prom.mcs placed.mcs > /dev/null
 
+# The build run twice on its own output: a boot loader reads the first boot
+# image and never the second. A boot image whose first block holds the sync
+# word's bytes: the instance there is part of it.
+printf '@00001000\r\nAABBCCDD\r\n' > new.mem
+printf '@00000000\r\n01020304 9F8FAFBF\r\n@00010000\r\nAABBCCDD\r\n' > nested.mem
+"$mcsboot" new.mem boot.mcs stacked.mcs > /dev/null
+"$mcsboot" nested.mem prom.mcs nested.mcs > /dev/null
+
 # shape NAME STATUS "MCSINFO OPTIONS" IMAGE: the map and the page, the status
 # they come with, their structure, and librsvg's rendering of the map.
 shape() {
@@ -156,6 +165,8 @@ shape real 0 "--prom-size 8M" real.mcs
 shape real-verified 0 "--prom-size 8M --verify-data ten.txt" real.mcs
 shape real-true 0 "--prom-size 8M --zoom-scale true" real.mcs
 shape placed 0 "" placed.mcs
+shape stacked 0 "--verify-boot boot.mem" stacked.mcs
+shape nested 0 "--verify-boot nested.mem" nested.mcs
 
 [ "$(wc -c < fragmented.svg)" -lt 1000000 ] || die "the map of 16384 ranges over 128 MiB takes 1 MB or more"
 
@@ -169,6 +180,10 @@ $check colours "$(shoot stray.html 1800)" $blocks $warn $caution
 $check colours "$(shoot stray.html 1800 dark)" $blocks $warn "$caution_dark"
 $check colours "$(shoot fragmented.svg 400)"
 $check colours "$(shoot placed.svg 700)" $blocks $sync $gap
+$check colours "$(shoot stacked.svg 700)" $blocks $sync
+$check colours "$(shoot stacked.html 1800)" $blocks $sync $caution
+$check colours "$(shoot nested.svg 700)" "#1b9e77" "#7570b3" $sync
+$check colours "$(shoot nested.html 1800)" "#1b9e77" "#7570b3" $sync
 $check colours "$(shoot past-end.svg 700)" $blocks $warn
 $check colours "$(shoot past-end.html 1800)" $warn
 $check colours "$(shoot real.svg 700)" $blocks $sync
