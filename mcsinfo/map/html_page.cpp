@@ -115,16 +115,6 @@ std::string syncFound(const Report& r, const ReportValues& v) {
                             : std::string());
 }
 
-// Which boot image a boot loader reads, in the summary.
-std::string loaderText(const Report& r, const ReportValues& v) {
-    const std::string from = "searching from " + hex8(r.searchFrom) + ", it ";
-    if (!v.booted) return from + "finds no sync word";
-    if (!v.booted->complete)
-        return from + "meets the sync word first at " + hex8(v.booted->syncAddress) +
-               ", which does not decode as a boot image";
-    return from + "reads the boot image at " + hex8(v.booted->syncAddress) + ", " + bootRangeText(*v.booted);
-}
-
 std::string summary(const Report& r, const ReportValues& v) {
     std::string o = "<h2>Summary</h2>\n<dl class=\"summary\">\n";
     auto item = [&](const std::string& term, const std::string& html) {

@@ -78,6 +78,16 @@ std::string bootRangeText(const BootImage& b) {
     return b.emptyLast ? t + " (16 more for an empty last block at load address 00000000)" : t;
 }
 
+std::string loaderText(const Report& r, const ReportValues& v) {
+    const std::string from = "searching from " + hex8(r.searchFrom) + ", it ";
+    if (!v.booted) return from + "finds no sync word";
+    if (!v.booted->complete)
+        return from + "meets the sync word first at " + hex8(v.booted->syncAddress) +
+               ", which does not decode as a boot image";
+    return from + "reads the boot image at " + hex8(v.booted->syncAddress) + " (" +
+           counted(v.booted->blocks.size(), "block", "blocks") + ")";
+}
+
 std::string loaderWords(const Report& r) { return "a boot loader that searches from " + hex8(r.searchFrom); }
 
 std::string metWords(const BootImage& b) {

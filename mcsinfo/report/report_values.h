@@ -61,6 +61,10 @@ bool strayMetFirst(const BootImage& b);
 // terminator".
 std::string bootRangeText(const BootImage& b);
 
+// Which boot image a boot loader reads: "searching from 00000000, it reads
+// the boot image at 00000280 (3 blocks)", or what it meets instead.
+std::string loaderText(const Report& r, const ReportValues& v);
+
 // "a boot loader that searches from 00000000"
 std::string loaderWords(const Report& r);
 

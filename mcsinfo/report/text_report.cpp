@@ -79,17 +79,6 @@ void bootImage(const Report& r, const BootImage& b, std::string& t) {
         t += "    Warning: " + loaderWords(r) + " reads the boot image in front of this one and never this one\n";
 }
 
-// Which boot image a boot loader reads.
-std::string loaderLine(const Report& r, const ReportValues& v) {
-    const std::string from = "Boot loader: searching from " + hex8(r.searchFrom) + ", it ";
-    if (!v.booted) return from + "finds no sync word\n";
-    if (!v.booted->complete)
-        return from + "meets the sync word first at " + hex8(v.booted->syncAddress) +
-               ", which does not decode as a boot image\n";
-    return from + "reads the boot image at " + hex8(v.booted->syncAddress) + " (" +
-           counted(v.booted->blocks.size(), "block", "blocks") + ")\n";
-}
-
 }  // namespace
 
 std::string lineEndsName(LineEnds e) {
@@ -159,7 +148,7 @@ void writeTextReport(const Report& r, const std::function<void(const std::string
     for (const BootImage& b : r.bootImages) bootImage(r, b, t);
     if (r.syncInstancesNotListed)
         t += "  ... and " + std::to_string(r.syncInstancesNotListed) + " more instances, not listed\n";
-    if (!r.bootImages.empty() || r.searchFrom) t += loaderLine(r, v);
+    if (!r.bootImages.empty() || r.searchFrom) t += "Boot loader: " + loaderText(r, v) + "\n";
     if (v.warnings) t += "Warnings: " + std::to_string(v.warnings) + " (see the sync word instances above)\n";
 
     if (r.defects.empty()) {

@@ -43,8 +43,8 @@ TEST(HtmlPage, StandsAloneWithSummaryMapBlocksAndRanges) {
     const std::string place = "00000280-000002FF, 128 bytes";
     EXPECT_NE(page.find("<td>yes</td><td class=\"n\">3</td><td>" + place + "</td>"), std::string::npos);
     EXPECT_NE(page.find("the image takes " + place + ".</p>"), std::string::npos);
-    EXPECT_NE(page.find("<dt>Boot loader</dt><dd>searching from 00000000, it reads the boot image at 00000280, " +
-                        place + "</dd>"),
+    EXPECT_NE(page.find("<dt>Boot loader</dt><dd>searching from 00000000, it reads the boot image at 00000280 (3 "
+                        "blocks)</dd>"),
               std::string::npos);
     EXPECT_EQ(page.find("<h2>Verification</h2>"), std::string::npos);  // not asked for
 }
