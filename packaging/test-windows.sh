@@ -113,8 +113,8 @@ say "demo.cmd started by a double click waits for a key: $(tail -n 1 "$work/demo
 # build.cmd: the samples as the files of an FPGA build. It gives the image
 # that mcsboot and mcsdata give, and stops, without final.mcs, at the first
 # step that fails: mcsboot refusing the memory file, mcsinfo finding a
-# defect in the image (a checksum that mcsboot and mcsdata copy as it
-# stands), no image at all.
+# defect in the image (a record written twice, which mcsboot and mcsdata copy
+# as it stands), no image at all.
 prom() {  # folder: the samples under the names of build.cmd
     mkdir -p "$1"
     cp "$top/examples/prom.mcs" "$1/fpga.mcs"
@@ -136,7 +136,10 @@ for case in refused-memory-file defect-in-image no-image; do
         stops=mcsboot
         ;;
     defect-in-image)
-        sed -i '2s/..\r$/00\r/' "$dir/fpga.mcs"
+        # Line 3 the record of line 2 again: well formed, so the writers
+        # copy it, but it writes the same addresses twice.
+        second=$(sed -n 2p "$dir/fpga.mcs")
+        sed -i "3s/.*/$second/" "$dir/fpga.mcs"
         stops=mcsinfo
         ;;
     no-image)

@@ -22,8 +22,9 @@ using namespace svg;
 const char* const kBlockColours[8] = {"#1b9e77", "#7570b3", "#66a61e", "#a6761d",
                                       "#c2589b", "#17becf", "#bcbd22", "#5e3c99"};
 
-// A heading line longer than this is cut, its tooltip keeps it whole.
-constexpr std::size_t kLineChars = 170;
+// A heading line wider than the strips goes on over this many lines at
+// most, broken between words; what is left is cut, its tooltip keeps it whole.
+constexpr std::size_t kHeadingLines = 3;
 
 Plan plan(const Report& r) {
     Plan p;
@@ -53,11 +54,35 @@ std::string promWords(const Plan& p) {
                : "PROM of " + sizeText(p.promEnd) + " assumed (the highest address rounded up to a power of two)";
 }
 
+// The line broken between words into lines as wide as the strips at most.
+std::vector<std::string> brokenLines(const std::string& line) {
+    std::vector<std::string> out{""};
+    std::size_t at = 0;
+    while (at < line.size()) {
+        std::size_t end = line.find(' ', at + 1);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(at, end - at);
+        if (!out.back().empty() && textWidth(out.back() + word, kFontSize) > kRight - kLeft) {
+            out.push_back(word.substr(1));
+        } else {
+            out.back() += out.back().empty() && word[0] == ' ' ? word.substr(1) : word;
+        }
+        at = end;
+    }
+    return out;
+}
+
 void headingLine(Layout& l, const std::string& line, const char* colour) {
-    l.y += 19;
-    std::string shown = line.size() > kLineChars ? line.substr(0, 165) + "..." : line;
-    l.body += "<text" + attr("x", kLeft) + attr("y", l.y) + attr("fill", colour) + ">" + titled(line) +
-              escapeText(shown) + "</text>\n";
+    std::vector<std::string> shown = brokenLines(line);
+    if (shown.size() > kHeadingLines) {
+        shown.resize(kHeadingLines);
+        shown.back() += " ...";
+    }
+    for (const std::string& piece : shown) {
+        l.y += 19;
+        l.body += "<text" + attr("x", kLeft) + attr("y", l.y) + attr("fill", colour) + ">" + titled(line) +
+                  escapeText(piece) + "</text>\n";
+    }
 }
 
 std::string dataLine(const Report& r, const Plan& p) {

@@ -18,7 +18,8 @@
   check_map.py browser FOLDER
       draws every map in FOLDER in headless chromium and measures there what
       the layout checks above estimate: the boxes of the labels and tick
-      labels as the browser sets their text, and the leader lines.
+      labels as the browser sets their text, the leader lines, and the
+      heading lines within the map's width.
   check_map.py colours SHOT.png COLOUR...
       the screenshot is not blank and shows every colour given (#rrggbb).
 """
@@ -125,12 +126,27 @@ def check_svg(root, expect, name):
         check_zoom_layout(root, zoom, expect, name)
     if zoom is not None:
         check_zoom_labels(root, zoom, name)
+    check_headings(root, name)
     check_gap_sizes(whole, name)
     for g in (whole, zoom):
         if g is not None:
             check_strip_ends(root, g, name)
     check_addresses(root, name)
     return root
+
+
+def check_headings(root, name):
+    """A heading line too wide for the map goes on over the next lines, whole
+    (cut only past its third line); its tooltip holds it."""
+    shown = {}
+    for t in root.findall(SVG + "text"):
+        tip = title_text(t)
+        if tip:
+            shown.setdefault(tip, []).append("".join(t.itertext()).replace(tip, "", 1))
+    for tip, parts in shown.items():
+        joined = " ".join(parts)
+        if joined != tip and not (len(parts) == 3 and parts[-1].endswith(" ...")):
+            fail("%s: the heading %r is shown as %r" % (name, tip, joined))
 
 
 def size_text(n):
@@ -461,6 +477,9 @@ const cross = (p, q) => { const d = (p[2] - p[0]) * (q[3] - q[1]) - (p[3] - p[1]
 let checked = 0;
 for (const holder of document.querySelectorAll('div[data-name]')) {
   const name = holder.dataset.name, zoom = holder.querySelector('g.strip.zoom');
+  const svg = holder.querySelector('svg'), width = +svg.getAttribute('width');
+  for (const t of svg.querySelectorAll(':scope > text'))
+    if (box(t)[2] > width + 0.5) out.push(name + ': the line "' + t.textContent.slice(0, 60) + '" runs past the right edge');
   if (!zoom) continue;
   ++checked;
   const items = [], leaders = [];
