@@ -66,6 +66,54 @@ TEST(BootScan, AGapBreaksAnImageOffAndNoInstanceSpansIt) {
               "the data break off, a gap at 00000014, inside block 1 (12 of its bytes missing): no terminator");
 }
 
+// A stream that fills half its last record or more: behind its padding, a
+// record of 00 is what an empty last block at load address 0 adds, however
+// the runs are cut; without that whole record, the padding ends as framed.
+TEST(BootScan, AnEmptyLastBlockAtZeroIsTheRecordOf00BehindThePadding) {
+    for (std::size_t zeros : {16u, 15u}) {
+        std::vector<std::uint8_t> data = stream(4);  // 24 bytes: 8 of padding fill the record up
+        data.insert(data.end(), 8 + zeros, 0x00);
+        data.push_back(0x55);
+        for (std::size_t cut = 1; cut < data.size(); ++cut) {
+            BootScan scan(prom({0x9F, 0x8F, 0xAF, 0xBF}), 10);
+            scan.feed(0, data.data(), cut);
+            scan.feed(cut, data.data() + cut, data.size() - cut);
+            scan.finish();
+            const BootImage& b = scan.images.at(0);
+            ASSERT_TRUE(b.complete) << cut;
+            EXPECT_EQ(b.end, 24u) << cut;
+            EXPECT_EQ(b.emptyLast, zeros == 16) << cut;
+            EXPECT_EQ(b.paddingEnd, zeros == 16 ? 48u : 32u) << cut;
+        }
+    }
+}
+
+// The roles of instances as a boot loader that searches from 0x100 meets
+// them: one in front, the image it reads, one inside it, a later image
+// and a stray behind it; an instance inside a stray stands on its own.
+TEST(BootScan, ALoaderReadsTheFirstImageFromTheSearchStartAndWhatStandsInIt) {
+    auto image = [](std::uint64_t sync, std::uint64_t paddingEnd) {
+        BootImage b;
+        b.syncAddress = sync;
+        b.complete = true;
+        b.blocks = {Block{0, 0x40, sync + 12}};
+        b.terminator = sync + 12 + 0x40;
+        b.end = b.terminator + 8;
+        b.paddingEnd = paddingEnd;
+        return b;
+    };
+    BootImage stray;
+    stray.syncAddress = 0x300;
+    std::vector<BootImage> images = {
+        image(0x80, 0xE0), image(0x100, 0x160), image(0x120, 0x180), image(0x200, 0x260), stray, image(0x302, 0x360)};
+    placeBootImages(images, 0x100);
+    const BootRole want[] = {BootRole::Before, BootRole::Boots, BootRole::Inside,
+                             BootRole::Later,  BootRole::Stray, BootRole::Later};
+    for (std::size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].role, want[i]) << i;
+    EXPECT_EQ(images[2].container, 0x100u);
+    EXPECT_EQ(images[2].where, "the data of block 1");
+}
+
 TEST(BootScan, InstancesPastTheListAreCounted) {
     std::vector<std::uint8_t> p = prom({0x5A}), data(100, reverseBits(0x5A));
     BootScan scan(p, 30);
