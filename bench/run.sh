@@ -43,7 +43,7 @@ mkdir -p json
 echo "== generating inputs"
 c++ -O2 -std=c++17 -o gen "$here/gen.cpp"
 c++ -O3 -DNDEBUG -std=c++17 -I"$root" -I"$root/common" -o stage_times "$here/stage_times.cpp" \
-    "$build/mcsboot/libmcsboot_stages.a" "$build/mcsdata/libmcsdata_stages.a" "$build/intelhex/libmcs_intelhex.a" "$build/appended/libmcs_appended.a" "$build/common/libmcs_common.a"
+    "$build/mcsboot/libmcsboot_stages.a" "$build/mcsdata/libmcsdata_stages.a" "$build/writers/libmcs_writers.a" "$build/intelhex/libmcs_intelhex.a" "$build/appended/libmcs_appended.a" "$build/common/libmcs_common.a"
 ./gen image 16 in/image16.mcs
 ./gen image 128 in/image128.mcs
 ./gen mem in/program.mem in/boot.bin
