@@ -106,7 +106,8 @@ int run(mcsinfo::Options o) {
     if (!o.verifyBoot.empty()) {
         mcsinfo::verifyBoot(o, r);
         lines.push_back(r.bootCheck.message);
-        const std::string w = mcsinfo::unreadWarning(r);
+        // Where it holds, what the loader never reads behind it is news.
+        const std::string w = r.bootCheck.holds ? mcsinfo::unreadWarning(r) : std::string();
         if (!w.empty()) lines.push_back(w);
         good = good && r.bootCheck.holds;
     }
