@@ -14,6 +14,13 @@ namespace {
 
 const char* const kComments = "comments start with //";
 
+// The characters of p[0..n) in front of its first "//".
+std::size_t beforeLineComment(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (p[i] == '/' && p[i + 1] == '/') return i;
+    return n;
+}
+
 class MemoryLines {
 public:
     MemoryLines(const std::string& name, const TextSink& keep) : name_(name), keep_(keep) {}
@@ -26,7 +33,8 @@ public:
         // comment may end on it.
         dropped_ = !blockComment_ && ((n > 0 && p[0] == '/') || (n > 1 && p[1] == '/'));
         reopened_ = blockComment_;
-        if (!blockComment_ && isHexRecord(p, n))
+        // Judged without a // comment behind it: the text kept is framed.
+        if (!blockComment_ && isHexRecord(p, beforeLineComment(p, n)))
             failHexRecord(name_, line_, "mcsboot <input.mem> <input.mcs> <new.mcs>");
         if (!opened_) head_.assign(p, std::min(n, kShownMax + 1));
     }

@@ -14,7 +14,8 @@
 // belongs to no block; "0x" before a hex digit; a letter that is no hex
 // digit; "#" and ";", which start no comment here; an "@" without hex digits
 // after it, or with more than 8; a "/*" that no "*/" closes; a line that is
-// an Intel HEX record (the MCS file given in the memory file's place).
+// an Intel HEX record, also with a // comment behind it (the MCS file given
+// in the memory file's place).
 #pragma once
 #include <cstddef>
 #include <functional>

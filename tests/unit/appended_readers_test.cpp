@@ -58,6 +58,11 @@ TEST_F(Readers, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {":020000040000FA\r\n:10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n:00000001FF\r\n",
          "boot.mem line 1 is an Intel HEX record: is this the input MCS file? mcsboot <input.mem> <input.mcs> "
          "<new.mcs>"},
+        // A record with a comment behind it: its text without the comment,
+        // which mcsboot frames, is the record.
+        {"@00000000\n01\n:00000001FF//x\n",
+         "boot.mem line 3 is an Intel HEX record: is this the input MCS file? mcsboot <input.mem> <input.mcs> "
+         "<new.mcs>"},
         {"12\r\n@00000000\r\n0102\r\n",
          "boot.mem line 1: hex digits before the first @address belong to no block (\"12\"); comments start with //"},
         {"// made by hand\n" + std::string(70, ' ') + "01\n@00000000\n",
