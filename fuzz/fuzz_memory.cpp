@@ -38,7 +38,8 @@ bool readMemory(const std::string& mem, std::string& program) {
     for (const std::string& line : splitLines(inputRead(mem))) {
         const bool end = line.back() == '\n';
         const std::string body = end ? line.substr(0, line.size() - 1) : line;
-        if (!block && recordShaped(body)) refused = true;
+        // A record with a // comment behind it is one too: the text kept of it is the record.
+        if (!block && recordShaped(body.substr(0, body.find("//")))) refused = true;
         const bool dropped = !block && ((!body.empty() && body[0] == '/') || (body.size() > 1 && body[1] == '/'));
         bool reopened = block;
         std::string out;
