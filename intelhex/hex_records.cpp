@@ -260,8 +260,10 @@ std::string fault(const Record& r) {
     case Form::TooLong:
         return "no record: " + std::to_string(r.length) + " characters, more than a record has";
     case Form::LengthMismatch:
-        return "no record: " + std::to_string(r.length) + " characters where the count field (" + hex2(r.count) +
-               ") calls for " + std::to_string(11 + 2 * r.count);
+        // Every record has an even number of digits behind its ":".
+        return "no record: " + std::to_string(r.length) + " characters" +
+               (r.length % 2 == 0 ? ", an odd number of hex digits," : "") + " where the count field (" +
+               hex2(r.count) + ") calls for " + std::to_string(11 + 2 * r.count);
     case Form::BadChecksum:
         return "checksum " + hex2(r.checksum) + " where the record calls for " + hex2(r.expected);
     }

@@ -290,9 +290,9 @@ std::vector<Refused> refused() {
     } damaged[] = {
         {"a wrong checksum in the MCS file", sound.substr(0, 41) + "69", "checksum 69 where the record calls for 58"},
         {"an odd number of digits in the MCS file", sound + "0",
-         "no record: 44 characters where the count field (10) calls for 43"},
+         "no record: 44 characters, an odd number of hex digits, where the count field (10) calls for 43"},
         {"a record cut short in the MCS file", sound.substr(0, 30),
-         "no record: 30 characters where the count field (10) calls for 43"},
+         "no record: 30 characters, an odd number of hex digits, where the count field (10) calls for 43"},
         {"a character that is no hex digit in the MCS file", sound.substr(0, 20) + "O" + sound.substr(21),
          "no record: a character that is no hex digit in column 21"},
         {"an unknown record type in the MCS file", ":020000060000F8", "unknown record type 06"},

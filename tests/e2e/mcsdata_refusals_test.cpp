@@ -192,7 +192,8 @@ TEST(McsdataRefusals, InputThatWouldLoseDataOrMakeAnInvalidFile) {
          kUser,
          crlf(":100000000123456789ABCDEF0123456789ABCDEF70\n:02000002100\n:00000001FF\n"),
          with(kArgs, {"-noswap"}),
-         "in.mcs line 2: no record: 12 characters where the count field (02) calls for 15",
+         "in.mcs line 2: no record: 12 characters, an odd number of hex digits, where the count field (02) calls for "
+         "15",
          {}},
         {"a wrong checksum, -debug", "", kUser,
          crlf(":020000040000FA\n:100000000123456789ABCDEF0123456789ABCDEF71\n:00000001FF\n"),

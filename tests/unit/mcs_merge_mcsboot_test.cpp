@@ -304,7 +304,7 @@ TEST_F(Merge, LinesThatAreNoSoundRecordAreRefusedWithTheirLine) {
     } cases[] = {
         {"a wrong checksum", intelRecord(0, 0x10, kG1, "\r\n", 1), "checksum 41 where the record calls for 40"},
         {"an odd number of digits", noLineEnd(intelRecord(0, 0x10, kG1)) + "0\r\n",
-         "no record: 44 characters where the count field (10) calls for 43"},
+         "no record: 44 characters, an odd number of hex digits, where the count field (10) calls for 43"},
         {"a record cut short", ":10001000" + kG1.substr(0, 20) + "\r\n",
          "no record: 29 characters where the count field (10) calls for 43"},
         {"a count that is no hex", ":1G001000" + kG1 + "00\r\n",
