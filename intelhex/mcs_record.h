@@ -1,5 +1,6 @@
-// The MCS record format (Intel HEX, one record a line) as the tools read and
-// write it. Positions count from 0 at the ":" of a record.
+// The MCS record format (Intel HEX, one record a line) as the tools write
+// it, and the checksum that the reader (hex_records.h) tests. Positions count
+// from 0 at the ":" of a record.
 #pragma once
 #include <cstddef>
 #include <cstdint>

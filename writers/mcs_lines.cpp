@@ -23,7 +23,6 @@ void McsLines::refuse() {
     if (r_.form == Form::Empty) return;
     if (r_.form == Form::NoColon && !records_)
         fail(argumentOrder(name(), number(), false, order_.otherInput, order_.usage));
-    records_ = true;
     fail(where() + hexrec::fault(r_) +
          "; readers refuse such a line: write the input MCS file again with the tool "
          "that made it");
