@@ -173,40 +173,70 @@ namespace {
 // at an --at or --align start; and with more appended behind them later,
 // their end where that begins. Each start with the words for it.
 struct Place {
+    enum Kind { BehindImage, InFrontOfImage, DataStart, RangeStart, DataEnd, RangeEnd };
     std::uint64_t start;
-    std::string words;
+    Kind kind;
+    std::uint64_t image = 0;  // the sync address of the boot image it is named by
 };
+
+std::string placeWords(const Place& p) {
+    switch (p.kind) {
+    case Place::BehindImage:
+        return "right behind the boot image at " + hex8(p.image);
+    case Place::InFrontOfImage:
+        return "right in front of the boot image at " + hex8(p.image);
+    case Place::DataStart:
+        return "at the start of the data";
+    case Place::RangeStart:
+        return "at the start of a range, behind a gap";
+    case Place::DataEnd:
+        return "at the end of the data";
+    case Place::RangeEnd:
+        return "at the end of a range, in front of a gap";
+    }
+    return "";
+}
 
 std::vector<Place> placesFor(const Report& r, std::uint64_t len) {
     std::vector<Place> p;
     for (const BootImage& b : r.bootImages) {
         if (b.role == BootRole::Inside) continue;
-        const std::string at = hex8(b.syncAddress);
         if (b.complete) {
-            p.push_back({b.paddingEnd, "right behind the boot image at " + at});
-            if (b.emptyLast) p.push_back({b.paddingEnd - 16, "right behind the boot image at " + at});
+            p.push_back({b.paddingEnd, Place::BehindImage, b.syncAddress});
+            if (b.emptyLast) p.push_back({b.paddingEnd - 16, Place::BehindImage, b.syncAddress});
         }
-        if (b.syncAddress >= len) p.push_back({b.syncAddress - len, "right in front of the boot image at " + at});
+        if (b.syncAddress >= len) p.push_back({b.syncAddress - len, Place::InFrontOfImage, b.syncAddress});
     }
     for (auto it = r.ranges.begin(); it != r.ranges.end(); ++it) {
-        p.push_back({it->start, it.index() ? "at the start of a range, behind a gap" : "at the start of the data"});
+        p.push_back({it->start, it.index() ? Place::RangeStart : Place::DataStart});
         if (it->end - it->start >= len)
-            p.push_back({it->end - len, it.index() + 1 == r.ranges.size()
-                                            ? "at the end of the data"
-                                            : "at the end of a range, in front of a gap"});
+            p.push_back({it->end - len, it.index() + 1 == r.ranges.size() ? Place::DataEnd : Place::RangeEnd});
     }
     return p;
 }
 
-// True when [start, start + len) takes a byte of a boot image: its sync
-// word up to its padding, which are no user data.
-bool inBootImage(const Report& r, std::uint64_t start, std::uint64_t len) {
-    for (const BootImage& b : r.bootImages) {
-        if (!b.complete || b.role == BootRole::Inside) continue;
-        const std::uint64_t end = b.emptyLast ? b.paddingEnd - 16 : b.paddingEnd;
-        if (start < end && start + len > b.syncAddress) return true;
+// The places that boot images take, their sync word up to their padding,
+// which are no user data: ascending, merged.
+std::vector<Range> bootPlaces(const Report& r) {
+    std::vector<Range> taken;
+    for (const BootImage& b : r.bootImages)
+        if (b.complete && b.role != BootRole::Inside)
+            taken.push_back({b.syncAddress, b.emptyLast ? b.paddingEnd - 16 : b.paddingEnd});
+    std::sort(taken.begin(), taken.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+    std::vector<Range> merged;
+    for (const Range& t : taken) {
+        if (!merged.empty() && t.start <= merged.back().end) merged.back().end = std::max(merged.back().end, t.end);
+        else
+            merged.push_back(t);
     }
-    return false;
+    return merged;
+}
+
+// True when [start, start + len) takes a byte of one of taken.
+bool takes(const std::vector<Range>& taken, std::uint64_t start, std::uint64_t len) {
+    auto it = std::upper_bound(taken.begin(), taken.end(), start,
+                               [](std::uint64_t a, const Range& t) { return a < t.end; });
+    return it != taken.end() && it->start < start + len;
 }
 
 }  // namespace
@@ -231,9 +261,10 @@ void verifyData(const Options& o, Report& r) {
                         : "the image holds no data, so not the " + bytes;
         return;
     }
+    const std::vector<Range> taken = bootPlaces(r);
     std::vector<Place> places;
     for (const Place& p : placesFor(r, len))
-        if (!inBootImage(r, p.start, len)) places.push_back(p);
+        if (!takes(taken, p.start, len)) places.push_back(p);
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
     places.erase(std::unique(places.begin(), places.end(),
                              [](const Place& a, const Place& b) { return a.start == b.start; }),
@@ -252,10 +283,10 @@ void verifyData(const Options& o, Report& r) {
     v.end = c.start + len;
     if (holdsAt(c, len)) {
         v.holds = true;
-        v.message = mine + " stand at " + rangeText(v.start, v.end) + ", " + p.words;
+        v.message = mine + " stand at " + rangeText(v.start, v.end) + ", " + placeWords(p);
         return;
     }
-    v.message = mine + " are nowhere mcsdata puts them; closest at " + hex8(c.start) + " (" + p.words +
+    v.message = mine + " are nowhere mcsdata puts them; closest at " + hex8(c.start) + " (" + placeWords(p) +
                 "): " + difference(c, x.bytes, "byte " + std::to_string(c.diff - c.start) + " of the user data");
 }
 
