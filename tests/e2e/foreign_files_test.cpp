@@ -319,11 +319,18 @@ pid_t start(const TempDir& dir, bool boot, const Names& args) {
     return pid;
 }
 
+// Whether name appears in dir while the run pid goes on; a run that ends
+// first has been waited for.
 bool appears(const TempDir& dir, const std::string& name, pid_t pid) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!dir.exists(name)) {
         int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid || std::chrono::steady_clock::now() > until) return false;
+        if (waitpid(pid, &raw, WNOHANG) == pid) return false;
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
@@ -357,13 +364,21 @@ TEST(ForeignFiles, LeftoversOfAKilledRunInEachStageDoNotBlockTheNextRun) {
         dir.write("in.mcs", mcs);
         dir.write("data", c.boot ? mem : user);
         const Names args{"data", "in.mcs", "out.mcs"};
-        const pid_t pid = start(dir, c.boot, args);
-        ASSERT_GT(pid, 0);
-        const bool reached = appears(dir, c.at, pid);
-        kill(pid, SIGKILL);
-        int raw = 0;
-        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-        ASSERT_TRUE(reached) << "the run ended before it wrote " << c.at;
+        // A stage can pass before the poll sees its file (check_mcs.txt
+        // lives only during its stage; a loaded machine may not run the
+        // poll for that long): then the run completed, and is tried again.
+        bool reached = false;
+        for (int attempt = 0; attempt < 10 && !reached; ++attempt) {
+            const pid_t pid = start(dir, c.boot, args);
+            ASSERT_GT(pid, 0);
+            reached = appears(dir, c.at, pid);
+            if (reached) {
+                kill(pid, SIGKILL);
+                int raw = 0;
+                ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+            }
+        }
+        ASSERT_TRUE(reached) << "ten runs ended before they wrote " << c.at;
         // The other tool first: the leftovers of either are leftovers to
         // both. Then the same tool, which leaves only its new MCS file (and
         // the temporary one of the killed run, which a SIGKILL leaves too).
