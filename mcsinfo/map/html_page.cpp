@@ -158,7 +158,8 @@ std::string verification(const Report& r) {
 
 std::string defects(const Report& r) {
     std::string o = "<h2>Defects</h2>\n";
-    if (r.defects.empty()) return o + "<p>None.</p>\n";
+    const std::string blank = r.blankLines ? "<p>" + esc(blankNote(r)) + ".</p>\n" : "";
+    if (r.defects.empty()) return o + "<p>None.</p>\n" + blank;
     o += "<table class=\"defects\">\n<tr><th class=\"n\">Line</th><th>Defect</th></tr>\n";
     std::size_t n = std::min(r.defects.size(), kDefectRowsShown);
     for (std::size_t i = 0; i < n; ++i) {
@@ -169,7 +170,7 @@ std::string defects(const Report& r) {
     o += "</table>\n";
     std::uint64_t rest = r.defects.size() - n + r.defectsNotListed;
     if (rest) o += "<p>" + std::to_string(rest) + " further defects are not listed here.</p>\n";
-    return o;
+    return o + blank;
 }
 
 std::string blocks(const BootImage& b, std::size_t index) {

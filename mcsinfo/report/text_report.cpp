@@ -116,18 +116,15 @@ std::string unreadWarning(const Report& r) {
            r.file + " lists them";
 }
 
-namespace {
+namespace {}  // namespace
 
-// Blank lines are no defect: every reader passes over them.
 std::string blankNote(const Report& r) {
     std::string t = "Note: " + counted(r.blankLines, "blank line", "blank lines") + " (line";
     if (r.blankListed.size() > 1) t += "s";
     for (std::size_t i = 0; i < r.blankListed.size(); ++i) t += (i ? ", " : " ") + std::to_string(r.blankListed[i]);
     if (r.blankLines > r.blankListed.size()) t += ", ...";
-    return t + "): every reader passes over them; mcsboot and mcsdata copy them as they stand\n";
+    return t + "): every reader passes over them; mcsboot and mcsdata copy them as they stand";
 }
-
-}  // namespace
 
 std::string textReport(const Report& r) {
     std::string all;
@@ -159,7 +156,7 @@ void writeTextReport(const Report& r, const std::function<void(const std::string
             t += (d.line ? "  line " + std::to_string(d.line) + ": " : std::string("  ")) + d.message + "\n";
         if (r.defectsNotListed) t += "  ... and " + std::to_string(r.defectsNotListed) + " more, not listed\n";
     }
-    if (r.blankLines) t += blankNote(r);
+    if (r.blankLines) t += blankNote(r) + "\n";
     put(t);
 }
 

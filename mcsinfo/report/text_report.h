@@ -22,5 +22,9 @@ std::string behind(const Report& r, const BootImage& b);
 std::string unreadWarning(const Report& r);
 
 std::string lineEndsName(LineEnds e);
+// The note on the blank lines of the image, which are no defect (every
+// reader passes over them), without a line end: "Note: 2 blank lines (lines
+// 3, 7): ...". For a report with blank lines.
+std::string blankNote(const Report& r);
 
 }  // namespace mcsinfo

@@ -64,6 +64,21 @@ TEST(HtmlPage, DefectsStandWithTheirLineNumbersAndTheStatusSaysSo) {
     EXPECT_NE(htmlPage(r).find("<dt>PROM size</dt><dd>512 bytes (4 Kbit), "), std::string::npos);
 }
 
+// Blank lines are no defect: a note under the defects, as the text report has it.
+TEST(HtmlPage, BlankLinesAreANoteUnderTheDefects) {
+    Report r = shapes::pastPromEnd();
+    r.blankLines = 12;
+    for (std::uint64_t line = 3; line < 13; ++line) r.blankListed.push_back(line);
+    const std::string page = htmlPage(r);
+    const std::string note =
+        "<p>Note: 12 blank lines (lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, ...): every reader passes over them; mcsboot "
+        "and mcsdata copy them as they stand.</p>";
+    const std::size_t at = page.find(note);
+    ASSERT_NE(at, std::string::npos) << page;
+    EXPECT_GT(at, page.find("<h2>Defects</h2>"));
+    EXPECT_NE(page.find("<p class=\"status warn\">1 defect.</p>"), std::string::npos);
+}
+
 TEST(HtmlPage, VerificationResultsAreShownWhenAskedFor) {
     Report r = shapes::userData();
     std::string page = htmlPage(r);
