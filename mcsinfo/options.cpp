@@ -45,10 +45,10 @@ const std::vector<OptionRule>& table() {
     static const std::vector<OptionRule> rules = {
         {"--sync", "WORD", "the sync word of the boot image stream (default 9F8FAFBF)", takeSync},
         {"--prom-size", "N", "the PROM's size in bytes (16M, 0x1000000) or bits (128Mbit, 128Mb)", takePromSize},
-        {"--search-from", "ADDRESS",
-         "where the boot loader starts its search for the sync word (hex, default 00000000)", takeSearchFrom},
+        {"--search-from", "ADDRESS", "where a boot loader starts looking for the sync word (hex, default 0)",
+         takeSearchFrom},
         {"--json", nullptr, "the summary as one JSON object", [](Options& o, const std::string&) { o.json = true; }},
-        {"--verify-boot", "MEMFILE", "check that the image holds the boot image framed from MEMFILE (or an ELF file)",
+        {"--verify-boot", "MEMFILE", "check that the boot image a loader reads is framed from MEMFILE (or an ELF file)",
          [](Options& o, const std::string& v) { o.verifyBoot = v; }},
         {"--verify-data", "USERDATA", "check that the image holds the user data of USERDATA where mcsdata puts them",
          [](Options& o, const std::string& v) { o.verifyData = v; }},
@@ -158,7 +158,7 @@ std::string helpText() {
             head += "\n" + std::string(26, ' ');
         t += head + s.help + "\n";
     }
-    t += "\nExit status: 0 the image is sound (and the check holds), 1 a defect or a\n"
+    t += "\nExit status: 0 the image is sound (and the checks hold), 1 a defect or a\n"
          "failed check, 2 a usage error or a file that cannot be read or written.\n";
     return t;
 }
