@@ -23,16 +23,17 @@ pass() { echo "ok: $*"; }
 
 # Runs a tool under /usr/bin/time; sets status and rss (peak RSS in KiB), and
 # keeps the lowest and highest peak of the big runs.
-rss_low=
-rss_high=0
+# The lowest and highest peak of each tool: mcsboot_low, mcsboot_high, ...
+mcsboot_low= mcsboot_high=0 mcsdata_low= mcsdata_high=0
 run() {
     status=0
     /usr/bin/time -f %M -o rss.txt "$@" > console.txt || status=$?
     rss=$(tail -n 1 rss.txt)
 }
-note_rss() {
-    [ -z "$rss_low" ] || [ "$rss" -lt "$rss_low" ] && rss_low=$rss
-    [ "$rss" -gt "$rss_high" ] && rss_high=$rss
+note_rss() {  # tool
+    eval "low=\$${1}_low high=\$${1}_high"
+    { [ -z "$low" ] || [ "$rss" -lt "$low" ]; } && eval "${1}_low=$rss"
+    [ "$rss" -gt "$high" ] && eval "${1}_high=$rss"
     return 0
 }
 expect_done() {  # what
@@ -107,7 +108,7 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     run "$boot" boot.mem image.mcs boot.mcs
     secs=$(elapsed "$start")
     if expect_done "mcsboot, $mib MiB image"; then
-        note_rss
+        note_rss mcsboot
         printf '%-10s %-22s %10s %10s %8s %8s\n' mcsboot "image + memory file" \
             $(( ($(stat -c %s image.mcs) + $(stat -c %s boot.mem)) / 1048576 )) $(( $(stat -c %s boot.mcs) / 1048576 )) "$rss" "$secs"
         # the block's data follow sync word, address and length (12 bytes), bit-reversed
@@ -122,7 +123,7 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     run "$data" user.txt image.mcs data.mcs -noswap
     secs=$(elapsed "$start")
     if expect_done "mcsdata, $mib MiB image"; then
-        note_rss
+        note_rss mcsdata
         printf '%-10s %-22s %10s %10s %8s %8s\n' mcsdata "image + user data" \
             $(( ($(stat -c %s image.mcs) + $(stat -c %s user.txt)) / 1048576 )) $(( $(stat -c %s data.mcs) / 1048576 )) "$rss" "$secs"
         bytes_at data.mcs $size $((size + part)) got.bin
@@ -132,12 +133,16 @@ for mib in $(printf '%s\n' 1 16 "$image_mib" | sort -nu); do
     rm -f data.mcs user.txt payload.bin got.bin expected.bin image.mcs
 done
 
-# Memory must not grow with the input: all peaks within 1 MiB of each other.
-if [ -n "$rss_low" ] && [ $((rss_high - rss_low)) -le 1024 ]; then
-    pass "peak RSS from $rss_low to $rss_high KiB for inputs from 1 to $image_mib MiB of image"
-else
-    fail "peak RSS grows with the input: from ${rss_low:-?} to $rss_high KiB"
-fi
+# Memory must not grow with the input: each tool's peaks within 1 MiB of
+# each other (the two tools' peaks may differ by more: they link other code).
+for tool in mcsboot mcsdata; do
+    eval "low=\$${tool}_low high=\$${tool}_high"
+    if [ -n "$low" ] && [ $((high - low)) -le 1024 ]; then
+        pass "$tool: peak RSS from $low to $high KiB for inputs from 1 to $image_mib MiB of image"
+    else
+        fail "$tool: peak RSS grows with the input: from ${low:-?} to $high KiB"
+    fi
+done
 
 echo
 if [ $failures -eq 0 ]; then echo "long inputs: all checks passed"; else echo "long inputs: $failures failed"; exit 1; fi
