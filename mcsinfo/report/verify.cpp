@@ -144,7 +144,15 @@ void verifyBoot(const Options& o, Report& r) {
             return;
         }
         v.holds = true;
-        v.message = mine + " stands at " + bootRangeText(*met) + ": " + counted(x.loaded.size(), "block", "blocks") +
+        // Where the image's bytes 0 run on as an empty last block at 0 adds
+        // them and the memory file has none, they are not its: its place
+        // ends where its own padding does.
+        BootImage place = *met;
+        if (place.paddingEnd != v.end) {
+            place.paddingEnd = v.end;
+            place.emptyLast = false;
+        }
+        v.message = mine + " stands at " + bootRangeText(place) + ": " + counted(x.loaded.size(), "block", "blocks") +
                     ", " + std::to_string(dataBytes(x)) + " bytes of data";
         return;
     }

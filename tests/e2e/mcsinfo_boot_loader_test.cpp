@@ -315,6 +315,18 @@ TEST(McsinfoBootLoader, AnInstanceInFrontIsWhatALoaderMeetsFirst) {
     }
 }
 
+// The same bytes 0 are no part of the boot image of a memory file without
+// an empty last block: its place ends where its own padding does.
+TEST(McsinfoBootLoader, TheZerosOfUserDataBehindAnImageAreNoPartOfIt) {
+    TempDir dir;
+    writeInputs(dir);
+    build(dir, {{true, {"new.mem", "prom.mcs", "b.mcs"}}, {false, {"zeros.txt", "b.mcs", "f.mcs"}}});
+    Result v = runMcsinfo(dir, {"--verify-boot", "new.mem", "f.mcs"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.output, crlf("the boot image of new.mem stands at 00000040-0000005F, 32 bytes, the last 8 of them "
+                             "padding behind the terminator: 1 block, 4 bytes of data\n"));
+}
+
 TEST(McsinfoBootLoader, ASyncWordOfTwoBytesReadsLikeAnyOther) {
     TempDir dir;
     writeInputs(dir);
@@ -353,6 +365,14 @@ TEST(McsinfoBootLoader, VerifyDataFindsTheUserDataWhereMcsdataPutThem) {
          "zeros.txt",
          0,
          "the user data of zeros.txt (bit-reversed) stand at 00000070-0000007F, 16 bytes, right behind the boot "
+         "image at 00000040"},
+        // 16 bytes 0 behind a stream that filled half its last record: the
+        // bytes an empty last block at 0 would add, here the user data.
+        {"zeros where an empty last block would stand",
+         {{true, {"new.mem", "prom.mcs", "b.mcs"}}, {false, {"zeros.txt", "b.mcs", "f.mcs"}}},
+         "zeros.txt",
+         0,
+         "the user data of zeros.txt (bit-reversed) stand at 00000060-0000006F, 16 bytes, right behind the boot "
          "image at 00000040"},
         {"zeros where only the padding is",
          {{true, {"twelve.mem", "prom.mcs", "f.mcs"}}},
