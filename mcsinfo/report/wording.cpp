@@ -85,8 +85,9 @@ std::string bytesAndSize(std::uint64_t n) { return n < 1024 ? byteCount(n) : byt
 
 std::string percentText(std::uint64_t part, std::uint64_t whole) {
     if (whole == 0) return "-";
-    // Per mille, rounded; part and whole stay far below 2^54 here.
-    std::uint64_t pm = (part * 1000 + whole / 2) / whole;
+    // Per mille, rounded down as sizes are: a PROM one byte short of full is
+    // not "100.0 %". part and whole stay far below 2^54 here.
+    std::uint64_t pm = part * 1000 / whole;
     if (pm == 0 && part > 0) return "< 0.1 %";
     return std::to_string(pm / 10) + "." + std::to_string(pm % 10) + " %";
 }

@@ -43,7 +43,9 @@ TEST(Markup, SizesAreWrittenExactlyOrPlainlyRounded) {
     for (const auto& s : sizes) EXPECT_EQ(sizeText(s.n), s.text) << s.n;
     EXPECT_EQ(percentText(768, 1024), "75.0 %");
     EXPECT_EQ(percentText(1, 1 << 30), "< 0.1 %");
-    EXPECT_EQ(percentText(1049264, 1 << 20), "100.1 %");
+    EXPECT_EQ(percentText(1049264, 1 << 20), "100.0 %");  // 100.065 %
+    // Rounded down, as sizes are: one byte short of a full PROM is not full.
+    EXPECT_EQ(percentText(4095, 4096), "99.9 %");
     EXPECT_EQ(percentText(5, 0), "-");
 }
 
