@@ -118,8 +118,8 @@ using elf::kLoad;
 using elf::kNote;
 using elf::kProgBits;
 
-elf::Spec spec(std::vector<elf::Segment> segments, std::vector<elf::Section> sections) {
-    elf::Spec s;
+elf::Layout layout(std::vector<elf::Segment> segments, std::vector<elf::Section> sections) {
+    elf::Layout s;
     s.segments = std::move(segments);
     s.sections = std::move(sections);
     s.data = elf::counting(0x40);
@@ -129,46 +129,46 @@ constexpr std::uint64_t D = kDataAt;
 
 struct Crafted {
     const char* what;
-    elf::Spec spec;
+    elf::Layout layout;
 };
 
 const Crafted kLoadRules[] = {
     {"a section in a segment loads at the segment's physical address",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}}, {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}}, {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
     {"a section in no segment loads at its own address",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x10, 0x10}},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x10, 0x10}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}, {".b", kProgBits, kAlloc, 0x3000, D + 0x10, 8}})},
     {"a section whose file bytes lie outside the segment is not in it",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x10, 0x20}},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x10, 0x20}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 8}, {".b", kProgBits, kAlloc, 0x1010, D + 0x30, 8}})},
     {"a section whose addresses lie outside the segment is not in it",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 8}, {".b", kProgBits, kAlloc, 0x3010, D + 0x10, 8}})},
     {"a section that sticks out of the segment is not in it",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x10, 0x10}}, {{".a", kProgBits, kAlloc, 0x1008, D + 8, 0x10}})},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x10, 0x10}}, {{".a", kProgBits, kAlloc, 0x1008, D + 8, 0x10}})},
     {"the first segment that holds a section counts",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}, {kLoad, D, 0x1000, 0x5000, 0x20, 0x20}},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}, {kLoad, D, 0x1000, 0x5000, 0x20, 0x20}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 8}})},
     {"a segment that is not PT_LOAD moves nothing",
-     spec({{kNote, D, 0x1000, 0x4000, 0x10, 0x10}, {kLoad, D, 0x1000, 0x9000, 0x10, 0x10}},
+     layout({{kNote, D, 0x1000, 0x4000, 0x10, 0x10}, {kLoad, D, 0x1000, 0x9000, 0x10, 0x10}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
     {"physical addresses all 0 in two segments count as not given",
-     spec({{kLoad, D, 0x1000, 0, 0x10, 0x10}, {kLoad, D + 0x10, 0x2000, 0, 8, 8}},
+     layout({{kLoad, D, 0x1000, 0, 0x10, 0x10}, {kLoad, D + 0x10, 0x2000, 0, 8, 8}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}, {".b", kProgBits, kAlloc, 0x2000, D + 0x10, 8}})},
     {"a segment without file bytes that takes room in memory is one of the two",
-     spec({{kLoad, D, 0x1000, 0, 0x10, 0x10}, {kLoad, D + 0x10, 0x5000, 0, 0, 0x10}},
+     layout({{kLoad, D, 0x1000, 0, 0x10, 0x10}, {kLoad, D + 0x10, 0x5000, 0, 0, 0x10}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
     {"a physical address of 0 in the only segment stands",
-     spec({{kLoad, D, 0x1000, 0, 0x10, 0x10}}, {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
-    {"an empty segment is not one of the two", spec({{kLoad, D, 0x1000, 0, 0x10, 0x10}, {kLoad, D, 0x5000, 0, 0, 0}},
+     layout({{kLoad, D, 0x1000, 0, 0x10, 0x10}}, {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
+    {"an empty segment is not one of the two", layout({{kLoad, D, 0x1000, 0, 0x10, 0x10}, {kLoad, D, 0x5000, 0, 0, 0}},
                                                     {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}})},
     {"one physical address given, of any program header, and those of 0 stand",
-     spec({{kLoad, D, 0x1000, 0, 0x10, 0x10},
+     layout({{kLoad, D, 0x1000, 0, 0x10, 0x10},
            {kLoad, D + 0x10, 0x2000, 0, 0x18, 0x18},
            {kNote, D + 0x30, 0x3000, 0x4000, 0, 0}},
           {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}, {".b", kProgBits, kAlloc, 0x2010, D + 0x20, 8}})},
     {"sections of every kind with contents, in address order; none without",
-     spec({{kLoad, D, 0x1000, 0x9000, 0x30, 0x40}},
+     layout({{kLoad, D, 0x1000, 0x9000, 0x30, 0x40}},
           {{".init_array", 14, kAlloc | elf::kWrite, 0x1018, D + 0x18, 8},
            {".note", elf::kNoteSection, kAlloc, 0x1000, D, 8},
            {".proc", 0x70000001, kAlloc, 0x1010, D + 0x10, 8},
@@ -177,9 +177,9 @@ const Crafted kLoadRules[] = {
            {".null", 0, kAlloc, 0x1020, D + 0x20, 8},
            {".empty", kProgBits, kAlloc, 0x1000, D, 0}})},
     {"a section that ends at FFFFFFFF",
-     spec({{kLoad, D, 0xFFFFFFF0, 0xFFFFFFF0, 0x10, 0x10}}, {{".top", kProgBits, kAlloc, 0xFFFFFFF0, D, 0x10}})},
+     layout({{kLoad, D, 0xFFFFFFF0, 0xFFFFFFF0, 0x10, 0x10}}, {{".top", kProgBits, kAlloc, 0xFFFFFFF0, D, 0x10}})},
     {"the section count and the name table's index kept in section 0", [] {
-         elf::Spec s = spec({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}},
+         elf::Layout s = layout({{kLoad, D, 0x1000, 0x9000, 0x20, 0x20}},
                             {{".a", kProgBits, kAlloc, 0x1000, D, 0x10}, {".b", kProgBits, kAlloc, 0x3000, D + 0x10, 8}});
          s.countsInSectionZero = true;
          return s;
@@ -189,7 +189,7 @@ const Crafted kLoadRules[] = {
 TEST(ElfInput, SectionsLoadWhereObjcopyPutsThemInEveryWidthAndByteOrder) {
     for (const Crafted& c : kLoadRules)
         for (int form = 0; form < 4; ++form) {
-            elf::Spec s = c.spec;
+            elf::Layout s = c.layout;
             s.wide = form & 1;
             s.big = form & 2;
             const std::string what = std::string(c.what) + (s.wide ? ", 64-bit" : ", 32-bit") +
@@ -204,10 +204,10 @@ TEST(ElfInput, SectionsLoadWhereObjcopyPutsThemInEveryWidthAndByteOrder) {
 // ---- refusals -----------------------------------------------------------------
 
 // A linked program of two sections in one segment, 64-bit little-endian.
-elf::Spec program() {
-    elf::Spec s = spec({{kLoad, D, 0x1000, 0x1000, 0x20, 0x20}},
-                       {{".text", kProgBits, kAlloc, 0x1000, D, 0x10},
-                        {".data", kProgBits, kAlloc | elf::kWrite, 0x1010, D + 0x10, 0x10}});
+elf::Layout program() {
+    elf::Layout s = layout({{kLoad, D, 0x1000, 0x1000, 0x20, 0x20}},
+                           {{".text", kProgBits, kAlloc, 0x1000, D, 0x10},
+                            {".data", kProgBits, kAlloc | elf::kWrite, 0x1010, D + 0x10, 0x10}});
     s.wide = true;
     return s;
 }
@@ -235,15 +235,17 @@ std::vector<Damaged> damagedFiles() {
         elf::put(p, at, v, n, false);
         return p;
     };
-    auto with = [](elf::Spec s, void (*change)(elf::Spec&)) {
+    auto with = [](elf::Layout s, void (*change)(elf::Layout&)) {
         change(s);
         return elf::build(s).bytes;
     };
     const std::string cutShort = "app.elf: the file is cut short: ";
-    const std::string comment = with(program(), [](elf::Spec& s) {
+    const std::string comment = with(program(), [](elf::Layout& s) {
         s.sections.push_back({".comment", kProgBits, 0, 0, 0x100000, 0x10});
     });
-    const std::string note = with(program(), [](elf::Spec& s) { s.segments.push_back({kNote, 0x100000, 0, 0, 4, 4}); });
+    const std::string note = with(program(), [](elf::Layout& s) {
+        s.segments.push_back({kNote, 0x100000, 0, 0, 4, 4});
+    });
     return {
         {"the magic, then memory file text",
          "\x7f"
@@ -306,13 +308,13 @@ std::vector<Damaged> damagedFiles() {
              " bytes)"},
         {"no section with contents",
          with(program(),
-              [](elf::Spec& s) {
+              [](elf::Layout& s) {
                   for (elf::Section& c : s.sections) c.type = elf::kNoBits;
               }),
          "app.elf holds nothing to load: no allocated section with contents"},
         {"no section headers and no PT_LOAD segment",
          with(program(),
-              [](elf::Spec& s) {
+              [](elf::Layout& s) {
                   s.sectionHeaders = false;
                   s.segments[0].type = kNote;
               }),
@@ -373,11 +375,11 @@ TEST(ElfInput, AnObjectFileAProgramWithoutFixedAddressesAndOneAbove4GiBAreRefuse
 }
 
 TEST(ElfInput, AFileWithoutSectionHeadersGivesTheBytesOfItsLoadSegmentsAtTheirPhysicalAddresses) {
-    elf::Spec s = spec({{kLoad, D, 0x1000, 0x9000, 0x10, 0x20},
-                        {kNote, D + 0x30, 0x3000, 0x3000, 4, 4},
-                        {kLoad, D + 0x10, 0x2000, 0x5000, 8, 8},
-                        {kLoad, D + 0x18, 0x4000, 0x7000, 0, 0x100}},
-                       {});
+    elf::Layout s = layout({{kLoad, D, 0x1000, 0x9000, 0x10, 0x20},
+                            {kNote, D + 0x30, 0x3000, 0x3000, 4, 4},
+                            {kLoad, D + 0x10, 0x2000, 0x5000, 8, 8},
+                            {kLoad, D + 0x18, 0x4000, 0x7000, 0, 0x100}},
+                           {});
     s.sectionHeaders = false;
     s.big = true;
     TempDir dir;
@@ -395,7 +397,7 @@ TEST(ElfInput, AFileWithoutSectionHeadersGivesTheBytesOfItsLoadSegmentsAtTheirPh
 // One byte of .data differs: the image is not that program's.
 TEST(ElfInput, VerifyBootRefusesAnImageOfAnotherBuildOfTheProgram) {
     TempDir dir;
-    elf::Spec s = program();
+    elf::Layout s = program();
     dir.write("app.elf", elf::build(s).bytes);
     s.data[0x12] = 0x55;
     dir.write("new.elf", elf::build(s).bytes);

@@ -29,7 +29,7 @@ struct Section {
     std::uint64_t flags, addr, offset, size;
 };
 
-struct Spec {
+struct Layout {
     bool wide = false;  // 64-bit
     bool big = false;   // big-endian
     std::uint16_t type = kExec;
@@ -54,7 +54,7 @@ inline void put(std::string& b, std::uint64_t at, std::uint64_t v, int n, bool b
     for (int i = 0; i < n; ++i) b[at + (big ? n - 1 - i : i)] = static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
-inline Image build(const Spec& s) {
+inline Image build(const Layout& s) {
     Image m;
     const int w = s.wide ? 8 : 4;
     m.headerSize = s.wide ? 64 : 52;
