@@ -4,6 +4,7 @@
 // where a reader puts the bytes: ranges, data bytes and every instance of
 // the bit-reversed sync word; every boot image's blocks lie in the data.
 // The writers take every report; the map and the page stay bounded and sound.
+// An image that the writers refuse as their input has a defect in the report.
 // Read in blocks on worker threads, cut at an offset the input chooses, the
 // image gives the same report as read on one thread.
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "mcsinfo/read/image_reader.h"
 #include "mcsinfo/report/json.h"
 #include "mcsinfo/report/text_report.h"
+#include "merge_model.h"
 #include "support.h"
 
 using namespace fuzz;
@@ -114,6 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!startRefused(image), "an image that is no text was read");
     require(mcsinfo::textReport(r) == mcsinfo::textReport(cut) && mcsinfo::jsonReport(r) == mcsinfo::jsonReport(cut),
             "the report of blocks of " + std::to_string(block) + " bytes on worker threads differs");
+    // An image that either writer refuses as its input MCS file is one in
+    // which mcsinfo finds a defect. Not yet held: text behind a Ctrl-Z that
+    // begins a line, which the writers refuse and mcsinfo does not list
+    // (":00000001FF", then a Ctrl-Z and a record on the next line).
+    const std::string beforeCtrlZ = inputRead(image);
+    const bool ctrlZStartsLine = beforeCtrlZ.empty() || beforeCtrlZ.back() == '\n';
+    if ((modelMerge(image, "", Tool::Mcsboot).refused || modelMerge(image, "", Tool::Mcsdata).refused) &&
+        !(ctrlZRefused(image) && ctrlZStartsLine))
+        require(!r.defects.empty(), "mcsinfo lists no defect in an image that the writers refuse");
 
     const Bytes placed = model(image);
     std::vector<mcsinfo::Range> ranges;

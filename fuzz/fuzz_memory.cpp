@@ -8,7 +8,9 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "appended/expected_bytes.h"
 #include "appended/sync_word.h"
 #include "failure.h"
 #include "mcsboot/stages.h"
@@ -172,6 +174,37 @@ bool crInStream(const std::string& sync) {
     return false;
 }
 
+// The bytes that the stream stands for in the PROM: bit-reversed, the last
+// record filled up with 00.
+std::vector<std::uint8_t> promBytes(const std::string& stream) {
+    std::string digits;
+    for (char c : lines32(swapped(stream)))
+        if (c != '\n') digits += c;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(16 * hexValue(digits[i]) + hexValue(digits[i + 1])));
+    return bytes;
+}
+
+// mcsinfo --verify-boot reads the memory file by the same rules: it refuses
+// what the stages refuse, and expects the bytes that they append.
+void checkVerifyReading(const std::string& mem, const std::string& sync, const Expected& e) {
+    bool hex = !sync.empty() && sync.size() % 2 == 0;
+    for (char c : sync) hex = hex && hexValue(c) >= 0;
+    if (!hex) return;  // both tools refuse the sync word first
+    std::string why;
+    appended::AppendedBytes a;
+    try {
+        a = appended::bootImageFor("boot.mem", "boot.mem", sync);
+    } catch (const Failure& f) {
+        why = f.what();
+    }
+    const bool refused = textRefused(mem) || e.refusedIn == 0 || e.refusedIn == 1;
+    require(why.empty() != refused, refused ? "mcsinfo's reading took a memory file that mcsboot refuses"
+                                            : "mcsinfo's reading refused a memory file that mcsboot takes: " + why);
+    if (!refused) require(a.bytes == promBytes(e.stream), "mcsinfo expects other bytes than mcsboot appends");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -200,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Expected e = model(mem, sync);
     require(readFile("boot.mem") == mem, "the memory file was changed");
+    checkVerifyReading(mem, sync, e);
     if (textRefused(mem)) {
         require(reached == 0, "a memory file that is no text was read");
         return 0;

@@ -1,10 +1,12 @@
 // The user data cleaning and swap (appended/): erase_comments, clean and
 // swapprog of mcsdata run on a fuzzed user data file, each working file compared with a
 // model of what the stage must write. Repeat lines (support.h) move what
-// follows them across the edges of the file layer's buffers.
+// follows them across the edges of the file layer's buffers. The reading of
+// mcsinfo --verify-data must agree with them.
 #include <cstdint>
 #include <string>
 
+#include "appended/expected_bytes.h"
 #include "failure.h"
 #include "mcsdata/stages.h"
 #include "mcsdata/working_files.h"
@@ -52,6 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool odd = refused || digits.size() % 2 != 0;
 
     require(readFile("user.txt") == user, "the user data file was changed");
+    // mcsinfo --verify-data reads the file by the same rules, in either mode
+    // (the input's length picks one): it refuses what mcsdata refuses and
+    // expects the bytes that it appends.
+    const bool refusedAll = odd || textRefused(user);
+    for (bool noswap : {size % 2 == 0}) {
+        std::string why;
+        appended::AppendedBytes a;
+        try {
+            a = appended::userDataFor("user.txt", "user.txt", noswap);
+        } catch (const Failure& f) {
+            why = f.what();
+        }
+        require(why.empty() != refusedAll, refusedAll ? "mcsinfo's reading took a user data file that mcsdata refuses"
+                                                      : "mcsinfo's reading refused a user data file: " + why);
+        if (refusedAll) continue;
+        require(a.bytes.size() == digits.size() / 2, "mcsinfo expects another number of bytes than mcsdata appends");
+        for (std::size_t i = 0; i < digits.size(); i += 2) {
+            const char hi = noswap ? digits[i] : bitswapChar(digits[i + 1]);
+            const char lo = noswap ? digits[i + 1] : bitswapChar(digits[i]);
+            require(a.bytes[i / 2] == 16 * hexValue(hi) + hexValue(lo),
+                    "mcsinfo expects other bytes than mcsdata appends");
+        }
+    }
     if (textRefused(user)) {
         require(reached == 0, "a user data file that is no text was read");
         return 0;
