@@ -7,6 +7,7 @@
 // An image that the writers refuse as their input has a defect in the report.
 // Read in blocks on worker threads, cut at an offset the input chooses, the
 // image gives the same report as read on one thread.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,9 +29,10 @@ namespace {
 // Placed bytes, a later record's over an earlier one's.
 using Bytes = std::map<std::uint64_t, std::uint8_t>;
 
-Bytes model(const std::string& input) {
+// blanks: the numbers of the blank lines before the end-of-file record.
+Bytes model(const std::string& input, std::vector<std::uint64_t>& blanks) {
     Bytes placed;
-    std::uint64_t base = 0;
+    std::uint64_t base = 0, number = 0;
     std::size_t pos = 0;
     // The text as the writers read it: up to a Ctrl-Z, behind a byte-order
     // mark, without a CR as the last byte; a line with a lone CR is no record.
@@ -42,6 +44,8 @@ Bytes model(const std::string& input) {
         std::string line = raw.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? raw.size() : nl + 1;
         if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+        ++number;
+        if (line.empty()) blanks.push_back(number);
         if (line.find('\r') != std::string::npos) continue;
         if (line.size() < 11 || line.size() > 521 || line[0] != ':') continue;
         bool hex = true;
@@ -126,7 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !(ctrlZRefused(image) && ctrlZStartsLine))
         require(!r.defects.empty(), "mcsinfo lists no defect in an image that the writers refuse");
 
-    const Bytes placed = model(image);
+    std::vector<std::uint64_t> blanks;
+    const Bytes placed = model(image, blanks);
+    // Blank lines, which every reader passes over, are counted and listed
+    // by number, and none is a defect.
+    require(r.blankLines == blanks.size() && r.blankListed.size() <= blanks.size() &&
+                std::equal(r.blankListed.begin(), r.blankListed.end(), blanks.begin()),
+            "blank lines: " + std::to_string(r.blankLines) + ", model " + std::to_string(blanks.size()));
+    for (const mcsinfo::Defect& d : r.defects)
+        require(!std::binary_search(blanks.begin(), blanks.end(), d.line),
+                "a defect at blank line " + std::to_string(d.line) + ": " + d.message);
     std::vector<mcsinfo::Range> ranges;
     for (const auto& [a, b] : placed) {
         (void)b;

@@ -214,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string sync = ownSync ? first.substr(0, 64) : appended::kDefaultSync;
     if (crInStream(sync)) return 0;
     const std::string mem = expandRepeats(ownSync ? second : first, 1 << 19);
+    if (mem.compare(0, 4, "\177ELF") == 0) return 0;  // read as an ELF file: fuzz_elf's
 
     freshWorkspace();
     writeFile("boot.mem", mem);
