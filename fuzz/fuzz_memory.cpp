@@ -192,13 +192,8 @@ void checkVerifyReading(const std::string& mem, const std::string& sync, const E
     bool hex = !sync.empty() && sync.size() % 2 == 0;
     for (char c : sync) hex = hex && hexValue(c) >= 0;
     if (!hex) return;  // both tools refuse the sync word first
-    std::string why;
     appended::AppendedBytes a;
-    try {
-        a = appended::bootImageFor("boot.mem", "boot.mem", sync);
-    } catch (const Failure& f) {
-        why = f.what();
-    }
+    const std::string why = failureOf([&] { a = appended::bootImageFor("boot.mem", "boot.mem", sync); });
     const bool refused = textRefused(mem) || e.refusedIn == 0 || e.refusedIn == 1;
     require(why.empty() != refused, refused ? "mcsinfo's reading took a memory file that mcsboot refuses"
                                             : "mcsinfo's reading refused a memory file that mcsboot takes: " + why);

@@ -58,17 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (the input's length picks one): it refuses what mcsdata refuses and
     // expects the bytes that it appends.
     const bool refusedAll = odd || textRefused(user);
-    for (bool noswap : {size % 2 == 0}) {
-        std::string why;
-        appended::AppendedBytes a;
-        try {
-            a = appended::userDataFor("user.txt", "user.txt", noswap);
-        } catch (const Failure& f) {
-            why = f.what();
-        }
-        require(why.empty() != refusedAll, refusedAll ? "mcsinfo's reading took a user data file that mcsdata refuses"
-                                                      : "mcsinfo's reading refused a user data file: " + why);
-        if (refusedAll) continue;
+    const bool noswap = size % 2 == 0;
+    appended::AppendedBytes a;
+    const std::string why = failureOf([&] { a = appended::userDataFor("user.txt", "user.txt", noswap); });
+    require(why.empty() != refusedAll, refusedAll ? "mcsinfo's reading took a user data file that mcsdata refuses"
+                                                  : "mcsinfo's reading refused a user data file: " + why);
+    if (!refusedAll) {
         require(a.bytes.size() == digits.size() / 2, "mcsinfo expects another number of bytes than mcsdata appends");
         for (std::size_t i = 0; i < digits.size(); i += 2) {
             const char hi = noswap ? digits[i] : bitswapChar(digits[i + 1]);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace fuzz {
 
 // Enters a private temporary folder on the first call; later calls empty it.
@@ -22,6 +24,17 @@ bool exists(const std::string& name);
 // consoleText() gives what was written since the last consoleStart().
 void consoleStart();
 std::string consoleText();
+
+// The message of the Failure in which run() ends; "" when it completes.
+template <typename Run>
+std::string failureOf(Run run) {
+    try {
+        run();
+    } catch (const Failure& f) {
+        return f.what();
+    }
+    return "";
+}
 
 [[noreturn]] void broken(const std::string& what);
 inline void require(bool ok, const std::string& what) {
