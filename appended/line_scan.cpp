@@ -4,6 +4,9 @@
 
 #include "failure.h"
 #include "hex.h"
+#include "intelhex/hex_records.h"
+
+static_assert(hexrec::kReadBehind <= kPieceReadBehind, "a line is taken apart where it stands");
 
 namespace appended {
 
@@ -34,11 +37,10 @@ std::string shown(const char* s, std::size_t n) {
 }
 
 bool isHexRecord(const char* p, std::size_t n) {
-    if (n < 11 || p[0] != ':') return false;
-    for (std::size_t i = 1; i < n; ++i)
-        if (!isHEX(p[i])) return false;
-    const std::size_t bytes = static_cast<std::size_t>(char2int(p[1]) * 16 + char2int(p[2]));
-    return n == 11 + 2 * bytes;
+    hexrec::Record r;
+    unsigned char bytes[hexrec::kRecordBytes];
+    hexrec::parseRecordInPlace(p, n, r, bytes);
+    return hexrec::hasFields(r);
 }
 
 void failHexRecord(const std::string& name, std::uint64_t line, const char* usage) {

@@ -35,8 +35,9 @@ inline bool isOtherLetter(int c) {
     return l >= 'g' && l <= 'z';
 }
 
-// p[0..n), a whole line, is an Intel HEX record: ":", then hex digits only,
-// as many as its byte count asks (ten and two per data byte).
+// p[0..n), a whole line as pieceInPlace() leaves it (kPieceReadBehind more
+// characters may be read behind it), is an Intel HEX record as the record
+// reader takes it apart: its fields, whatever its checksum.
 bool isHexRecord(const char* p, std::size_t n);
 
 // The refusal of such a line in a file that takes the place of an MCS

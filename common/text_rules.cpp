@@ -55,13 +55,17 @@ void AfterCtrlZ::see(const char* p, std::size_t n) {
     }
 }
 
-void failCtrlZ(const std::string& name, std::uint64_t line, const AfterCtrlZ& after) {
+std::string ctrlZReason(std::uint64_t line, const AfterCtrlZ& after) {
     const std::uint64_t n = after.linesAfter();
     const std::string behind = n == 0   ? "text follows it on that line"
                                : n == 1 ? "1 more line follows it"
                                         : std::to_string(n) + " more lines follow it";
-    fail(name + ": a Ctrl-Z at line " + std::to_string(line) + " ends the file for DOS tools, and " + behind +
-         "; remove the Ctrl-Z, or what follows it");
+    return "a Ctrl-Z at line " + std::to_string(line) + " ends the file for DOS tools, and " + behind +
+           "; remove the Ctrl-Z, or what follows it";
+}
+
+void failCtrlZ(const std::string& name, std::uint64_t line, const AfterCtrlZ& after) {
+    fail(name + ": " + ctrlZReason(line, after));
 }
 
 void failLoneCr(const std::string& name, std::uint64_t line) {

@@ -64,6 +64,10 @@ private:
     bool lost_ = false;
 };
 
+// Why a Ctrl-Z in line (1-based) with something lost behind it is refused,
+// for the refusal and for mcsinfo's defect.
+std::string ctrlZReason(std::uint64_t line, const AfterCtrlZ& after);
+
 // The refusal of a Ctrl-Z in line (1-based) of the file named name, with
 // what stands behind it.
 [[noreturn]] void failCtrlZ(const std::string& name, std::uint64_t line, const AfterCtrlZ& after);

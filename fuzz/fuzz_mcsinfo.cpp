@@ -55,13 +55,15 @@ Bytes model(const std::string& input, std::vector<std::uint64_t>& blanks) {
             return static_cast<unsigned>(hexValue(line[1 + 2 * k]) * 16 + hexValue(line[2 + 2 * k]));
         };
         unsigned count = byte(0), offset = byte(1) * 256 + byte(2), type = byte(3);
-        // As the writers read it: a type 01 record of any count ends the
-        // file, a type 02 or 04 record sets the base by its digits 9-12
-        // whatever its count, even where the line's length disagrees with it.
+        // As the writers read a record: a type 01 record of any count ends
+        // the file, a type 02 or 04 record sets the base by its digits 9-12
+        // whatever its count. A line whose length disagrees with its count
+        // is no record, whatever its type.
+        if (line.size() != 11 + 2 * count) continue;
         if (type == 1) break;
         if ((type == 2 || type == 4) && line.size() >= 13)
             base = std::uint64_t{byte(4) * 256 + byte(5)} << (type == 4 ? 16 : 4);
-        if (type == 0 && line.size() == 11 + 2 * count)
+        if (type == 0)
             for (unsigned i = 0; i < count; ++i) placed[base + offset + i] = static_cast<std::uint8_t>(byte(4 + i));
     }
     return placed;
@@ -121,13 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(mcsinfo::textReport(r) == mcsinfo::textReport(cut) && mcsinfo::jsonReport(r) == mcsinfo::jsonReport(cut),
             "the report of blocks of " + std::to_string(block) + " bytes on worker threads differs");
     // An image that either writer refuses as its input MCS file is one in
-    // which mcsinfo finds a defect. Not yet held: text behind a Ctrl-Z that
-    // begins a line, which the writers refuse and mcsinfo does not list
-    // (":00000001FF", then a Ctrl-Z and a record on the next line).
-    const std::string beforeCtrlZ = inputRead(image);
-    const bool ctrlZStartsLine = beforeCtrlZ.empty() || beforeCtrlZ.back() == '\n';
-    if ((modelMerge(image, "", Tool::Mcsboot).refused || modelMerge(image, "", Tool::Mcsdata).refused) &&
-        !(ctrlZRefused(image) && ctrlZStartsLine))
+    // which mcsinfo finds a defect.
+    if (modelMerge(image, "", Tool::Mcsboot).refused || modelMerge(image, "", Tool::Mcsdata).refused)
         require(!r.defects.empty(), "mcsinfo lists no defect in an image that the writers refuse");
 
     std::vector<std::uint64_t> blanks;

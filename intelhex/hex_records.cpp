@@ -358,10 +358,13 @@ bool Reader::fill() {
     return got > 0;
 }
 
-// A line that takeLine() took (line), or the end of the file; a Ctrl-Z in
-// the line ends the file behind it.
-bool Reader::taken(bool line, Record& r) {
+// A line that takeLine() took (line), or a Ctrl-Z before any character of
+// the line; a Ctrl-Z in the line ends the file behind it.
+bool Reader::taken(bool line, Record& r, std::size_t from) {
     if (!line || r.ctrlZ) {
+        ctrlZAt_ = static_cast<std::size_t>(
+            static_cast<const char*>(std::memchr(buf_.get() + from, kCtrlZ, len_ - from)) - buf_.get());
+        ctrlZLine_ = line_ + 1;
         pos_ = len_;
         atEnd_ = true;
     }
@@ -370,9 +373,25 @@ bool Reader::taken(bool line, Record& r) {
     return true;
 }
 
+text::AfterCtrlZ Reader::afterCtrlZ() {
+    text::AfterCtrlZ after;
+    if (ctrlZLine_ == 0) return after;
+    after.see(buf_.get() + ctrlZAt_ + 1, len_ - ctrlZAt_ - 1);
+    for (;;) {
+        const std::size_t got = std::fread(buf_.get(), 1, kBlock, file_);
+        after.see(buf_.get(), got);
+        if (got < kBlock) {
+            if (std::ferror(file_)) fail(systemError("cannot read", name_));
+            break;
+        }
+    }
+    ctrlZAt_ = len_ = 0;  // read: the buffer holds other bytes now
+    return after;
+}
+
 bool Reader::next(Record& r) {
     if (pos_ == len_ && !fill()) return false;
-    if (buf_[pos_] == kCtrlZ) return taken(false, r);
+    if (buf_[pos_] == kCtrlZ) return taken(false, r, pos_);
     // The line end within reach: the buffer holds at least the longest
     // record behind pos_ unless the file ends sooner.
     const char* start = buf_.get() + pos_;
@@ -384,14 +403,16 @@ bool Reader::next(Record& r) {
     if (nl) {
         const char* end = static_cast<const char*>(nl) + 1;
         const char* q = nextLine(start, end, guess_, r, bytes_);
+        const std::size_t from = pos_;
         pos_ += static_cast<std::size_t>(end - start);
-        return taken(q != nullptr, r);
+        return taken(q != nullptr, r, from);
     }
     // The last line, without a line end, or one that a Ctrl-Z ends.
     const std::size_t left = len_ - pos_;
     if (left <= kLongestRecord + 1 || std::memchr(start, kCtrlZ, left)) {
+        const std::size_t from = pos_;
         pos_ = len_;
-        return taken(takeLine(start, left, false, r, bytes_), r);
+        return taken(takeLine(start, left, false, r, bytes_), r, from);
     }
     // A line longer than any record, read on to what ends it.
     LongLine line;
@@ -401,7 +422,7 @@ bool Reader::next(Record& r) {
         if (line.done() || !fill()) break;
     }
     line.into(r);
-    return taken(true, r);
+    return taken(true, r, pos_ - 1);  // a Ctrl-Z that ended it was the last byte taken
 }
 
 }  // namespace hexrec

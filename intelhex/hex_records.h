@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_buffer.h"
+#include "text_rules.h"
 
 namespace hexrec {
 
@@ -56,6 +57,19 @@ constexpr std::size_t kReadBehind = 32;
 
 // The record types that Intel HEX defines, 00 to 05; readers refuse others.
 inline bool knownType(unsigned type) { return type <= 5; }
+
+// The byte count that a record of a known type has: none for the end of the
+// file (01), the two bytes of a base for types 02 and 04, the four of a start
+// address for types 03 and 05; -1 where any count will do (data records, and
+// types no reader knows).
+inline int countOfType(unsigned type) {
+    static constexpr int counts[] = {-1, 0, 2, 4, 2, 4};
+    return knownType(type) ? counts[type] : -1;
+}
+
+// The line has the fields of a record: a sound one, or one whose checksum
+// is wrong. Any other line holds no record that a reader could take.
+inline bool hasFields(const Record& r) { return r.form == Form::Ok || r.form == Form::BadChecksum; }
 
 // What is wrong with the line as a record, as every tool words it: the
 // fault of its form, or an unknown record type; "" for a sound record of a
@@ -123,10 +137,20 @@ public:
     const std::string& name() const { return name_; }
     bool bom() const { return bom_; }  // a UTF-8 byte-order mark stood before line 1
 
+    // The line of the Ctrl-Z that ended the file, 0 if none did: the last
+    // line next() gave (whose ctrlZ is set), or the one behind it when the
+    // Ctrl-Z stands before any character of its line.
+    std::uint64_t ctrlZLine() const { return ctrlZLine_; }
+    // What stands behind that Ctrl-Z, read on to the end of the file; once
+    // next() has returned false.
+    text::AfterCtrlZ afterCtrlZ();
+
 private:
     void readStart();
     bool fill();  // more bytes behind what is left; false at the end of the file
-    bool taken(bool line, Record& r);
+    // A line that takeLine() took (line), or none; a Ctrl-Z that ends the
+    // file is the first at or behind buf_[from].
+    bool taken(bool line, Record& r, std::size_t from);
 
     std::string name_;
     std::FILE* file_ = nullptr;
@@ -136,6 +160,8 @@ private:
     std::uint64_t line_ = 0;
     std::size_t guess_ = 0;  // where the last line's LF stood from its start
     bool bom_ = false;
+    std::uint64_t ctrlZLine_ = 0;
+    std::size_t ctrlZAt_ = 0;  // where that Ctrl-Z stands in buf_
     unsigned char bytes_[kRecordBytes];
 };
 

@@ -43,12 +43,9 @@ inline Kind kindOf(unsigned type) {
 inline bool isData(unsigned type) { return type == 0; }
 
 // The value of an address record, its digits at 9-12, decoded by hexrec
-// when its fields are (a line whose length disagrees with its count field
-// included) as data[0] and data[1]; false when the line has none there.
+// with its fields as data[0] and data[1]; false when the line has none there.
 inline bool addressValue(const hexrec::Record& r, std::uint32_t& value) {
-    using hexrec::Form;
-    if (r.form != Form::Ok && r.form != Form::BadChecksum && r.form != Form::LengthMismatch) return false;
-    if (r.length < 13) return false;
+    if (!hexrec::hasFields(r) || r.length < 13) return false;
     value = (std::uint32_t{r.data[0]} << 8) | r.data[1];
     return true;
 }
@@ -103,9 +100,10 @@ private:
 };
 
 // The rule over the lines that hexrec takes apart, as mcsinfo reads an
-// image: lines with their fields (a wrong checksum or not) place data and
-// set the base; a line whose length disagrees with its count field still
-// sets the base or ends the file by its type (the writers refuse it).
+// image: lines with their fields (a wrong checksum or not) place data, set
+// the base and end the file; any other line, one whose length disagrees with
+// its count field too, is no record (the writers refuse it) and does none of
+// that, whatever its type field says.
 class Placement {
 public:
     // True for a data record with bytes, which then stand at
@@ -117,12 +115,11 @@ public:
             at = place_.at(r.offset);
             return r.count > 0;
         }
-        const bool fields = r.form == Form::Ok || r.form == Form::BadChecksum;
-        if (!fields && r.form != Form::LengthMismatch) return false;
+        if (!hexrec::hasFields(r)) return false;
         const Kind kind = kindOf(r.type);
         if (kind == Kind::Data) {
             at = place_.at(r.offset);
-            return fields && r.count > 0;
+            return r.count > 0;
         }
         if (kind == Kind::EndOfFile) ended_ = true;
         std::uint32_t v = 0;

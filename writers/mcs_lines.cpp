@@ -23,6 +23,9 @@ void McsLines::refuse() {
     if (r_.form == Form::Empty) return;
     if (r_.form == Form::NoColon && !records_)
         fail(argumentOrder(name(), number(), false, order_.otherInput, order_.usage));
+    // The refusal names the length of the whole line, not of its first piece.
+    if (r_.form == Form::TooLong && r_.lineEnd == hexrec::LineEnd::None)
+        in_.restOfLine([this](const char* p, std::size_t k) { r_.length += k > 0 && p[k - 1] == '\n' ? k - 1 : k; });
     fail(where() + hexrec::fault(r_) +
          "; readers refuse such a line: write the input MCS file again with the tool "
          "that made it");

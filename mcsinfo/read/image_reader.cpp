@@ -64,24 +64,6 @@ private:
     Report& r_;
 };
 
-// The count that a record type calls for, or -1 for any.
-int countFor(unsigned type) {
-    switch (type) {
-    case 0:
-        return -1;
-    case 1:
-        return 0;
-    case 2:
-    case 4:
-        return 2;
-    case 3:
-    case 5:
-        return 4;
-    default:
-        return -1;
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -102,7 +84,6 @@ public:
         rep_.lines = r.line;
         if (r.lineEnd == hexrec::LineEnd::CrLf) ++crlf_;
         if (r.lineEnd == hexrec::LineEnd::Lf) ++lf_;
-        if (r.ctrlZ) defects_.add(r.line, "a Ctrl-Z byte here ends the file for mcsboot and mcsdata");
         if (r.loneCr) {  // the writers refuse the file: the line is no record
             defects_.add(r.line, text::kLoneCrReason);
             return;
@@ -119,7 +100,7 @@ public:
             return;
         }
         if (r.form != hexrec::Form::Ok) defects_.add(r.line, hexrec::fault(r));
-        if (r.form == hexrec::Form::Ok || r.form == hexrec::Form::BadChecksum) {
+        if (hexrec::hasFields(r)) {
             ++rep_.records;
             typeDefects(r);
         }
@@ -152,6 +133,15 @@ public:
         return true;
     }
 
+    // A Ctrl-Z ended the file in line, after characters of it (inLine) or
+    // before any; after: what stands behind it. With anything but blanks and
+    // line ends there, the writers refuse the file: for their reason.
+    void ctrlZ(std::uint64_t line, bool inLine, const text::AfterCtrlZ& after) {
+        if (after.lost()) defects_.add(line, text::ctrlZReason(line, after));
+        else if (inLine)
+            defects_.add(line, "a Ctrl-Z byte here ends the file for mcsboot and mcsdata");
+    }
+
     // Fills in the rest of the report; true when the records came in address order.
     bool finish() {
         if (!placement_.ended()) defects_.add(0, "no end-of-file record");
@@ -175,7 +165,7 @@ private:
             defects_.add(r.line, hexrec::fault(r));
             return;
         }
-        int want = countFor(r.type);
+        const int want = hexrec::countOfType(r.type);
         if (want >= 0 && r.count != static_cast<unsigned>(want))
             defects_.add(r.line, "a type " + hex2(r.type) + " record with count " + hex2(r.count) + " where it has " +
                                      hex2(static_cast<unsigned>(want)));
@@ -267,7 +257,11 @@ bool readBlocks(const std::string& path, unsigned workers, std::size_t block, Fi
                 first.take(r);
             }
         }
-        if (b->ended) break;
+        if (b->ended) {
+            const bool inLine = !b->ctrlZStartsLine;
+            first.ctrlZ(inLine ? line : line + 1, inLine, in->afterCtrlZ());
+            break;
+        }
     }
     return true;
 }
@@ -297,6 +291,8 @@ Report readImage(const std::string& path, const Options& options, unsigned worke
         if (in.bom()) first.bom();
         hexrec::Record r;
         while (in.next(r)) first.take(r);
+        // r holds the last line given: the Ctrl-Z's own, or the one before it.
+        if (const std::uint64_t z = in.ctrlZLine()) first.ctrlZ(z, z == r.line, in.afterCtrlZ());
     }
     if (first.finish()) {
         takeSearch(rep, scan);

@@ -35,6 +35,13 @@ bool runRecord(const hexrec::Record& r) {
            hexplace::inSegment(r.offset, r.count);
 }
 
+// The Ctrl-Z at z in b's text ends the file.
+void endAt(LineBlock& b, const char* z, bool startsLine) {
+    b.ended = true;
+    b.ctrlZ = b.origin + static_cast<std::size_t>(z - b.text.get());
+    b.ctrlZStartsLine = startsLine;
+}
+
 // Sorts the lines of b into spans and gathers the runs' data.
 void sortLines(LineBlock& b) {
     hexrec::Record r;
@@ -45,12 +52,12 @@ void sortLines(LineBlock& b) {
     std::uint64_t lines = 0;
     while (p < e) {
         if (*p == kCtrlZ) {
-            b.ended = true;
+            endAt(b, p, true);
             break;
         }
         const char* q = hexrec::nextLine(p, e, guess, r, bytes);
-        if (!q) {
-            b.ended = true;
+        if (!q) {  // a CR and the Ctrl-Z
+            endAt(b, static_cast<const char*>(std::memchr(p, kCtrlZ, static_cast<std::size_t>(e - p))), true);
             break;
         }
         Span* last = b.spans.empty() ? nullptr : &b.spans.back();
@@ -83,7 +90,7 @@ void sortLines(LineBlock& b) {
         }
         ++lines;
         if (r.ctrlZ) {
-            b.ended = true;
+            endAt(b, static_cast<const char*>(std::memchr(p, kCtrlZ, static_cast<std::size_t>(e - p))), false);
             break;
         }
         p = q;
@@ -102,7 +109,9 @@ void reset(LineBlock& b) {
     b.begin = b.len = 0;
     b.spans.clear();
     b.lines = 0;
-    b.ended = b.past = false;
+    b.origin = b.ctrlZ = 0;
+    b.total = 0;
+    b.ended = b.past = b.ctrlZStartsLine = false;
     b.readError.clear();
     b.error = nullptr;
     b.done = false;
@@ -233,6 +242,7 @@ void BlockReader::read(LineBlock& b) {
         atEnd_ = true;
     }
     const std::size_t total = kHead + got;
+    b.total = total;
     if (long_) {  // the rest of a line longer than any record, to what ends it
         const std::size_t k = longLine_.take(in, got);
         if (!longLine_.done() && !atEnd_) {
@@ -248,7 +258,8 @@ void BlockReader::read(LineBlock& b) {
         b.begin = kHead + k;
         long_ = false;
         if (longLine_.ctrlZ()) {
-            b.ended = atEnd_ = true;
+            endAt(b, t + b.begin - 1, false);
+            atEnd_ = true;
             b.len = b.begin;
             return;
         }
@@ -284,6 +295,7 @@ void BlockReader::readAt(LineBlock& b) {
     const std::uint64_t from = b.at < kHead ? 0 : b.at - kHead;
     const std::size_t want = static_cast<std::size_t>(b.at - from) + block_ + hexrec::kLongestRecord + 1;
     char* t = b.text.get();
+    b.origin = from;
     const long long got = readFully(fileno(file_), t, want, from);
     if (got < 0) {
         b.readError = systemError("cannot read", name_);
@@ -324,8 +336,8 @@ void BlockReader::longLine(LineBlock& b, std::size_t start, std::size_t n) {
     const char* t = b.text.get();
     hexrec::LongLine line;
     line.start(t[start] == ':');
-    line.take(t + start, n - start);
-    std::uint64_t off = (b.at < kHead ? 0 : b.at - kHead) + n;
+    std::uint64_t taken = b.origin + start + line.take(t + start, n - start);  // behind the line's last byte so far
+    std::uint64_t off = b.origin + n;
     std::vector<char> more(1 << 16);
     while (!line.done()) {
         const long long got = readFully(fileno(file_), more.data(), more.size(), off);
@@ -334,7 +346,7 @@ void BlockReader::longLine(LineBlock& b, std::size_t start, std::size_t n) {
             return;
         }
         const std::size_t k = static_cast<std::size_t>(got);
-        if (k > 0) line.take(more.data(), k);
+        if (k > 0) taken = off + line.take(more.data(), k);
         if (k < more.size()) break;
         off += k;
     }
@@ -344,7 +356,10 @@ void BlockReader::longLine(LineBlock& b, std::size_t start, std::size_t n) {
     s.lines = 1;
     b.spans.push_back(s);
     ++b.lines;
-    if (line.ctrlZ()) b.ended = true;
+    if (line.ctrlZ()) {  // the last byte it took
+        b.ended = true;
+        b.ctrlZ = taken - 1;
+    }
 }
 #endif
 
@@ -379,7 +394,40 @@ const LineBlock* BlockReader::next() {
         atEnd_ = true;
         return nullptr;
     }
+    last_ = b;
     return b;
+}
+
+text::AfterCtrlZ BlockReader::afterCtrlZ() {
+    text::AfterCtrlZ after;
+    std::vector<char> more(1 << 16);
+#ifndef _WIN32
+    if (positional_) {  // the file itself, from behind the Ctrl-Z on
+        for (std::uint64_t off = last_->ctrlZ + 1;;) {
+            const long long got = readFully(fileno(file_), more.data(), more.size(), off);
+            if (got < 0) fail(systemError("cannot read", name_));
+            after.see(more.data(), static_cast<std::size_t>(got));
+            if (static_cast<std::size_t>(got) < more.size()) return after;
+            off += static_cast<std::uint64_t>(got);
+        }
+    }
+#endif
+    // Read front to back: the rest of the block's bytes, those of the blocks
+    // read behind it, then what the file still holds.
+    const std::size_t z = static_cast<std::size_t>(last_->ctrlZ);
+    after.see(last_->text.get() + z + 1, last_->total - z - 1);
+    for (std::size_t i = 0; i < inFlight_; ++i) {
+        const LineBlock& b = *slots_[(head_ + i) % slots_.size()];
+        if (!b.readError.empty()) fail(b.readError);
+        after.see(b.text.get() + kHead, b.total - kHead);
+    }
+    for (;;) {
+        const std::size_t k = readSome(more.data(), more.size());
+        after.see(more.data(), k);
+        if (k < more.size()) break;
+    }
+    if (std::ferror(file_)) fail(systemError("cannot read", name_));
+    return after;
 }
 
 }  // namespace mcsinfo

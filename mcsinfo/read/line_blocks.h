@@ -24,6 +24,7 @@
 
 #include "file_buffer.h"
 #include "intelhex/hex_records.h"
+#include "text_rules.h"
 
 namespace mcsinfo {
 
@@ -51,8 +52,15 @@ struct LineBlock {
     hexrec::Record longRecord;
     std::uint64_t at = 0;      // read by a worker: the block's offset in the file
     bool past = false;         // read by a worker: the file ends before at
+    std::uint64_t origin = 0;  // read by a worker: the offset in the file of text[0]; else 0
+    std::size_t total = 0;     // read front to back: the end of the bytes read into text
     std::uint64_t lines = 0;   // the block's lines up to a Ctrl-Z
     bool ended = false;        // a Ctrl-Z ended the file
+    // Ended: where that Ctrl-Z stands (origin + its place in text, which the
+    // bytes of a long line may pass), and whether it stands before any
+    // character of its line (a line that lines does not count).
+    std::uint64_t ctrlZ = 0;
+    bool ctrlZStartsLine = false;
     std::string readError;     // the read of this block failed
     std::exception_ptr error;  // what stopped the worker
     bool done = false;         // the worker is through (guarded by the reader's lock)
@@ -72,6 +80,10 @@ public:
     // the end. A read that failed or a worker's failure: Failure.
     const LineBlock* next();
     bool bom() const { return start_ > 0; }  // a UTF-8 byte-order mark stood before line 1
+    // What stands behind the Ctrl-Z that ended the last block next() gave,
+    // read on to the end of the file, wherever the blocks were cut; next()
+    // is not called again.
+    text::AfterCtrlZ afterCtrlZ();
 
 private:
     void readStart();
@@ -96,6 +108,7 @@ private:
     hexrec::LongLine longLine_;
     std::vector<std::unique_ptr<LineBlock>> slots_;
     std::size_t head_ = 0, inFlight_ = 0;
+    const LineBlock* last_ = nullptr;  // the block next() gave last
 
     std::mutex m_;
     std::condition_variable work_, done_;

@@ -232,8 +232,14 @@ struct Refused {
     // the file with the writers' message (status 2).
     std::vector<std::string> defects;
     std::string reason;  // what the writers' message and mcsinfo's words share
-    std::string ranges;  // if not "": mcsinfo's data ranges, read only as far as the writers read
+    std::string ranges;  // if not "": mcsinfo's data ranges, read only as far and placed as the writers do
 };
+
+// Why the writers refuse a Ctrl-Z in line with text behind it.
+std::string ctrlZ(int line, const std::string& behind) {
+    return "a Ctrl-Z at line " + std::to_string(line) + " ends the file for DOS tools, and " + behind +
+           "; remove the Ctrl-Z, or what follows it";
+}
 
 std::vector<Refused> refused() {
     const std::string asText = "; save it as ASCII or UTF-8 text";
@@ -266,11 +272,27 @@ std::vector<Refused> refused() {
         {"a Ctrl-Z inside a line of the MCS file",
          Faulty::mcs,
          crlf(":020000040000FA\nnote\x1A here\n:100000000123456789ABCDEF0123456789ABCDEF70\n:00000001FF\n"),
-         "in.mcs: a Ctrl-Z at line 2 ends the file for DOS tools, and 2 more lines follow it; remove the Ctrl-Z, or "
-         "what follows it",
-         {defect(2, "a Ctrl-Z byte here ends the file for mcsboot and mcsdata"), defect(0, "no end-of-file record")},
-         "a Ctrl-Z",
+         "in.mcs: " + ctrlZ(2, "2 more lines follow it"),
+         {defect(2, ctrlZ(2, "2 more lines follow it")), defect(0, "no end-of-file record")},
+         ctrlZ(2, "2 more lines follow it"),
          "[]"},
+        // mcsinfo once listed a Ctrl-Z that starts a line as the end of the
+        // file alone, and one behind a record's characters as a Ctrl-Z that
+        // ends it: not what the writers refuse the file for.
+        {"a Ctrl-Z at the start of a line of the MCS file, a record behind it",
+         Faulty::mcs,
+         body + "\x1A" + endOfFileRecord(),
+         "in.mcs: " + ctrlZ(4, "text follows it on that line"),
+         {defect(4, ctrlZ(4, "text follows it on that line")), defect(0, "no end-of-file record")},
+         ctrlZ(4, "text follows it on that line"),
+         "[{\"start\": 0, \"end\": 32}]"},
+        {"a Ctrl-Z behind a record of the MCS file, lines behind it",
+         Faulty::mcs,
+         body + ":00000001FF\x1A\r\n\r\n" + endOfFileRecord() + "\r\n",
+         "in.mcs: " + ctrlZ(4, "2 more lines follow it"),
+         {defect(4, ctrlZ(4, "2 more lines follow it"))},
+         ctrlZ(4, "2 more lines follow it"),
+         "[{\"start\": 0, \"end\": 32}]"},
         {"a lone CR between records of the MCS file",
          Faulty::mcs,
          crlf(":020000040000FA\n") + ":100000000123456789ABCDEF0123456789ABCDEF70\r" + endOfFileRecord(),
@@ -297,7 +319,33 @@ std::vector<Refused> refused() {
          "no record: a character that is no hex digit in column 21"},
         {"an unknown record type in the MCS file", ":020000060000F8", "unknown record type 06"},
         {"a line that is no record in the MCS file", "@00000000", "no record: the line does not begin with \":\""},
+        // The writers once named the 999 characters that they read of such a
+        // line at once, mcsinfo the whole line.
+        {"a line longer than a record in the MCS file", ":" + std::string(1500, 'A'),
+         "no record: 1501 characters, more than a record has"},
     };
+    // Lines that are no record whatever their type field says: mcsinfo once
+    // set a base from such a line, or ended the file at it, and placed the
+    // record behind it where no writer reads it (at 10020, or nowhere).
+    const std::string next = crlf(sound + "\n");
+    const struct {
+        const char* what;
+        std::string line;
+        std::string reason;
+    } mistyped[] = {
+        {"a type 04 line longer than its count in the MCS file", ":0200000400010000F7",
+         "no record: 19 characters where the count field (02) calls for 15"},
+        {"a type 01 line longer than its count in the MCS file", ":0000000100FF",
+         "no record: 13 characters where the count field (00) calls for 11"},
+    };
+    for (const auto& d : mistyped)
+        cases.push_back({d.what,
+                         Faulty::mcs,
+                         body + crlf(d.line + "\n") + next + endOfFileRecord(),
+                         "in.mcs line 4: " + d.reason + redo,
+                         {defect(4, d.reason)},
+                         d.reason,
+                         "[{\"start\": 0, \"end\": 48}]"});
     for (const auto& d : damaged) {
         // In JSON, as mcsinfo lists it.
         const std::string listed = std::regex_replace(d.reason, std::regex("\""), "\\\"");

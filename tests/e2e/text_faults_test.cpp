@@ -86,20 +86,19 @@ TEST(TextFaults, ALoneCrInAnyInputIsRefusedWithItsLine) {
 }
 
 TEST(TextFaults, ACtrlZInsideALineWithLinesBehindItIsRefusedAndListed) {
-    // The writers refuse what stands behind it; mcsinfo lists the line.
+    // The writers refuse what stands behind it; mcsinfo lists the line, for
+    // the same reason.
     const std::string image = kSeg + kData + "note\x1A here\r\n" + kData + kEof;
-    expectWritersRefuse("in.mcs", image,
-                        "in.mcs: a Ctrl-Z at line 3 ends the file for DOS tools, and 2 more lines follow it; remove "
-                        "the Ctrl-Z, or what follows it",
-                        "a Ctrl-Z inside a line");
+    const std::string reason =
+        "a Ctrl-Z at line 3 ends the file for DOS tools, and 2 more lines follow it; remove the Ctrl-Z, or what "
+        "follows it";
+    expectWritersRefuse("in.mcs", image, "in.mcs: " + reason, "a Ctrl-Z inside a line");
     TempDir dir;
     dir.write("in.mcs", image);
     Result r = runMcsinfo(dir, {"in.mcs"});
     EXPECT_EQ(r.status, 1) << r.output << r.err;
     EXPECT_NE(r.output.find("Records: 2 in 3 lines"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("  line 3: a Ctrl-Z byte here ends the file for mcsboot and mcsdata\r\n"),
-              std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("  line 3: " + reason + "\r\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("  no end-of-file record\r\n"), std::string::npos) << r.output;
 }
 

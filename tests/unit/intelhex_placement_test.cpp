@@ -69,9 +69,9 @@ TEST(HexPlacement, BothReadingsPlaceEachDataRecordAtTheSameAddress) {
          false,
          false},
         {"type 04 with a wrong checksum", {":020000040001F8", kData}, 0x10010, false, false, false, false},
-        {"type 04 whose length disagrees with its count",
+        {"type 04 whose length disagrees with its count: no record, no base",
          {":04000004000100F7", kData},
-         0x10010,
+         0x10,
          false,
          false,
          false,
@@ -163,7 +163,6 @@ TEST(HexPlacement, AType01RecordOfAnyCountEndsTheReading) {
         {"count 02", ":020000010000FD"},
         {"count 01", rec(1, 0, "00")},
         {"a wrong checksum", ":0000000100"},
-        {"a length that disagrees with the count", ":0000000100FF"},
     };
     for (const auto& c : cases) {
         hexplace::Placement placement;
@@ -173,9 +172,14 @@ TEST(HexPlacement, AType01RecordOfAnyCountEndsTheReading) {
     }
 }
 
+// A line whose length disagrees with its count field is refused by the
+// writers as no record: mcsinfo once took its type field at its word all the
+// same, set a base from it or ended the file at it, and so placed the data
+// behind it where no writer reads them.
 TEST(HexPlacement, LinesWithoutFieldsPlaceNothingAndSetNoBase) {
-    for (const std::string& line : {std::string(":0200000400G1F9"), std::string(":02000004"),
-                                    std::string("x020000040001F9"), std::string(":00000000FF")}) {
+    for (const std::string& line :
+         {std::string(":0200000400G1F9"), std::string(":02000004"), std::string("x020000040001F9"),
+          std::string(":00000000FF"), std::string(":0200000400010000F7"), std::string(":0000000100FF")}) {
         hexplace::Placement placement;
         EXPECT_EQ(byRecords({line, kData}, placement), 0x10) << line;
         EXPECT_FALSE(placement.ended()) << line;

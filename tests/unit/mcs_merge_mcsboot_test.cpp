@@ -315,7 +315,7 @@ TEST_F(Merge, LinesThatAreNoSoundRecordAreRefusedWithTheirLine) {
         {"no start mark", noLineEnd(intelRecord(0, 0x10, kG1)).substr(1) + "\r\n",
          "no record: the line does not begin with \":\""},
         {"too short", ":0000\r\n", "no record: 5 characters, fewer than a record has"},
-        {"over-long", over, "no record: 999 characters, more than a record has"},
+        {"over-long", over, "no record: 1998 characters, more than a record has"},
         {"a type 04 record of count 00", ":00000004FC\r\n", "an extended address record without four hex digits"},
     };
     for (const auto& c : cases) {

@@ -87,7 +87,7 @@ TEST_F(SyncCheck, ALineThatIsNoSoundRecordIsRefusedBeforeAnyWarning) {
         {"a wrong checksum", instance + ":04000000F9F1F5FD00\r\n" + kEnd,
          "in.mcs line 2: checksum 00 where the record calls for 20"},
         {"over-long", instance + ":04000005" + str(3000, 'A') + "\r\n" + kEnd,
-         "in.mcs line 2: no record: 999 characters, more than a record has"},
+         "in.mcs line 2: no record: 3009 characters, more than a record has"},
         {"no end-of-file record", instance, "in.mcs: no end-of-file record; nothing would be appended"},
         {"empty", "", "in.mcs: no end-of-file record; nothing would be appended"},
     };

@@ -1,5 +1,6 @@
 // mcsinfo reads an image by the text rules of the writers: a Ctrl-Z ends
-// the file wherever it stands (a defect when it stands inside a line), a
+// the file wherever it stands (a defect when it stands inside a line or
+// text follows it, for the writers refuse that), a
 // byte-order mark is skipped and listed, a lone CR is a defect of its line,
 // a start that is no text is refused. The same on one thread and in blocks.
 #include <gtest/gtest.h>
@@ -24,6 +25,12 @@ const std::string kBom = "a UTF-8 byte-order mark before line 1: mcsboot and mcs
 const std::string kLoneCr = "a CR without LF inside the line; save the file with LF or CR LF line ends";
 const std::string kNoEof = "no end-of-file record";
 
+// The writers' reason for a Ctrl-Z in line with text behind it.
+std::string lost(int line, const std::string& behind) {
+    return "a Ctrl-Z at line " + std::to_string(line) + " ends the file for DOS tools, and " + behind +
+           "; remove the Ctrl-Z, or what follows it";
+}
+
 std::vector<std::string> defects(const Report& r) {
     std::vector<std::string> d;
     for (const Defect& x : r.defects) d.push_back(std::to_string(x.line) + ": " + x.message);
@@ -39,24 +46,39 @@ TEST_F(ImageTextFaults, AreListedAtTheirLinesAndTheReadingEndsAtACtrlZ) {
         std::vector<std::string> defects;
         std::uint64_t dataBytes;
     } cases[] = {
+        // What follows a Ctrl-Z is lost to DOS tools and read by others:
+        // listed with the writers' reason, at the line of the Ctrl-Z.
         {"a Ctrl-Z inside a line",
          kSeg + kData + "note\x1A here\r\n" + kMore + kEof,
-         {"3: " + kCtrlZ, "3: no record: the line does not begin with \":\"", "0: " + kNoEof},
+         {"3: no record: the line does not begin with \":\"", "3: " + lost(3, "2 more lines follow it"),
+          "0: " + kNoEof},
          4},
         {"a Ctrl-Z right behind a record",
          kSeg + noLineEnd(kData) + "\x1A\r\n" + kMore + kEof,
-         {"2: " + kCtrlZ, "0: " + kNoEof},
+         {"2: " + lost(2, "2 more lines follow it"), "0: " + kNoEof},
          4},
         {"a Ctrl-Z right behind the end-of-file record", kSeg + kData + noLineEnd(kEof) + "\x1A", {"3: " + kCtrlZ}, 4},
+        {"a Ctrl-Z behind the end-of-file record, blanks, line ends and Ctrl-Z behind it",
+         kSeg + kData + noLineEnd(kEof) + "\x1A \r\n\t\x1A\n\n",
+         {"3: " + kCtrlZ},
+         4},
         {"a Ctrl-Z inside a line longer than any record",
          kSeg + kData + std::string(700, 'x') + "\x1A" + std::string(700, 'y') + "\r\n" + kEof,
-         {"3: " + kCtrlZ, "3: no record: the line does not begin with \":\"", "0: " + kNoEof},
+         {"3: no record: the line does not begin with \":\"", "3: " + lost(3, "1 more line follows it"),
+          "0: " + kNoEof},
          4},
-        {"a Ctrl-Z at the start of a line ends the file quietly",
+        {"a Ctrl-Z at the start of a line, records behind it",
          kSeg + kData + "\x1A" + kMore + kEof,
+         {"3: " + lost(3, "1 more line follows it"), "0: " + kNoEof},
+         4},
+        {"a Ctrl-Z at the start of a line, only line ends behind it",
+         kSeg + kData + "\x1A\r\n\r\n",
          {"0: " + kNoEof},
          4},
-        {"a CR and a Ctrl-Z at the start of a line", kSeg + kData + kEof + "\r\x1A" + kMore, {}, 4},
+        {"a CR and a Ctrl-Z at the start of a line",
+         kSeg + kData + kEof + "\r\x1A" + kMore,
+         {"4: " + lost(4, "text follows it on that line")},
+         4},
         {"a byte-order mark", "\xEF\xBB\xBF" + kSeg + kData + kEof, {"0: " + kBom}, 4},
         {"lone CRs between records",
          kSeg + noLineEnd(kData) + "\r" + kMore + "\r" + kEof,
