@@ -118,6 +118,31 @@ public:
         else
             restOfLine([&](const char* p, std::size_t k) { out.write(p, k); });
     }
+    // The unread characters that stand in the buffer behind the last piece,
+    // for a reader that checks whole lines there itself; valid until the next
+    // read, and kPieceReadBehind more bytes may be read behind them. They
+    // are not settled: only lines whose every CR stands right before their
+    // LF may be taken from them, by takeLines().
+    std::size_t unread(const char*& text) const {
+        text = buf_.get() + pos_;
+        return len_ - pos_;
+    }
+    // Reads the first n characters that unread() gave, whole lines that end
+    // in CR LF and hold no other CR; to out when given, as copyLine() copies
+    // such lines. The last piece is then none.
+    void takeLines(std::size_t n, TextOut* out) {
+        const char* start = buf_.get() + pos_;
+        pos_ += n;
+        last(start + n, 0, true);
+        crlfInPlace_ = false;
+        if (!out) return;
+        if (heldSize_ > 0 && (heldOut_ != out || heldStart_ + heldSize_ != start)) flushCopied();
+        if (heldSize_ == 0) {
+            heldStart_ = start;
+            heldOut_ = out;
+        }
+        heldSize_ += n;
+    }
     // Writes the lines that copyLine() still holds back.
     void flushCopied() {
         if (heldSize_ > 0) heldOut_->writeRaw(heldStart_, heldSize_);

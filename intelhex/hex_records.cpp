@@ -155,6 +155,35 @@ inline bool sixteenBytes(const char* text, Record& r, unsigned char* bytes) {
 inline bool sixteenBytes(const char*, Record&, unsigned char*) { return false; }
 #endif
 
+#if defined(__SSE2__)
+// dataLines() for one line: its load offset, or -1 when it is no sound data
+// record of 16 bytes ending in CR LF. Reads 48 characters.
+inline int dataLine(const char* p) {
+    const char* d = p + 1;
+    unsigned badA = 0, badB = 0, badC = 0;
+    const __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), badA);
+    const __m128i b = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), badB);
+    const __m128i c = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 32)), badC);
+    const __m128i head = _mm_packus_epi16(pairs(a), pairs(b));  // count, offset, type, data 0-11
+    const __m128i keep = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i tail = _mm_and_si128(_mm_packus_epi16(pairs(c), _mm_setzero_si128()), keep);  // data 12-15, checksum
+    const __m128i s = _mm_add_epi64(_mm_sad_epu8(head, _mm_setzero_si128()), _mm_sad_epu8(tail, _mm_setzero_si128()));
+    const unsigned sum = static_cast<unsigned>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    const std::uint32_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(head));  // count, offset, type
+    const bool sound = ((badA | badB | (badC & 0x3FFu)) == 0) & (p[0] == ':') & (p[43] == '\r') & (p[44] == '\n') &
+                       ((first & 0xFF0000FFu) == 0x10u) & ((sum & 0xFFu) == 0);
+    return sound ? static_cast<int>(((first & 0xFF00u) | ((first >> 16) & 0xFFu))) : -1;
+}
+#else
+inline int dataLine(const char* p) {
+    unsigned char bytes[24];
+    unsigned sum = 0;
+    if (p[0] != ':' || p[43] != '\r' || p[44] != '\n' || !decodeDigitsPortable(p + 1, 21, bytes, sum)) return -1;
+    if (bytes[0] != 0x10 || bytes[3] != 0 || (sum & 0xFFu) != 0) return -1;
+    return static_cast<int>((unsigned{bytes[1]} << 8) | bytes[2]);
+}
+#endif
+
 }  // namespace
 
 void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes) {
@@ -203,6 +232,18 @@ void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned cha
     r.checksum = bytes[pairCount - 1];
     r.expected = checksumOf(sum - r.checksum);
     r.form = (sum & 0xFFu) == 0 ? Form::Ok : Form::BadChecksum;
+}
+
+std::size_t dataLines(const char* text, std::size_t n, unsigned& top) {
+    std::size_t lines = 0;
+    int high = -1;
+    for (; n >= kDataLine; n -= kDataLine, text += kDataLine, ++lines) {
+        const int offset = dataLine(text);
+        if (offset < 0) break;
+        if (offset > high) high = offset;
+    }
+    top = high < 0 ? 0 : static_cast<unsigned>(high);
+    return lines;
 }
 
 void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* bytes) {

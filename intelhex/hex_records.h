@@ -82,6 +82,16 @@ void parseRecord(const char* text, std::size_t n, Record& r, unsigned char* byte
 // The same for a line behind which kReadBehind more characters may be read.
 void parseRecordInPlace(const char* text, std::size_t n, Record& r, unsigned char* bytes);
 
+// A sound data record of 16 bytes with a CR LF line end, the line nearly
+// every image is made of, takes this many characters.
+constexpr std::size_t kDataLine = 45;
+
+// The lines at text[0..n) that are sound data records of 16 bytes ending in
+// CR LF, one after another from the first: how many, up to the first line
+// that is none or does not end within n (kReadBehind more characters may be
+// read behind text + n); the highest load offset among them in top.
+std::size_t dataLines(const char* text, std::size_t n, unsigned& top);
+
 // The bytes of pairs digit pairs at d, and their sum; false when one is no
 // hex digit. The method of machines without SSE2, eight digits at a time;
 // callable for the tests that hold it against the fast one.

@@ -36,6 +36,8 @@ void collectData(const std::string& inputMcs, const AppendAt& at, std::uint64_t 
         const hexrec::Record& r = in.record();
         if (r.form == hexrec::Form::Ok && hexplace::isData(r.type)) out.writePlain(in.text() + 9, 2 * r.count);
         in.skipLine();
+        const McsLines::DataRun run = ended ? in.takeDataRun(nullptr) : input.takeRun(in, nullptr);
+        for (std::size_t k = 0; k < run.lines; ++k) out.writePlain(run.text + k * hexrec::kDataLine + 9, 32);
     }
     out.close();
     if (!ended) noEndOfFile(inputMcs);

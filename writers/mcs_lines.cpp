@@ -16,6 +16,17 @@ bool McsLines::next() {
     return true;
 }
 
+McsLines::DataRun McsLines::takeDataRun(TextOut* out) {
+    DataRun run;
+    const std::size_t n = in_.unread(run.text);
+    run.lines = hexrec::dataLines(run.text, n, run.top);
+    if (run.lines == 0) return run;
+    in_.takeLines(run.lines * hexrec::kDataLine, out);
+    r_.line += run.lines;
+    records_ = true;
+    return run;
+}
+
 std::string McsLines::where() const { return name() + " line " + std::to_string(number()) + ": "; }
 
 void McsLines::refuse() {

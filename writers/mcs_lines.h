@@ -45,6 +45,19 @@ public:
         refuse();
     }
 
+    // The sound data records of 16 bytes with a CR LF line end that follow
+    // the line taken last, as many as stand one after another in the read
+    // buffer, taken at once (they need no require()) and copied to out when
+    // given, as copyTo() copies: how many, where their text stands (valid
+    // until the next read) and their highest load offset. Nearly every line
+    // of an image goes this way; a line that does not, next() takes.
+    struct DataRun {
+        const char* text = nullptr;
+        std::size_t lines = 0;
+        unsigned top = 0;
+    };
+    DataRun takeDataRun(TextOut* out);
+
     // Copies the line through to out, whole; it may be held back until
     // another line goes elsewhere or flush().
     void copyTo(TextOut& out) { in_.copyLine(out); }

@@ -122,6 +122,7 @@ bool copyInput(McsLines& in, InputPlace& input, const MergeSettings& settings, T
     while (in.next()) {
         if (input.take(in, settings)) return true;
         in.copyTo(out);
+        input.takeRun(in, &out);
     }
     return false;
 }
@@ -151,6 +152,16 @@ bool InputPlace::take(McsLines& in, const MergeSettings& settings) {
         return true;
     }
     return false;
+}
+
+McsLines::DataRun InputPlace::takeRun(McsLines& in, TextOut* out) {
+    if (place_.readersDisagree()) return McsLines::DataRun();
+    const McsLines::DataRun run = in.takeDataRun(out);
+    if (run.lines == 0) return run;
+    data_ = true;
+    const std::uint64_t hi = place_.at(run.top) + 16;
+    if (hi > end_) end_ = hi;
+    return run;
 }
 
 void InputPlace::dataRecord(const McsLines& in) {

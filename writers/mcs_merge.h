@@ -39,6 +39,10 @@ public:
     // Takes the line that in holds, which it refuses unless sound (McsLines::
     // require); true when it is the end-of-file record.
     bool take(McsLines& in, const MergeSettings& settings);
+    // Takes the data records that follow at once (McsLines::takeDataRun),
+    // copied to out when given; none where readers would put their data
+    // apart, which take() refuses line by line.
+    McsLines::DataRun takeRun(McsLines& in, TextOut* out);
     // Where the appended data start: as at asks, behind the highest input
     // data at a multiple of 16 without it. A start under the input's data,
     // and one from which bytes would pass FFFFFFFF, end it with a Failure.
