@@ -24,15 +24,27 @@ constexpr char kCtrlZ = text::kCtrlZ;
 namespace {
 
 #if defined(__SSE2__)
+// The values of sixteen characters, and in valid a lane of ones for each
+// that is a hex digit (nibbles() without the bit mask). Unsigned: v - '0'
+// is a digit's value, (v | 20) - 57 a letter's, and the smaller of the two
+// the value of either.
+inline __m128i digitValues(__m128i v, __m128i& valid) {
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a' - 10));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(letter, _mm_set1_epi8(15)), _mm_set1_epi8(10)),
+                                            letter);
+    valid = _mm_or_si128(isDigit, isLetter);
+    return _mm_min_epu8(digit, letter);
+}
+
 // The values of sixteen characters, and in bad a bit for each that is no
 // hex digit. Characters of 80 and above compare as negative: no digit.
 inline __m128i nibbles(__m128i v, unsigned& bad) {
-    __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                   _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
-    bad = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) & 0xFFFFu;
-    return _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+    __m128i valid;
+    const __m128i values = digitValues(v, valid);
+    bad = ~static_cast<unsigned>(_mm_movemask_epi8(valid)) & 0xFFFFu;
+    return values;
 }
 
 // Pairs of nibbles, high one first, as bytes in the low half of each lane.
@@ -157,22 +169,33 @@ inline bool sixteenBytes(const char*, Record&, unsigned char*) { return false; }
 
 #if defined(__SSE2__)
 // dataLines() for one line: its load offset, or -1 when it is no sound data
-// record of 16 bytes ending in CR LF. Reads 48 characters.
+// record of 16 bytes ending in CR LF. Reads 48 characters. The bytes are
+// never formed: their sum is 16 times that of the pairs' first digits plus
+// that of their second digits, and the fields are read off the digits.
 inline int dataLine(const char* p) {
     const char* d = p + 1;
-    unsigned badA = 0, badB = 0, badC = 0;
-    const __m128i a = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), badA);
-    const __m128i b = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), badB);
-    const __m128i c = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 32)), badC);
-    const __m128i head = _mm_packus_epi16(pairs(a), pairs(b));  // count, offset, type, data 0-11
-    const __m128i keep = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i tail = _mm_and_si128(_mm_packus_epi16(pairs(c), _mm_setzero_si128()), keep);  // data 12-15, checksum
-    const __m128i s = _mm_add_epi64(_mm_sad_epu8(head, _mm_setzero_si128()), _mm_sad_epu8(tail, _mm_setzero_si128()));
-    const unsigned sum = static_cast<unsigned>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
-    const std::uint32_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(head));  // count, offset, type
-    const bool sound = ((badA | badB | (badC & 0x3FFu)) == 0) & (p[0] == ':') & (p[43] == '\r') & (p[44] == '\n') &
-                       ((first & 0xFF0000FFu) == 0x10u) & ((sum & 0xFFu) == 0);
-    return sound ? static_cast<int>(((first & 0xFF00u) | ((first >> 16) & 0xFFu))) : -1;
+    __m128i va, vb, vc;
+    const __m128i a = digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), va);
+    const __m128i b = digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), vb);
+    const __m128i c = digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 32)), vc);
+    // The last load holds 10 digits: data 12-15 and the checksum.
+    const __m128i ten = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0);
+    const __m128i valid = _mm_and_si128(_mm_and_si128(va, vb),
+                                        _mm_or_si128(vc, _mm_andnot_si128(ten, _mm_set1_epi8(-1))));
+    const __m128i t = _mm_add_epi8(_mm_add_epi8(a, b), _mm_and_si128(c, ten));  // at most 45 a lane
+    const __m128i sf = _mm_sad_epu8(_mm_and_si128(t, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
+    const __m128i sa = _mm_sad_epu8(t, _mm_setzero_si128());
+    const unsigned firsts = static_cast<unsigned>(_mm_cvtsi128_si32(sf) + _mm_cvtsi128_si32(_mm_srli_si128(sf, 8)));
+    const unsigned all = static_cast<unsigned>(_mm_cvtsi128_si32(sa) + _mm_cvtsi128_si32(_mm_srli_si128(sa, 8)));
+    const unsigned sum = 15 * firsts + all;
+    // Digits 1-4 (count, offset high) and 5-8 (offset low, type), a byte each.
+    const std::uint32_t head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(a));
+    const std::uint32_t next = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(a, 4)));
+    const bool sound = (_mm_movemask_epi8(valid) == 0xFFFF) & (p[0] == ':') & (p[43] == '\r') & (p[44] == '\n') &
+                       ((head & 0xFFFFu) == 0x0001u) & ((next >> 16) == 0) & ((sum & 0xFFu) == 0);
+    if (!sound) return -1;
+    return static_cast<int>(((head >> 16) & 0xFFu) << 12 | (head >> 24) << 8 | (next & 0xFFu) << 4 |
+                            ((next >> 8) & 0xFFu));
 }
 #else
 inline int dataLine(const char* p) {

@@ -130,6 +130,57 @@ TEST(HexRecords, ASixteenByteRecordIsTakenApartLikeAnyOther) {
               static_cast<int>(Form::LengthMismatch));
 }
 
+// The writers take runs of 16-byte data records with CR LF at once: every
+// byte value at every place of the middle line of five, against a plain
+// reading of such a line. The run ends before the first line that is none,
+// or that does not end within the characters given.
+TEST(HexRecords, ARunOfDataRecordsEndsAtTheFirstLineThatIsNone) {
+    auto sound = [](const std::string& line) {
+        if (line.size() != hexrec::kDataLine || line[0] != ':' || line.compare(43, 2, "\r\n") != 0) return false;
+        unsigned sum = 0;
+        for (std::size_t k = 1; k < 43; k += 2) {
+            if (!std::isxdigit(static_cast<unsigned char>(line[k])) ||
+                !std::isxdigit(static_cast<unsigned char>(line[k + 1])))
+                return false;
+            sum += static_cast<unsigned>(std::stoi(line.substr(k, 2), nullptr, 16));
+        }
+        return line.compare(1, 2, "10") == 0 && line.compare(7, 2, "00") == 0 && sum % 256 == 0;
+    };
+    const unsigned offsets[] = {0x0040, 0x1230, 0xFFF0, 0x0010, 0x8000};
+    std::string lines[5];
+    for (unsigned i = 0; i < 5; ++i) lines[i] = intelRecord(0, offsets[i], "00112233445566778899aAbBcCdDeEfF");
+    const std::string behind(hexrec::kReadBehind, '0');  // what may be read beyond the end
+    unsigned top = 0;
+    for (std::size_t k = 0; k < hexrec::kDataLine; ++k) {
+        for (int c = 0; c < 256; ++c) {
+            std::string middle = lines[2];
+            middle[k] = static_cast<char>(c);
+            const std::string text = lines[0] + lines[1] + middle + lines[3] + lines[4];
+            const std::size_t taken = hexrec::dataLines((text + behind).data(), text.size(), top);
+            const bool ok = sound(middle);
+            ASSERT_EQ(taken, ok ? 5u : 2u) << k << " " << c;
+            EXPECT_EQ(top, ok ? 0xFFF0u : 0x1230u) << k << " " << c;
+        }
+    }
+    const std::string text = lines[0] + lines[3] + lines[1] + lines[2] + lines[4] + behind;
+    const struct {
+        std::size_t n, lines;
+        unsigned top;
+    } cases[] = {{0, 0, 0},        {44, 0, 0},       {45, 1, 0x40},    {134, 2, 0x40},
+                 {135, 3, 0x1230}, {180, 4, 0xFFF0}, {224, 4, 0xFFF0}, {225, 5, 0xFFF0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(hexrec::dataLines(text.data(), c.n, top), c.lines) << c.n;
+        EXPECT_EQ(top, c.top) << c.n;
+    }
+    // A bare LF, an extra CR, the other record types and byte counts end it.
+    for (const std::string& other :
+         {noLineEnd(lines[1]) + "\n", noLineEnd(lines[1]) + "\r\r\n", intelRecord(4, 0, "0001"),
+          intelRecord(1, 0, "00112233445566778899AABBCCDDEEFF"), intelRecord(0, 0, "00112233445566778899AABBCCDDEE")}) {
+        const std::string t = lines[0] + other + lines[2] + behind;
+        EXPECT_EQ(hexrec::dataLines(t.data(), t.size() - behind.size(), top), 1u) << other;
+    }
+}
+
 class HexReader : public ScratchFolder {};
 
 TEST_F(HexReader, LinesKeepTheirNumbersAndLineEnds) {
