@@ -1,6 +1,7 @@
 #include "appended/memory_file.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "appended/elf_file.h"
 #include "appended/line_scan.h"
@@ -16,8 +17,9 @@ const char* const kComments = "comments start with //";
 
 // The characters of p[0..n) in front of its first "//".
 std::size_t beforeLineComment(const char* p, std::size_t n) {
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        if (p[i] == '/' && p[i + 1] == '/') return i;
+    const char* e = p + n;
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '/', static_cast<std::size_t>(e - q)))); ++q)
+        if (q + 1 < e && q[1] == '/') return static_cast<std::size_t>(q - p);
     return n;
 }
 
@@ -79,6 +81,12 @@ public:
                 from_ = i;
                 words_.cut(i);
                 continue;
+            }
+            // Within a block, or on a comment line, digits and blanks are
+            // passed over alike: only the marks need a look.
+            if (opened_ || dropped_) {
+                while (i < n && charKind(p[i]) != kMark) ++i;
+                if (i == n) break;
             }
             const unsigned kind = charKind(p[i]);
             if (kind == kSkipped) {
