@@ -52,6 +52,13 @@ std::string report(const std::string& path, unsigned workers, std::size_t block,
     return textReport(r) + jsonReport(r);
 }
 
+// n empty lines, CR LF.
+std::string blankLines(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += "\r\n";
+    return s;
+}
+
 struct Image {
     const char* name;
     std::string text;
@@ -93,6 +100,13 @@ std::vector<Image> awkwardImages() {
          segment(0) + dataLines(0, 2, 1) + longLine + "\r\n" + longLine + "\r\x1A" + longLine + "\n" + eof},
         {"a Ctrl-Z inside a record that ends the file",
          segment(0) + dataLines(0, 2, 1) + eof.substr(0, 11) + "\x1A\r\n" + dataLines(0x20, 2, 1)},
+        // What follows a Ctrl-Z is counted to the end of the file, over
+        // any number of blocks.
+        {"a Ctrl-Z behind the end-of-file record, blank lines and text far behind it",
+         segment(0) + dataLines(0, 2, 1) + eof.substr(0, 11) + "\x1A" + std::string(100, ' ') + "\r\n\t\n" +
+             blankLines(200) + "x\r\n\x1A\r\n"},
+        {"a Ctrl-Z behind the end-of-file record, only blanks and line ends behind it",
+         segment(0) + dataLines(0, 2, 1) + eof + "\x1A" + std::string(100, ' ') + blankLines(200)},
         {"a byte-order mark", "\xEF\xBB\xBF" + segment(0) + dataLines(0, 4, 1) + bootStream() + eof},
         {"a byte-order mark and a Ctrl-Z", "\xEF\xBB\xBF\x1A" + segment(0) + eof},
         {"lone CRs: between records, at a line's start, two before an LF", segment(0) + dataLines(0, 2, 1, "\r") +
