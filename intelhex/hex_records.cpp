@@ -293,7 +293,7 @@ bool textFaults(const char* text, std::size_t n, bool lf, Record& r, unsigned ch
         r.ctrlZ = true;
     }
     if (!lf && k > 0 && text[k - 1] == '\r') --k;  // the file's last byte
-    if (r.ctrlZ && k == 0) return false;
+    if (!lf && k == 0) return false;               // a Ctrl-Z or that CR left no character: no line
     if (k != r.length) parseRecordInPlace(text, k, r, bytes);
     r.loneCr = std::memchr(text, '\r', k) != nullptr;
     return true;
@@ -422,13 +422,15 @@ bool Reader::fill() {
     return got > 0;
 }
 
-// A line that takeLine() took (line), or a Ctrl-Z before any character of
-// the line; a Ctrl-Z in the line ends the file behind it.
+// A line that takeLine() took (line), or no line: a Ctrl-Z before any
+// character of the line, or the CR that ends the file; a Ctrl-Z in the line
+// ends the file behind it.
 bool Reader::taken(bool line, Record& r, std::size_t from) {
     if (!line || r.ctrlZ) {
-        ctrlZAt_ = static_cast<std::size_t>(
-            static_cast<const char*>(std::memchr(buf_.get() + from, kCtrlZ, len_ - from)) - buf_.get());
-        ctrlZLine_ = line_ + 1;
+        if (const void* z = std::memchr(buf_.get() + from, kCtrlZ, len_ - from)) {
+            ctrlZAt_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
+            ctrlZLine_ = line_ + 1;
+        }
         pos_ = len_;
         atEnd_ = true;
     }

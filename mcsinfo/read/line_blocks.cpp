@@ -56,8 +56,9 @@ void sortLines(LineBlock& b) {
             break;
         }
         const char* q = hexrec::nextLine(p, e, guess, r, bytes);
-        if (!q) {  // a CR and the Ctrl-Z
-            endAt(b, static_cast<const char*>(std::memchr(p, kCtrlZ, static_cast<std::size_t>(e - p))), true);
+        if (!q) {  // a CR and the Ctrl-Z, or the CR that ends the file: no line
+            if (const void* z = std::memchr(p, kCtrlZ, static_cast<std::size_t>(e - p)))
+                endAt(b, static_cast<const char*>(z), true);
             break;
         }
         Span* last = b.spans.empty() ? nullptr : &b.spans.back();

@@ -101,6 +101,28 @@ TEST_F(ImageTextFaults, AreListedAtTheirLinesAndTheReadingEndsAtACtrlZ) {
     }
 }
 
+// The writers drop a CR that ends the file; behind the last line end it
+// leaves no line, and so no blank line, for the report to count.
+TEST_F(ImageTextFaults, ACrThatEndsTheFileBehindItsLastLineEndIsNoLine) {
+    const struct {
+        std::string text;
+        std::uint64_t lines, blanks;
+    } cases[] = {
+        {kSeg + kData + kEof + "\r", 3, 0},
+        {kSeg + kData + "\r\n" + kEof + "\r", 4, 1},
+        {kSeg + kData + "\n\r", 3, 1},
+    };
+    for (const auto& c : cases) {
+        put("in.mcs", c.text);
+        for (unsigned workers : {0u, 2u})
+            for (std::size_t block : {std::size_t{7}, kReaderBlock}) {
+                Report r = readImage("in.mcs", Options(), workers, block);
+                EXPECT_EQ(r.lines, c.lines) << c.lines << " lines, " << workers << " workers, block " << block;
+                EXPECT_EQ(r.blankLines, c.blanks) << c.lines << " lines, " << workers << " workers, block " << block;
+            }
+    }
+}
+
 TEST_F(ImageTextFaults, AStartThatIsNoTextIsRefusedWithTheWritersMessage) {
     const std::string asText = "; save it as ASCII or UTF-8 text";
     const struct {
