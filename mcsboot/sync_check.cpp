@@ -42,7 +42,7 @@ void collectData(const std::string& inputMcs, const AppendAt& at, std::uint64_t 
     out.close();
     if (!ended) noEndOfFile(inputMcs);
     const std::uint64_t start = input.start(at, bytes);
-    if (at.given()) say("Appended at: %s\n", appendedAtText(start, at).c_str());
+    sayAppendedAt(start, at, bytes);
 }
 
 // The sync word as it stands in the PROM, as text; at most its first four

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "console.h"
 #include "failure.h"
 #include "hex.h"
 #include "sizes.h"
@@ -129,4 +130,35 @@ std::string appendedAtText(std::uint64_t start, const AppendAt& at) {
     std::string t = hex8(start);
     if (at.kind == AppendAt::Kind::Align) t += " (aligned to " + alignmentText(at.value) + ")";
     return t;
+}
+
+namespace {
+
+// "--at 00400000", "--align 64 KiB (at 00410000)": the start as the user asked for it.
+std::string asked(std::uint64_t start, const AppendAt& at) {
+    if (at.kind == AppendAt::Kind::Address) return "--at " + hex8(start);
+    return "--align " + alignmentText(at.value) + " (at " + hex8(start) + ")";
+}
+
+}  // namespace
+
+std::uint64_t appendStartFor(const AppendAt& at, std::uint64_t behind, std::uint64_t dataEnd, std::uint64_t bytes) {
+    const std::uint64_t start = appendStart(behind, at);
+    if (!at.given()) return start;
+    if (dataEnd > 0 && start < behind)
+        fail("the input's data end at " + hex8(dataEnd - 1) + " + 1; " + asked(start, at) + " would overlap them");
+    // Nothing appended from the top itself passes it.
+    if (start + bytes > kAddressTop || start > kAddressTop)
+        fail(asked(start, at) + " would put the appended data (" + std::to_string(bytes) +
+             " bytes) past FFFFFFFF, the top of the 32-bit address space");
+    return start;
+}
+
+void sayAppendedAt(std::uint64_t start, const AppendAt& at, std::uint64_t bytes) {
+    if (!at.given()) return;
+    // No data stand at the start: an address would tell of data that are
+    // not there (and at the top, be one past FFFFFFFF).
+    if (bytes == 0) say("Appended at: nothing, there are no data to append\n");
+    else
+        say("Appended at: %s\n", appendedAtText(start, at).c_str());
 }

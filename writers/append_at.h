@@ -35,11 +35,11 @@ void refuseUnknownOptions(const std::vector<std::string>& args);
 // request is that of no option.
 AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault);
 
+constexpr std::uint64_t kAddressTop = 0x100000000;  // one past address FFFFFFFF
+
 // Where the appended data start: at behind, the start that the input's data
 // leave (the merge's InputPlace), at the address of --at, or at the first
-// multiple of the size of --align at or above behind. The merge refuses a
-// start below behind under data, and one from which the data would pass
-// FFFFFFFF.
+// multiple of the size of --align at or above behind.
 inline std::uint64_t appendStart(std::uint64_t behind, const AppendAt& at) {
     switch (at.kind) {
     case AppendAt::Kind::Address:
@@ -50,6 +50,16 @@ inline std::uint64_t appendStart(std::uint64_t behind, const AppendAt& at) {
         return behind;
     }
 }
+
+// The start of bytes appended bytes that at asks for, behind where the
+// input leaves them (behind; dataEnd is one past the input's last data
+// byte, 0 when it holds none). A Failure refuses a start under the input's
+// data, and one from which the appended data pass FFFFFFFF.
+std::uint64_t appendStartFor(const AppendAt& at, std::uint64_t behind, std::uint64_t dataEnd, std::uint64_t bytes);
+
+// The report's "Appended at" line, when an option was given: the start, or
+// that nothing is appended.
+void sayAppendedAt(std::uint64_t start, const AppendAt& at, std::uint64_t bytes);
 
 // A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB"
 // (sizeText, which reaches a whole unit with every power of two).

@@ -20,7 +20,6 @@ const MergeSettings kMcsdataMerge{
 namespace {
 
 constexpr std::size_t kGroup = 32;                    // data digits of one appended record
-constexpr std::uint64_t kTop = 0x100000000;           // one past address FFFFFFFF
 constexpr char kSegmentZero[] = ":020000020000FC\n";  // extended segment address 0
 
 // Takes the groups of data digits from the data stream file.
@@ -90,7 +89,8 @@ public:
         : out_(out), window_(window), at_(at), segment_(segment) {}
 
     void record(const char* g, std::size_t bytes) {
-        if (at_ + bytes > kTop) fail("the appended data would pass the top of the 32-bit address space (FFFFFFFF)");
+        if (at_ + bytes > kAddressTop)
+            fail("the appended data would pass the top of the 32-bit address space (FFFFFFFF)");
         if (segment_) {
             out_.write(kSegmentZero, sizeof kSegmentZero - 1);
             segment_ = false;
@@ -100,7 +100,7 @@ public:
         }
         writeDataRecord(out_, static_cast<unsigned>(at_ - window_), g, static_cast<unsigned>(bytes));
         at_ += bytes;
-        if (at_ - window_ >= hexplace::kSegment && at_ < kTop) open();
+        if (at_ - window_ >= hexplace::kSegment && at_ < kAddressTop) open();
     }
 
 private:
@@ -125,12 +125,6 @@ bool copyInput(McsLines& in, InputPlace& input, const MergeSettings& settings, T
         input.takeRun(in, &out);
     }
     return false;
-}
-
-// "--at 00400000", "--align 64 KiB (at 00410000)": the start as the user asked for it.
-std::string asked(std::uint64_t start, const AppendAt& at) {
-    if (at.kind == AppendAt::Kind::Address) return "--at " + hex8(start);
-    return "--align " + alignmentText(at.value) + " (at " + hex8(start) + ")";
 }
 
 }  // namespace
@@ -187,16 +181,7 @@ void InputPlace::addressRecord(const McsLines& in, hexplace::Kind kind) {
 std::uint64_t InputPlace::behind() const { return data_ ? (end_ + 15) / 16 * 16 : place_.base(); }
 
 std::uint64_t InputPlace::start(const AppendAt& at, std::uint64_t bytes) const {
-    const std::uint64_t from = behind();
-    const std::uint64_t start = appendStart(from, at);
-    if (!at.given()) return start;
-    if (data_ && start < from)
-        fail("the input's data end at " + hex8(end_ - 1) + " + 1; " + asked(start, at) + " would overlap them");
-    // Nothing appended from the top itself passes it.
-    if (start + bytes > kTop || start > kTop)
-        fail(asked(start, at) + " would put the appended data (" + std::to_string(bytes) +
-             " bytes) past FFFFFFFF, the top of the 32-bit address space");
-    return start;
+    return appendStartFor(at, behind(), data_ ? end_ : 0, bytes);
 }
 
 void noEndOfFile(const std::string& inputMcs) {
@@ -216,11 +201,7 @@ void populateMCS(const std::string& inputMcs, const std::string& stream, const s
 
     TextOut& o = out.out();
     const std::uint64_t start = input.start(at, bytes);
-    // No data stand at the start: an address would tell of data that are
-    // not there (and at the top, be one past FFFFFFFF).
-    if (at.given() && settings.saysAppendedAt && bytes == 0) say("Appended at: nothing, there are no data to append\n");
-    else if (at.given() && settings.saysAppendedAt)
-        say("Appended at: %s\n", appendedAtText(start, at).c_str());
+    if (settings.saysAppendedAt) sayAppendedAt(start, at, bytes);
     Appender append(o, input.place().base(), start, input.place().segmentResetNeeded());
     char g[kGroup];
     while (std::size_t k = groups.next(g)) append.record(g, k / 2);
