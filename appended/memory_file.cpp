@@ -35,6 +35,7 @@ public:
         // comment may end on it.
         dropped_ = !blockComment_ && ((n > 0 && p[0] == '/') || (n > 1 && p[1] == '/'));
         reopened_ = blockComment_;
+        behindComment_ = false;
         // Judged without a // comment behind it: the text kept is framed.
         if (!blockComment_ && isHexRecord(p, beforeLineComment(p, n)))
             failHexRecord(name_, line_, "mcsboot <input.mem> <input.mcs> <new.mcs>");
@@ -84,7 +85,7 @@ public:
             }
             // Within a block, or on a comment line, digits and blanks are
             // passed over alike: only the marks need a look.
-            if (opened_ || dropped_) {
+            if ((opened_ || dropped_) && !behindComment_) {
                 while (i < n && charKind(p[i]) != kMark) ++i;
                 if (i == n) break;
             }
@@ -94,6 +95,7 @@ public:
                 continue;
             }
             if (kind == kDigit) {
+                if (behindComment_) refuseDataBehindComment();
                 if (!opened_ && !dropped_)
                     fail(name_ + " line " + std::to_string(line_) +
                          ": hex digits before the first @address belong to no block (\"" +
@@ -121,6 +123,8 @@ public:
                     from_ = i;
                     continue;
                 }
+            } else if (behindComment_ && c == '@') {
+                refuseDataBehindComment();
             } else if (!dropped_) {
                 if (c == '@') {
                     emit(p + from_, i - from_);
@@ -173,6 +177,9 @@ private:
     }
     void closeBlockComment() {
         blockComment_ = false;
+        // A comment line that "/*" begins goes on behind its "*/": what
+        // stands there is dropped with the line, so data there are refused.
+        behindComment_ = dropped_;
         // The kept rest of a line that began inside the comment must not
         // start as a comment line does.
         if (reopened_) emit("  ", 2);
@@ -213,6 +220,11 @@ private:
         for (std::uint64_t k = 0; k < addressDigits_; ++k) field[9 - addressDigits_ + k] = address_[k];
         emit(field, 9);
     }
+    [[noreturn]] void refuseDataBehindComment() const {
+        fail(name_ + " line " + std::to_string(line_) +
+             ": a line that starts with a / is a comment line and dropped whole, but this one holds data behind the "
+             "*/ of its comment; put the data on a line of their own");
+    }
     [[noreturn]] void refuseWord() { fail(words_.message(name_, line_, kComments)); }
 
     const std::string& name_;
@@ -223,13 +235,14 @@ private:
     bool inAddress_ = false;
     std::uint64_t addressDigits_ = 0;
     char address_[8] = {};
-    std::string shownAddress_;   // its first digits, for a message
-    std::string head_;           // the start of the line, while no "@" has been met
-    std::size_t from_ = 0;       // of the current part: where the text still to keep begins
-    bool dropped_ = false;       // the line is a comment line
-    bool lineComment_ = false;   // a "//" has been met on the line
-    bool blockComment_ = false;  // inside "/*" ... "*/"
-    bool reopened_ = false;      // the line began inside the block comment
+    std::string shownAddress_;    // its first digits, for a message
+    std::string head_;            // the start of the line, while no "@" has been met
+    std::size_t from_ = 0;        // of the current part: where the text still to keep begins
+    bool dropped_ = false;        // the line is a comment line
+    bool lineComment_ = false;    // a "//" has been met on the line
+    bool blockComment_ = false;   // inside "/*" ... "*/"
+    bool reopened_ = false;       // the line began inside the block comment
+    bool behindComment_ = false;  // on a comment line, behind the "*/" of a comment that it began
     std::uint64_t commentLine_ = 0;
     bool slash_ = false;  // the last part ended in a "/" outside a comment, held back
     bool star_ = false;   // the last part ended in a "*" inside a block comment

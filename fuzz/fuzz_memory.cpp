@@ -34,7 +34,8 @@ bool isLetter(char c) { return (c | 0x20) >= 'g' && (c | 0x20) <= 'z'; }
 // end, "/*" to "*/" over lines, a line with "/" first or second dropped
 // whole), addresses of 1 to 8 digits written out to 8; refused: a record
 // line, a hex digit before the first "@", a letter that is no hex digit,
-// "#", ";", an address of no digit or more than 8, an open "/*" at the end.
+// "#", ";", an address of no digit or more than 8, an open "/*" at the end,
+// a hex digit or "@" behind the "*/" of a comment that a dropped line began.
 bool readMemory(const std::string& mem, std::string& program) {
     bool refused = false, opened = false, block = false;
     for (const std::string& line : splitLines(inputRead(mem))) {
@@ -44,12 +45,14 @@ bool readMemory(const std::string& mem, std::string& program) {
         if (!block && recordShaped(body.substr(0, body.find("//")))) refused = true;
         const bool dropped = !block && ((!body.empty() && body[0] == '/') || (body.size() > 1 && body[1] == '/'));
         bool reopened = block;
+        bool behind = false;  // on a dropped line, behind the "*/" of a comment it began
         std::string out;
         for (std::size_t i = 0; i < body.size();) {
             if (block) {
                 const std::size_t k = body.find("*/", i);
                 if (k == std::string::npos) break;
                 block = false;
+                behind = dropped;
                 if (reopened) out += "  ";
                 reopened = false;
                 i = k + 2;
@@ -65,6 +68,7 @@ bool readMemory(const std::string& mem, std::string& program) {
                 continue;
             }
             if (dropped) {
+                if (behind && (hexValue(c) >= 0 || c == '@')) refused = true;
                 ++i;
                 continue;
             }

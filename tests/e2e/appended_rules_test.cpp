@@ -73,6 +73,16 @@ TEST(AppendedRules, MemoryFilesThatCanOnlyReachThePromCorruptedAreRefused) {
         {crlf("@00000000\n01020304 /* 05\n06\n"),
          "p.mem line 2: the comment that /* opens here is not closed by */ before the end of the file",
          crlf("@00000000\n010203040506\n")},
+        // A comment line that /* begins: dropped whole, the data behind its
+        // */ with it, where a reader of /* */ comments takes them.
+        {crlf("@00000000\n01020304\n/* reset vector */ 05060708\n"),
+         "p.mem line 3: a line that starts with a / is a comment line and dropped whole, but this one holds data "
+         "behind the */ of its comment; put the data on a line of their own",
+         crlf("@00000000\n01020304\n")},
+        {crlf("@00000000\n01020304\n /*x*/@00001000 05\n"),
+         "p.mem line 3: a line that starts with a / is a comment line and dropped whole, but this one holds data "
+         "behind the */ of its comment; put the data on a line of their own",
+         crlf("@00000000\n01020304\n")},
         {kImage,
          "p.mem line 1 is an Intel HEX record: is this the input MCS file? mcsboot <input.mem> <input.mcs> "
          "<new.mcs>",
