@@ -124,11 +124,9 @@ AppendAt takeAppendAt(std::vector<std::string>& args, std::string& fault) {
     }
 }
 
-std::string alignmentText(std::uint64_t size) { return sizeText(size); }
-
 std::string appendedAtText(std::uint64_t start, const AppendAt& at) {
     std::string t = hex8(start);
-    if (at.kind == AppendAt::Kind::Align) t += " (aligned to " + alignmentText(at.value) + ")";
+    if (at.kind == AppendAt::Kind::Align) t += " (aligned to " + sizeText(at.value) + ")";
     return t;
 }
 
@@ -137,7 +135,7 @@ namespace {
 // "--at 00400000", "--align 64 KiB (at 00410000)": the start as the user asked for it.
 std::string asked(std::uint64_t start, const AppendAt& at) {
     if (at.kind == AppendAt::Kind::Address) return "--at " + hex8(start);
-    return "--align " + alignmentText(at.value) + " (at " + hex8(start) + ")";
+    return "--align " + sizeText(at.value) + " (at " + hex8(start) + ")";
 }
 
 }  // namespace

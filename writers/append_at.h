@@ -61,9 +61,6 @@ std::uint64_t appendStartFor(const AppendAt& at, std::uint64_t behind, std::uint
 // that nothing is appended.
 void sayAppendedAt(std::uint64_t start, const AppendAt& at, std::uint64_t bytes);
 
-// A power of two as the report shows it: "16 bytes", "4 KiB", "1 MiB"
-// (sizeText, which reaches a whole unit with every power of two).
-std::string alignmentText(std::uint64_t size);
-
-// The report line's value: "00400000", or "00410000 (aligned to 64 KiB)".
+// The report line's value: "00400000", or "00410000 (aligned to 64 KiB)"
+// (a power of two reaches a whole unit in sizeText).
 std::string appendedAtText(std::uint64_t start, const AppendAt& at);
